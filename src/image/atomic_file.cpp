@@ -1,0 +1,81 @@
+#include "image/atomic_file.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+
+#include "image/errors.h"
+
+namespace pyrelume {
+namespace {
+
+[[noreturn]] void failWrite(const std::string& path, int error) {
+    throw WriteError("Cannot create file " + path + ": " + std::strerror(error));
+}
+
+// Creates a hidden file beside the target under a name no other writer, in this process or
+// another, is using. Mode 0666 lets the umask decide, as for any new file.
+int createTemporary(const std::string& folder, const std::string& name, std::string& temporary,
+                    const std::string& path) {
+    static std::atomic<unsigned> counter{0};
+    for (int attempt = 0;; ++attempt) {
+        temporary = folder + "/." + name + "." + std::to_string(::getpid()) + "-" +
+                    std::to_string(counter++) + ".tmp";
+        const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd >= 0) {
+            return fd;
+        }
+        if (errno != EEXIST || attempt == 100) {
+            failWrite(path, errno);
+        }
+    }
+}
+
+// Without this the rename may still be lost in a crash; the data itself is already safe,
+// so a folder that cannot be synced is no reason to fail.
+void syncFolder(const std::string& folder) {
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
+}
+
+}  // namespace
+
+void writeFileAtomically(const std::string& path, std::span<const std::uint8_t> bytes) {
+    const std::filesystem::path target(path);
+    const std::string folder = target.has_parent_path() ? target.parent_path().string() : ".";
+    std::string temporary;
+    int fd = createTemporary(folder, target.filename().string(), temporary, path);
+
+    const auto abandon = [&](int error) {
+        if (fd >= 0) {
+            ::close(fd);
+        }
+        ::unlink(temporary.c_str());
+        failWrite(path, error);
+    };
+    for (std::size_t done = 0; done < bytes.size();) {
+        const ssize_t written = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (written < 0 && errno != EINTR) {
+            abandon(errno);
+        }
+        done += written > 0 ? static_cast<std::size_t>(written) : 0;
+    }
+    if (::fsync(fd) != 0) {
+        abandon(errno);
+    }
+    const int closed = ::close(fd);
+    fd = -1;
+    if (closed != 0 || ::rename(temporary.c_str(), path.c_str()) != 0) {
+        abandon(errno);
+    }
+    syncFolder(folder);
+}
+
+}  // namespace pyrelume

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+#include "image/bitmap32.h"
+
+namespace pyrelume {
+
+// How gray samples of a PNG are mapped: through the file's gamma table (source images of
+// the load command) or straight (prominence images: the most significant byte of a 16-bit
+// sample, an 8-bit sample unchanged). Colour samples always go through the table.
+enum class PngGrayGamma { Apply, Skip };
+
+// Decodes a PNG file into 8-bit values with alpha 255: each sample's most significant byte
+// (8-bit samples as they are; palettes and 1-4 bit gray expanded to 8 bits) mapped through
+// pngGammaTable of the file's gAMA value. Transparency is ignored.
+// Throws DecodeError with libpng's reason, or ImageSizeError when the dimensions exceed
+// checkImageSize; nothing large is allocated before that check.
+Bitmap32 decodePng(const std::string& path, PngGrayGamma grayGamma = PngGrayGamma::Apply);
+
+// The 256-entry table for a gAMA value g (the identity when g is 0):
+// T[i] = 255 * (i / 255) ^ (1 / (2.2 * g / 100000)) in long double, rounded half to even.
+std::array<std::uint8_t, 256> pngGammaTable(std::uint32_t gama);
+
+}  // namespace pyrelume

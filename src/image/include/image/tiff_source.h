@@ -1,0 +1,19 @@
+#pragma once
+
+#include <string>
+
+#include "image/bitmap32.h"
+
+namespace pyrelume {
+
+// Decodes the first image of a TIFF file into 8-bit values. Every pixel gets alpha 255.
+// 8- and 16-bit gray and RGB samples follow the program's own rules: 16-bit samples become
+// floor(V * 255 / 65535), zero-is-white gray is inverted, extra samples are ignored and no
+// gamma is applied. Other layouts (palette, 1-4 bits, YCbCr, CMYK...) are read through
+// libtiff's RGBA conversion.
+// Throws DecodeError with the reason (libtiff's own message when it has one), or
+// ImageSizeError when the dimensions exceed checkImageSize; nothing large is allocated
+// before that check.
+Bitmap32 decodeTiff(const std::string& path);
+
+}  // namespace pyrelume

@@ -1,0 +1,289 @@
+#include "image/tiff_source.h"
+
+#include <tiffio.h>
+
+#include <algorithm>
+#include <cstdarg>
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+#include <new>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "image/errors.h"
+#include "source_file.h"
+
+namespace pyrelume {
+namespace {
+
+// More samples than this per pixel is no photograph; refusing them early keeps a forged
+// header from sizing our row buffers.
+constexpr std::uint16_t kMaxSamplesPerPixel = 16;
+
+// libtiff's messages belong in the error we throw, not on the terminal. The first error
+// names the cause; the ones that follow are its consequences.
+struct TiffMessages {
+    std::string error;
+};
+
+int captureError(TIFF*, void* userData, const char* module, const char* format, va_list args) {
+    auto& messages = *static_cast<TiffMessages*>(userData);
+    if (messages.error.empty()) {
+        char text[512];
+        std::vsnprintf(text, sizeof text, format, args);
+        messages.error = module != nullptr ? std::string(module) + ": " + text : text;
+    }
+    return 1;
+}
+
+int ignoreWarning(TIFF*, void*, const char*, const char*, va_list) {
+    return 1;
+}
+
+// libtiff fails some reads past the end of a mapped file without a message of its own.
+[[noreturn]] void fail(const std::string& what, const TiffMessages& messages) {
+    throw DecodeError(
+        what + " (" +
+        (messages.error.empty() ? "the file is damaged or truncated" : messages.error) + ")");
+}
+
+struct TiffCloser {
+    void operator()(TIFF* tif) const { TIFFClose(tif); }
+};
+using TiffHandle = std::unique_ptr<TIFF, TiffCloser>;
+
+// "II" or "MM", then 42 (classic) or 43 (BigTIFF) in that byte order.
+void checkSignature(const std::string& path) {
+    std::uint8_t head[4] = {};
+    openSourceFile(path, head, "not a TIFF file");
+    const bool little =
+        head[0] == 'I' && head[1] == 'I' && head[3] == 0 && (head[2] == 42 || head[2] == 43);
+    const bool big =
+        head[0] == 'M' && head[1] == 'M' && head[2] == 0 && (head[3] == 42 || head[3] == 43);
+    if (!little && !big) {
+        throw DecodeError("not a TIFF file");
+    }
+}
+
+TiffHandle openTiff(const std::string& path, TiffMessages& messages) {
+    std::unique_ptr<TIFFOpenOptions, decltype(&TIFFOpenOptionsFree)> options(TIFFOpenOptionsAlloc(),
+                                                                             TIFFOpenOptionsFree);
+    if (!options) {
+        throw std::bad_alloc();
+    }
+    TIFFOpenOptionsSetErrorHandlerExtR(options.get(), captureError, &messages);
+    TIFFOpenOptionsSetWarningHandlerExtR(options.get(), ignoreWarning, nullptr);
+    TiffHandle tif(TIFFOpenExt(path.c_str(), "r", options.get()));
+    if (!tif) {
+        fail("not a readable TIFF file", messages);
+    }
+    return tif;
+}
+
+// One colour channel of the exact path: the sample that feeds it and the bytes of the pixel
+// it sets (a gray sample sets red, green and blue at once).
+struct Channel {
+    std::uint16_t sample;
+    Color32 spread;
+};
+
+// 8- or 16-bit unsigned gray or RGB: the layouts whose 8-bit values the program fixes itself.
+struct ExactLayout {
+    int bits = 8;
+    bool invert = false;
+    bool separatePlanes = false;
+    int samplesPerPixel = 1;
+    std::vector<Channel> channels;
+};
+
+std::optional<ExactLayout> exactLayout(TIFF* tif, std::uint16_t samplesPerPixel) {
+    std::uint16_t bits = 1, format = SAMPLEFORMAT_UINT, planar = PLANARCONFIG_CONTIG;
+    std::uint16_t photometric = 0;
+    TIFFGetFieldDefaulted(tif, TIFFTAG_BITSPERSAMPLE, &bits);
+    TIFFGetFieldDefaulted(tif, TIFFTAG_SAMPLEFORMAT, &format);
+    TIFFGetFieldDefaulted(tif, TIFFTAG_PLANARCONFIG, &planar);
+    if (!TIFFGetField(tif, TIFFTAG_PHOTOMETRIC, &photometric) || (bits != 8 && bits != 16) ||
+        format != SAMPLEFORMAT_UINT) {
+        return std::nullopt;
+    }
+    ExactLayout layout;
+    layout.bits = bits;
+    layout.separatePlanes = planar == PLANARCONFIG_SEPARATE;
+    layout.samplesPerPixel = layout.separatePlanes ? 1 : samplesPerPixel;
+    if (photometric == PHOTOMETRIC_MINISBLACK || photometric == PHOTOMETRIC_MINISWHITE) {
+        layout.invert = photometric == PHOTOMETRIC_MINISWHITE;
+        layout.channels = {{0, 0x010101u}};
+    } else if (photometric == PHOTOMETRIC_RGB && samplesPerPixel >= 3) {
+        layout.channels = {{0, 0x010000u}, {1, 0x000100u}, {2, 0x000001u}};
+    } else {
+        return std::nullopt;
+    }
+    return layout;
+}
+
+template <typename Sample>
+void storeRun(const Sample* samples, int stride, int count, Color32 spread, bool invert,
+              Color32* out) {
+    for (int i = 0; i < count; ++i) {
+        std::uint32_t value = samples[static_cast<std::size_t>(i) * stride];
+        if constexpr (sizeof(Sample) == 2) {
+            value = value * 255 / 65535;
+        }
+        if (invert) {
+            value = 255 - value;
+        }
+        out[i] |= value * spread;
+    }
+}
+
+// A decoded scanline or tile: `rows` rows of `rowSamples` samples each, holding the
+// pixels from column x0 of image row y0 onward, of one plane when planes are separate.
+struct Block {
+    const void* data;
+    std::size_t rowSamples;
+    int plane;
+    int x0, y0, cols, rows;
+};
+
+void storeBlock(const ExactLayout& layout, const Block& block, Bitmap32& out) {
+    for (const Channel& channel : layout.channels) {
+        if (layout.separatePlanes && channel.sample != block.plane) {
+            continue;
+        }
+        const std::size_t first = layout.separatePlanes ? 0 : channel.sample;
+        for (int r = 0; r < block.rows; ++r) {
+            const std::size_t offset = static_cast<std::size_t>(r) * block.rowSamples + first;
+            Color32* target = out.row(block.y0 + r) + block.x0;
+            if (layout.bits == 8) {
+                storeRun(static_cast<const std::uint8_t*>(block.data) + offset,
+                         layout.samplesPerPixel, block.cols, channel.spread, layout.invert, target);
+            } else {
+                storeRun(static_cast<const std::uint16_t*>(block.data) + offset,
+                         layout.samplesPerPixel, block.cols, channel.spread, layout.invert, target);
+            }
+        }
+    }
+}
+
+int planeCount(const ExactLayout& layout) {
+    return layout.separatePlanes ? static_cast<int>(layout.channels.size()) : 1;
+}
+
+// A buffer for `bytes` of decoded samples, aligned for 16-bit access.
+std::vector<std::uint16_t> sampleBuffer(std::uint64_t bytes) {
+    return std::vector<std::uint16_t>(static_cast<std::size_t>(bytes / 2 + 1));
+}
+
+// Scanline by scanline: libtiff keeps at most one raw strip, we keep one decoded row.
+void readStrips(TIFF* tif, const ExactLayout& layout, Bitmap32& out, const TiffMessages& messages) {
+    std::vector<std::uint16_t> buffer = sampleBuffer(TIFFScanlineSize64(tif));
+    const std::size_t rowSamples = static_cast<std::size_t>(out.width()) * layout.samplesPerPixel;
+    for (int plane = 0; plane < planeCount(layout); ++plane) {
+        for (int y = 0; y < out.height(); ++y) {
+            if (TIFFReadScanline(tif, buffer.data(), static_cast<std::uint32_t>(y),
+                                 static_cast<std::uint16_t>(plane)) < 0) {
+                fail("cannot read image data of row " + std::to_string(y), messages);
+            }
+            storeBlock(layout, {buffer.data(), rowSamples, plane, 0, y, out.width(), 1}, out);
+        }
+    }
+}
+
+void readTiles(TIFF* tif, const ExactLayout& layout, Bitmap32& out, const TiffMessages& messages) {
+    std::uint32_t tileWidth = 0, tileHeight = 0;
+    TIFFGetField(tif, TIFFTAG_TILEWIDTH, &tileWidth);
+    TIFFGetField(tif, TIFFTAG_TILELENGTH, &tileHeight);
+    // Tiles may overhang the image, but one larger than both the image padded to the
+    // 16-pixel tile grid and 4096 x 4096 would only make us allocate for pixels that
+    // cannot exist.
+    const auto padded = [](int side) { return (static_cast<std::uint64_t>(side) + 15) / 16 * 16; };
+    const std::uint64_t tileArea = std::uint64_t{tileWidth} * tileHeight;
+    if (tileArea == 0 ||
+        tileArea > std::max<std::uint64_t>(padded(out.width()) * padded(out.height()), 1u << 24)) {
+        throw DecodeError("unsupported layout: tiles of " + std::to_string(tileWidth) + " x " +
+                          std::to_string(tileHeight) + " pixels");
+    }
+    std::vector<std::uint16_t> buffer = sampleBuffer(TIFFTileSize64(tif));
+    const std::size_t rowSamples = std::size_t{tileWidth} * layout.samplesPerPixel;
+    const int width = out.width(), height = out.height();
+    for (int plane = 0; plane < planeCount(layout); ++plane) {
+        for (std::int64_t y = 0; y < height; y += tileHeight) {
+            for (std::int64_t x = 0; x < width; x += tileWidth) {
+                if (TIFFReadTile(tif, buffer.data(), static_cast<std::uint32_t>(x),
+                                 static_cast<std::uint32_t>(y), 0,
+                                 static_cast<std::uint16_t>(plane)) < 0) {
+                    fail("cannot read image data of the tile at " + std::to_string(x) + ", " +
+                             std::to_string(y),
+                         messages);
+                }
+                const int cols = static_cast<int>(std::min<std::int64_t>(tileWidth, width - x));
+                const int rows = static_cast<int>(std::min<std::int64_t>(tileHeight, height - y));
+                storeBlock(layout,
+                           {buffer.data(), rowSamples, plane, static_cast<int>(x),
+                            static_cast<int>(y), cols, rows},
+                           out);
+            }
+        }
+    }
+}
+
+// libtiff renders the layouts the program has no rule for straight into the bitmap's
+// memory; only the byte order of each pixel then needs changing.
+void readThroughRgba(TIFF* tif, Bitmap32& out, const TiffMessages& messages) {
+    char reason[1024] = {};
+    if (!TIFFRGBAImageOK(tif, reason)) {
+        throw DecodeError("unsupported layout: " + std::string(reason));
+    }
+    if (!TIFFReadRGBAImageOriented(tif, static_cast<std::uint32_t>(out.width()),
+                                   static_cast<std::uint32_t>(out.height()), out.pixels().data(),
+                                   ORIENTATION_TOPLEFT, 1)) {
+        fail("cannot read image data", messages);
+    }
+    for (Color32& pixel : out.pixels()) {
+        pixel = color32(255, static_cast<std::uint8_t>(TIFFGetR(pixel)),
+                        static_cast<std::uint8_t>(TIFFGetG(pixel)),
+                        static_cast<std::uint8_t>(TIFFGetB(pixel)));
+    }
+}
+
+}  // namespace
+
+Bitmap32 decodeTiff(const std::string& path) {
+    checkSignature(path);
+    TiffMessages messages;
+    const TiffHandle handle = openTiff(path, messages);
+    TIFF* tif = handle.get();
+    messages.error.clear();  // whatever libtiff put up with while opening is no failure
+
+    std::uint32_t width = 0, height = 0;
+    if (!TIFFGetField(tif, TIFFTAG_IMAGEWIDTH, &width) ||
+        !TIFFGetField(tif, TIFFTAG_IMAGELENGTH, &height)) {
+        throw DecodeError("the image has no width or height");
+    }
+    checkImageSize(width, height);
+    std::uint16_t samplesPerPixel = 1;
+    TIFFGetFieldDefaulted(tif, TIFFTAG_SAMPLESPERPIXEL, &samplesPerPixel);
+    if (samplesPerPixel > kMaxSamplesPerPixel) {
+        throw DecodeError("unsupported layout: " + std::to_string(samplesPerPixel) +
+                          " samples per pixel");
+    }
+
+    Bitmap32 image(static_cast<int>(width), static_cast<int>(height), kOpaqueBlack);
+    if (image.empty()) {
+        return image;
+    }
+    if (const std::optional<ExactLayout> layout = exactLayout(tif, samplesPerPixel)) {
+        if (TIFFIsTiled(tif)) {
+            readTiles(tif, *layout, image, messages);
+        } else {
+            readStrips(tif, *layout, image, messages);
+        }
+    } else {
+        readThroughRgba(tif, image, messages);
+    }
+    return image;
+}
+
+}  // namespace pyrelume

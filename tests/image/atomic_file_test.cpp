@@ -1,0 +1,68 @@
+#include "image/atomic_file.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <set>
+
+#include "codec_fixtures.h"
+#include "fixture_files.h"
+#include "image/errors.h"
+
+namespace pyrelume {
+namespace {
+
+namespace fs = std::filesystem;
+using Bytes = std::vector<std::uint8_t>;
+
+std::set<std::string> namesIn(const fs::path& folder) {
+    std::set<std::string> names;
+    for (const auto& entry : fs::recursive_directory_iterator(folder)) {
+        names.insert(fs::relative(entry.path(), folder).string());
+    }
+    return names;
+}
+
+TEST(WriteFileAtomically, WritesTheExactBytesAndNothingElse) {
+    fixtures::TempFolder folder;
+    const Bytes first = {0, 1, 2, 0xFF, '\n', '\r', 0};
+    const Bytes second(100000, 0x5A);
+    for (const Bytes& bytes : {first, second, Bytes{}}) {
+        writeFileAtomically((folder / "out.png").string(), bytes);
+        EXPECT_EQ(fixtures::readBytes(folder / "out.png"), bytes);
+        EXPECT_EQ(namesIn(folder.path()), std::set<std::string>{"out.png"});
+    }
+}
+
+struct FailureCase {
+    const char* name;
+    const char* target;  // inside the test folder, which holds "file" and "folder/"
+    const char* reason;
+};
+
+TEST(WriteFileAtomically, FailsWithTheReasonAndLeavesNoFile) {
+    const FailureCase cases[] = {
+        {"missing folder", "missing/out.png", "No such file or directory"},
+        {"target is a folder", "folder", "Is a directory"},
+        {"parent is a file", "file/out.png", "Not a directory"},
+    };
+    for (const FailureCase& c : cases) {
+        fixtures::TempFolder folder;
+        fs::create_directory(folder / "folder");
+        fixtures::writeBytes(folder / "file", {1, 2, 3});
+        const std::set<std::string> before = namesIn(folder.path());
+        const std::string target = (folder / c.target).string();
+        try {
+            writeFileAtomically(target, Bytes{1, 2, 3});
+            ADD_FAILURE() << c.name << ": no error";
+        } catch (const WriteError& e) {
+            EXPECT_EQ(std::string(e.what()), "Cannot create file " + target + ": " + c.reason)
+                << c.name;
+        }
+        EXPECT_EQ(namesIn(folder.path()), before) << c.name;
+        EXPECT_EQ(fixtures::readBytes(folder / "file"), (Bytes{1, 2, 3})) << c.name;
+    }
+}
+
+}  // namespace
+}  // namespace pyrelume

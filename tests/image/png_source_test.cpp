@@ -1,0 +1,174 @@
+#include "image/png_source.h"
+
+#include <gtest/gtest.h>
+#include <png.h>
+
+#include <numeric>
+
+#include "codec_fixtures.h"
+#include "fixture_files.h"
+
+namespace pyrelume {
+namespace {
+
+using fixtures::PngFixture;
+using fixtures::samePixels;
+
+struct TableValue {
+    std::uint32_t gama;
+    int index;
+    int value;
+};
+
+TEST(PngGammaTable, WorkedValues) {
+    const TableValue values[] = {
+        {100000, 128, 186}, {100000, 0, 0},       {100000, 255, 255}, {100000, 1, 21},
+        {50000, 128, 136},  {35000, 64, 42},      {250000, 200, 244}, {1, 254, 0},
+        {1, 255, 255},      {4000000000, 1, 255},
+    };
+    for (const TableValue& v : values) {
+        EXPECT_EQ(pngGammaTable(v.gama)[v.index], v.value) << v.gama << " " << v.index;
+    }
+}
+
+TEST(PngGammaTable, NoGammaAndTheCommonValueKeepTheIdentity) {
+    std::array<std::uint8_t, 256> identity;
+    std::iota(identity.begin(), identity.end(), 0);
+    EXPECT_EQ(pngGammaTable(0), identity);
+    EXPECT_EQ(pngGammaTable(45455), identity);
+}
+
+// The value a sample of the fixture has before the gamma table: the most significant byte
+// of a 16-bit one, a 1-4 bit one scaled to 8 bits.
+int level(const PngFixture& p, std::uint16_t sample) {
+    if (p.bitDepth == 16) {
+        return sample >> 8;
+    }
+    return sample * 255 / ((1 << p.bitDepth) - 1);
+}
+
+Bitmap32 expectedImage(const PngFixture& p, PngGrayGamma grayGamma) {
+    const bool gray = (p.colorType & PNG_COLOR_MASK_COLOR) == 0;
+    const auto table = pngGammaTable(gray && grayGamma == PngGrayGamma::Skip ? 0 : p.gama);
+    const int channels = fixtures::pngChannels(p.colorType);
+    Bitmap32 expected(p.width, p.height);
+    for (std::size_t i = 0; i < expected.pixelCount(); ++i) {
+        const std::uint16_t* s = &p.samples[i * channels];
+        int rgb[3];
+        for (int c = 0; c < 3; ++c) {
+            if (p.colorType == PNG_COLOR_TYPE_PALETTE) {
+                rgb[c] = table[p.palette[s[0] * 3 + c]];
+            } else {
+                rgb[c] = table[level(p, s[gray ? 0 : c])];
+            }
+        }
+        expected.pixels()[i] = color32(255, rgb[0], rgb[1], rgb[2]);
+    }
+    return expected;
+}
+
+struct PngCase {
+    const char* name;
+    int colorType;
+    int bitDepth;
+    std::uint32_t gama;
+    bool interlaced;
+    PngGrayGamma grayGamma;
+    int width = 37;
+    int height = 21;
+};
+
+constexpr int kGray = PNG_COLOR_TYPE_GRAY;
+constexpr int kRgb = PNG_COLOR_TYPE_RGB;
+constexpr int kPalette = PNG_COLOR_TYPE_PALETTE;
+constexpr auto kApply = PngGrayGamma::Apply;
+constexpr auto kSkip = PngGrayGamma::Skip;
+
+const PngCase kCases[] = {
+    {"Gray16", kGray, 16, 0, false, kApply},
+    {"Gray16Gamma", kGray, 16, 100000, false, kApply},
+    {"Gray16GammaSkipped", kGray, 16, 100000, false, kSkip},
+    {"Gray8Gamma", kGray, 8, 100000, false, kApply},
+    {"Gray8GammaSkipped", kGray, 8, 100000, false, kSkip},
+    {"Gray8CommonGamma", kGray, 8, 45455, false, kApply},
+    {"Gray4", kGray, 4, 50000, false, kApply},
+    {"Gray2", kGray, 2, 0, false, kApply},
+    {"Gray1Skipped", kGray, 1, 100000, false, kSkip},
+    {"GrayAlpha16Gamma", PNG_COLOR_TYPE_GRAY_ALPHA, 16, 100000, false, kApply},
+    {"Rgb16", kRgb, 16, 0, false, kApply},
+    {"Rgb16GammaNotSkipped", kRgb, 16, 100000, false, kSkip},
+    {"Rgb8Gamma", kRgb, 8, 35000, false, kApply},
+    {"Rgba8", PNG_COLOR_TYPE_RGB_ALPHA, 8, 0, false, kApply},
+    {"Palette8Gamma", kPalette, 8, 100000, false, kSkip},
+    {"Palette2", kPalette, 2, 0, false, kApply},
+    {"InterlacedGray16Gamma", kGray, 16, 100000, true, kApply},
+    {"InterlacedRgb8", kRgb, 8, 0, true, kApply},
+    {"InterlacedPalette4", kPalette, 4, 0, true, kApply},
+    {"InterlacedGray8Tiny", kGray, 8, 0, true, kApply, 3, 2},
+    {"InterlacedRgba16OneRow", PNG_COLOR_TYPE_RGB_ALPHA, 16, 0, true, kApply, 9, 1},
+};
+
+// Names the case in test reports instead of dumping its bytes.
+void PrintTo(const PngCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class PngLayouts : public ::testing::TestWithParam<PngCase> {};
+
+TEST_P(PngLayouts, EveryPixelFollowsTheDecodingTable) {
+    const PngCase& c = GetParam();
+    PngFixture p;
+    p.width = c.width;
+    p.height = c.height;
+    p.colorType = c.colorType;
+    p.bitDepth = c.bitDepth;
+    p.gama = c.gama;
+    p.interlaced = c.interlaced;
+    const std::size_t count =
+        static_cast<std::size_t>(p.width) * p.height * fixtures::pngChannels(p.colorType);
+    p.samples = fixtures::testSamples(count, p.bitDepth, 5);
+    if (c.colorType == kPalette) {
+        const int entries = 1 << p.bitDepth;
+        const auto colours = fixtures::testSamples(3 * entries, 8, 9);
+        p.palette.assign(colours.begin(), colours.end());
+        p.transparency = {0, 128};  // ignored: every pixel comes out opaque
+    }
+    fixtures::TempFolder folder;
+    fixtures::writePng(folder / "image.png", p);
+
+    EXPECT_TRUE(samePixels(decodePng((folder / "image.png").string(), c.grayGamma),
+                           expectedImage(p, c.grayGamma)));
+}
+
+INSTANTIATE_TEST_SUITE_P(AllLayouts, PngLayouts, ::testing::ValuesIn(kCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+struct GrayExample {
+    std::uint32_t gama;
+    PngGrayGamma grayGamma;
+    std::uint16_t sample;
+    std::uint8_t level;
+};
+
+TEST(PngSource, WorkedExamplesOfSixteenBitGray) {
+    const GrayExample examples[] = {
+        {0, kApply, 0x1234, 0x12},     {0, kApply, 0x12FF, 0x12},     {0, kApply, 0x1211, 0x12},
+        {100000, kApply, 0x8000, 186}, {100000, kApply, 0x80FF, 186}, {45455, kApply, 0x8042, 128},
+        {100000, kSkip, 0x12FF, 0x12}, {100000, kSkip, 0x80FF, 128},
+    };
+    fixtures::TempFolder folder;
+    for (const GrayExample& e : examples) {
+        PngFixture p;
+        p.width = 1;
+        p.height = 1;
+        p.gama = e.gama;
+        p.samples = {e.sample};
+        fixtures::writePng(folder / "one.png", p);
+        EXPECT_EQ(decodePng((folder / "one.png").string(), e.grayGamma).pixel(0, 0),
+                  color32(255, e.level, e.level, e.level))
+            << std::hex << e.sample << std::dec << " gAMA " << e.gama;
+    }
+}
+
+}  // namespace
+}  // namespace pyrelume

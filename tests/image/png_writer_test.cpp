@@ -1,0 +1,128 @@
+#include "image/png_writer.h"
+
+#include <gtest/gtest.h>
+#include <png.h>
+
+#include <random>
+#include <stdexcept>
+#include <string>
+
+#include "codec_fixtures.h"
+#include "fixture_files.h"
+#include "image/png_source.h"
+
+namespace pyrelume {
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+Bitmap32 noiseImage(int width, int height, unsigned seed) {
+    std::mt19937 random(seed);
+    Bitmap32 image(width, height);
+    for (Color32& pixel : image.pixels()) {
+        pixel = static_cast<Color32>(random());
+    }
+    return image;
+}
+
+// Decodes with libpng's simplified reader, which knows nothing of our own decoder, into
+// one Color32 per pixel.
+Bitmap32 decodeIndependently(const Bytes& png) {
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_memory(&image, png.data(), png.size())) {
+        ADD_FAILURE() << image.message;
+        return {};
+    }
+    image.format = PNG_FORMAT_RGBA;
+    Bytes rgba(PNG_IMAGE_SIZE(image));
+    if (!png_image_finish_read(&image, nullptr, rgba.data(), 0, nullptr)) {
+        ADD_FAILURE() << image.message;
+        return {};
+    }
+    Bitmap32 out(static_cast<int>(image.width), static_cast<int>(image.height));
+    for (std::size_t i = 0; i < out.pixelCount(); ++i) {
+        const std::uint8_t* p = &rgba[4 * i];
+        out.pixels()[i] = color32(p[3], p[0], p[1], p[2]);
+    }
+    return out;
+}
+
+struct Chunk {
+    std::string type;
+    Bytes data;
+};
+
+std::vector<Chunk> chunksOf(const Bytes& png) {
+    std::vector<Chunk> chunks;
+    for (std::size_t at = 8; at + 12 <= png.size();) {
+        const std::size_t length =
+            (std::size_t{png[at]} << 24) | (png[at + 1] << 16) | (png[at + 2] << 8) | png[at + 3];
+        chunks.push_back({std::string(png.begin() + at + 4, png.begin() + at + 8),
+                          Bytes(png.begin() + at + 8, png.begin() + at + 8 + length)});
+        at += 12 + length;
+    }
+    return chunks;
+}
+
+struct RoundTripCase {
+    int width;
+    int height;
+    PngChannels channels;
+};
+
+TEST(PngWriter, RoundTripKeepsEveryByte) {
+    // The 300 x 120 noise does not compress, so it spans several IDAT chunks.
+    const RoundTripCase cases[] = {
+        {1, 1, PngChannels::Rgb},    {1, 1, PngChannels::Rgba},    {37, 21, PngChannels::Rgb},
+        {37, 21, PngChannels::Rgba}, {300, 120, PngChannels::Rgb}, {300, 120, PngChannels::Rgba},
+        {1, 500, PngChannels::Rgba},
+    };
+    for (const RoundTripCase& c : cases) {
+        const Bitmap32 image = noiseImage(c.width, c.height, 3);
+        Bitmap32 expected = image;
+        if (c.channels == PngChannels::Rgb) {
+            for (Color32& pixel : expected.pixels()) {
+                pixel = withAlpha(pixel, 255);
+            }
+        }
+        EXPECT_EQ(decodeIndependently(encodePng(image, c.channels)), expected)
+            << c.width << " x " << c.height << " alpha " << (c.channels == PngChannels::Rgba);
+    }
+}
+
+TEST(PngWriter, OurDecoderReadsTheColoursBack) {
+    const Bitmap32 image = noiseImage(37, 21, 4);
+    const Bytes png = encodePng(image, PngChannels::Rgba);
+    fixtures::TempFolder folder;
+    fixtures::writeBytes(folder / "out.png", png);
+    Bitmap32 expected = image;
+    for (Color32& pixel : expected.pixels()) {
+        pixel = withAlpha(pixel, 255);
+    }
+    EXPECT_EQ(decodePng((folder / "out.png").string()), expected);
+}
+
+TEST(PngWriter, WritesOnlyHeaderDataAndEnd) {
+    for (const PngChannels channels : {PngChannels::Rgb, PngChannels::Rgba}) {
+        const std::vector<Chunk> chunks = chunksOf(encodePng(noiseImage(300, 120, 5), channels));
+        ASSERT_GE(chunks.size(), 4u) << "expected several IDAT chunks";
+        EXPECT_EQ(chunks.front().type, "IHDR");
+        EXPECT_EQ(chunks.back().type, "IEND");
+        for (std::size_t i = 1; i + 1 < chunks.size(); ++i) {
+            EXPECT_EQ(chunks[i].type, "IDAT") << i;
+        }
+        const Bytes& header = chunks.front().data;
+        ASSERT_EQ(header.size(), 13u);
+        EXPECT_EQ(header[8], 8) << "bit depth";
+        EXPECT_EQ(header[9], channels == PngChannels::Rgba ? 6 : 2) << "colour type";
+        EXPECT_EQ(header[12], 0) << "interlace";
+    }
+}
+
+TEST(PngWriter, RefusesAnEmptyImage) {
+    EXPECT_THROW(encodePng(Bitmap32(), PngChannels::Rgb), std::invalid_argument);
+}
+
+}  // namespace
+}  // namespace pyrelume

@@ -1,0 +1,206 @@
+#include "image/tiff_source.h"
+
+#include <gtest/gtest.h>
+#include <tiffio.h>
+
+#include <functional>
+
+#include "codec_fixtures.h"
+#include "fixture_files.h"
+
+namespace pyrelume {
+namespace {
+
+using fixtures::samePixels;
+using fixtures::TiffFixture;
+
+// The 8-bit value of a 16-bit sample in the byte terms of the decoding rules: the high
+// byte h when the low byte is at least h, else h - 1.
+std::uint8_t levelOf16(std::uint16_t v) {
+    const int high = v >> 8;
+    const int low = v & 0xFF;
+    return static_cast<std::uint8_t>(low >= high ? high : high - 1);
+}
+
+std::uint8_t expectedLevel(const TiffFixture& t, std::uint16_t sample) {
+    const std::uint8_t level = t.bits == 16 ? levelOf16(sample) : static_cast<std::uint8_t>(sample);
+    return t.photometric == PHOTOMETRIC_MINISWHITE ? 255 - level : level;
+}
+
+// The image the decoding table gives for the fixture's samples.
+Bitmap32 expectedImage(const TiffFixture& t) {
+    Bitmap32 expected(t.width, t.height);
+    for (int y = 0; y < t.height; ++y) {
+        for (int x = 0; x < t.width; ++x) {
+            const auto* s =
+                &t.samples[(static_cast<std::size_t>(y) * t.width + x) * t.samplesPerPixel];
+            const bool rgb = t.photometric == PHOTOMETRIC_RGB;
+            expected.setPixel(x, y,
+                              color32(255, expectedLevel(t, s[0]), expectedLevel(t, s[rgb ? 1 : 0]),
+                                      expectedLevel(t, s[rgb ? 2 : 0])));
+        }
+    }
+    return expected;
+}
+
+struct LayoutCase {
+    const char* name;
+    int bits;
+    std::uint16_t photometric;
+    int samplesPerPixel;
+    bool bigEndian;
+    bool separatePlanes;
+    bool tiled;
+    std::uint16_t compression;
+    bool predictor;
+};
+
+constexpr std::uint16_t kBlack = PHOTOMETRIC_MINISBLACK;
+constexpr std::uint16_t kWhite = PHOTOMETRIC_MINISWHITE;
+constexpr std::uint16_t kRgb = PHOTOMETRIC_RGB;
+
+const LayoutCase kLayouts[] = {
+    {"Gray16II", 16, kBlack, 1, false, false, false, COMPRESSION_NONE, false},
+    {"Gray16MM", 16, kBlack, 1, true, false, false, COMPRESSION_NONE, false},
+    {"Gray16ZeroIsWhite", 16, kWhite, 1, false, false, false, COMPRESSION_NONE, false},
+    {"Gray16ZeroIsWhiteMM", 16, kWhite, 1, true, false, false, COMPRESSION_NONE, false},
+    {"Gray8", 8, kBlack, 1, false, false, false, COMPRESSION_NONE, false},
+    {"Gray8ZeroIsWhite", 8, kWhite, 1, true, false, false, COMPRESSION_NONE, false},
+    {"Gray16WithAlpha", 16, kBlack, 2, false, false, false, COMPRESSION_NONE, false},
+    {"Gray16Tiles", 16, kBlack, 1, true, false, true, COMPRESSION_NONE, false},
+    {"Rgb16II", 16, kRgb, 3, false, false, false, COMPRESSION_NONE, false},
+    {"Rgb16MM", 16, kRgb, 3, true, false, false, COMPRESSION_NONE, false},
+    {"Rgb8", 8, kRgb, 3, false, false, false, COMPRESSION_NONE, false},
+    {"Rgba8", 8, kRgb, 4, false, false, false, COMPRESSION_NONE, false},
+    {"Rgb8SeparatePlanes", 8, kRgb, 3, false, true, false, COMPRESSION_NONE, false},
+    {"Rgba16SeparatePlanesTilesMM", 16, kRgb, 4, true, true, true, COMPRESSION_NONE, false},
+    {"Rgb8Tiles", 8, kRgb, 3, false, false, true, COMPRESSION_NONE, false},
+    {"Gray16Lzw", 16, kBlack, 1, false, false, false, COMPRESSION_LZW, false},
+    {"Gray16LzwPredictorMM", 16, kBlack, 1, true, false, false, COMPRESSION_LZW, true},
+    {"Gray16PackBits", 16, kBlack, 1, false, false, false, COMPRESSION_PACKBITS, false},
+    {"Gray16AdobeDeflate", 16, kBlack, 1, false, false, false, COMPRESSION_ADOBE_DEFLATE, false},
+    {"Gray16OldDeflate", 16, kBlack, 1, true, false, false, COMPRESSION_DEFLATE, false},
+    {"Rgb8LzwPredictor", 8, kRgb, 3, false, false, false, COMPRESSION_LZW, true},
+    {"Rgb16DeflateTiles", 16, kRgb, 3, false, false, true, COMPRESSION_ADOBE_DEFLATE, true},
+    {"Rgb8PackBitsSeparatePlanes", 8, kRgb, 3, true, true, false, COMPRESSION_PACKBITS, false},
+    {"Gray8LzwTiles", 8, kWhite, 1, false, false, true, COMPRESSION_LZW, false},
+};
+
+// Names the case in test reports instead of dumping its bytes.
+void PrintTo(const LayoutCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class TiffLayouts : public ::testing::TestWithParam<LayoutCase> {};
+
+TEST_P(TiffLayouts, EveryPixelFollowsTheDecodingTable) {
+    const LayoutCase& c = GetParam();
+    TiffFixture t;
+    t.bits = c.bits;
+    t.photometric = c.photometric;
+    t.samplesPerPixel = c.samplesPerPixel;
+    t.bigEndian = c.bigEndian;
+    t.separatePlanes = c.separatePlanes;
+    t.tiled = c.tiled;
+    t.compression = c.compression;
+    t.predictor = c.predictor;
+    t.samples = fixtures::testSamples(
+        static_cast<std::size_t>(t.width) * t.height * t.samplesPerPixel, t.bits, 7);
+    fixtures::TempFolder folder;
+    fixtures::writeTiff(folder / "image.tif", t);
+
+    EXPECT_TRUE(samePixels(decodeTiff((folder / "image.tif").string()), expectedImage(t)));
+}
+
+INSTANTIATE_TEST_SUITE_P(AllLayouts, TiffLayouts, ::testing::ValuesIn(kLayouts),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+struct WorkedExample {
+    std::uint16_t photometric;
+    std::uint16_t sample;
+    std::uint8_t level;
+};
+
+TEST(TiffSource, WorkedExamplesOfSixteenBitGray) {
+    const WorkedExample examples[] = {
+        {kBlack, 0x1234, 18},  {kBlack, 0x12FF, 18},  {kBlack, 0x1211, 17},
+        {kBlack, 0xFF00, 254}, {kBlack, 0xFFFF, 255}, {kBlack, 0x0000, 0},
+        {kWhite, 0x0000, 255}, {kWhite, 0xFFFF, 0},   {kWhite, 0x1234, 237},
+    };
+    fixtures::TempFolder folder;
+    for (const WorkedExample& e : examples) {
+        for (const bool bigEndian : {false, true}) {
+            TiffFixture t;
+            t.width = 1;
+            t.height = 1;
+            t.photometric = e.photometric;
+            t.bigEndian = bigEndian;
+            t.samples = {e.sample};
+            fixtures::writeTiff(folder / "one.tif", t);
+            EXPECT_EQ(decodeTiff((folder / "one.tif").string()).pixel(0, 0),
+                      color32(255, e.level, e.level, e.level))
+                << std::hex << e.sample << " photometric " << e.photometric << " MM " << bigEndian;
+        }
+    }
+}
+
+TEST(TiffSource, ByteOrderDoesNotChangeTheValues) {
+    fixtures::TempFolder folder;
+    for (const std::uint16_t photometric : {kBlack, kRgb}) {
+        TiffFixture t;
+        t.photometric = photometric;
+        t.samplesPerPixel = photometric == kRgb ? 3 : 1;
+        t.samples = fixtures::testSamples(
+            static_cast<std::size_t>(t.width) * t.height * t.samplesPerPixel, 16, 11);
+        fixtures::writeTiff(folder / "ii.tif", t);
+        t.bigEndian = true;
+        fixtures::writeTiff(folder / "mm.tif", t);
+        EXPECT_TRUE(samePixels(decodeTiff((folder / "ii.tif").string()),
+                               decodeTiff((folder / "mm.tif").string())))
+            << "photometric " << photometric;
+    }
+}
+
+// Layouts without a rule of their own go through libtiff's RGBA reading; these pin down
+// what that gives.
+struct OtherLayoutCase {
+    const char* name;
+    int bits;
+    std::uint16_t photometric;
+    std::function<Color32(std::uint16_t)> pixelOf;
+};
+
+TEST(TiffSource, OtherLayoutsReadAsEightBitColour) {
+    std::vector<std::uint16_t> colormap(3 * 256);
+    for (int i = 0; i < 256; ++i) {
+        colormap[i] = static_cast<std::uint16_t>(i * 257);
+        colormap[256 + i] = static_cast<std::uint16_t>((255 - i) * 257);
+        colormap[512 + i] = static_cast<std::uint16_t>((i * 7 % 256) * 257);
+    }
+    const auto grey = [](int v) { return color32(255, v, v, v); };
+    const OtherLayoutCase cases[] = {
+        {"palette8", 8, PHOTOMETRIC_PALETTE,
+         [](std::uint16_t i) { return color32(255, i, 255 - i, i * 7 % 256); }},
+        {"gray4", 4, kBlack, [&](std::uint16_t v) { return grey(v * 17); }},
+        {"bilevelZeroIsWhite", 1, kWhite, [&](std::uint16_t v) { return grey(v ? 0 : 255); }},
+    };
+    fixtures::TempFolder folder;
+    for (const OtherLayoutCase& c : cases) {
+        TiffFixture t;
+        t.bits = c.bits;
+        t.photometric = c.photometric;
+        t.samples = fixtures::testSamples(static_cast<std::size_t>(t.width) * t.height, c.bits, 3);
+        if (c.photometric == PHOTOMETRIC_PALETTE) {
+            t.colormap = colormap;
+        }
+        fixtures::writeTiff(folder / "other.tif", t);
+        Bitmap32 expected(t.width, t.height);
+        for (std::size_t i = 0; i < t.samples.size(); ++i) {
+            expected.pixels()[i] = c.pixelOf(t.samples[i]);
+        }
+        EXPECT_TRUE(samePixels(decodeTiff((folder / "other.tif").string()), expected)) << c.name;
+    }
+}
+
+}  // namespace
+}  // namespace pyrelume
