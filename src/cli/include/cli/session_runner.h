@@ -1,0 +1,52 @@
+#pragma once
+
+#include <filesystem>
+#include <iosfwd>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "cli/script_line.h"
+#include "shell/controls.h"
+#include "shell/scripted_host.h"
+#include "shell/solar_image_processor_form.h"
+
+namespace pyrelume {
+
+// Runs a session script against the main window's state and handlers, with
+// no screen: every line is an event a person could cause, and everything the
+// window shows is written to `out` one line an event.
+class SessionRunner {
+public:
+    SessionRunner(std::filesystem::path homeDir, std::ostream& out, std::ostream& err);
+    ~SessionRunner();
+
+    // Runs the script to its end; 0, or 2 after a line that cannot be read.
+    int run(std::istream& script);
+
+private:
+    struct LineError {
+        std::string why;
+    };
+
+    void startSession();
+    void execute(const std::vector<ScriptWord>& words);
+    void set(const std::string& name, const std::string& value);
+    void print(const std::string& name);
+    void printState();
+    void dump(const std::string& image, const std::string& path);
+    void queueAnswer(const std::string& answer);
+    const Bitmap32* imageNamed(const std::string& name) const;
+    // Checks the control exists and is enabled; false (and a line saying so) when disabled.
+    bool enabledControl(const std::string& name);
+    void emit(const std::string& line);
+
+    std::filesystem::path homeDir_;
+    std::ostream& out_;
+    std::ostream& err_;
+    ScriptedHost host_;
+    std::unique_ptr<Controls> controls_;
+    std::unique_ptr<SolarImageProcessorForm> form_;
+};
+
+}  // namespace pyrelume

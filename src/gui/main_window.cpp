@@ -1,0 +1,269 @@
+#include "main_window.h"
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QEvent>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include "image_view.h"
+#include "panel.h"
+#include "shell/general_error_box.h"
+
+namespace pyrelume {
+namespace {
+
+// Qt takes a single '&' as a keyboard accelerator mark.
+QString qtCaption(const std::string& caption) {
+    return QString::fromStdString(caption).replace('&', "&&");
+}
+
+QFont controlFont(const ControlSpec& spec) {
+    QFont font("Segoe UI");
+    font.setStyleHint(QFont::SansSerif);
+    font.setPixelSize(spec.fontPixels);
+    font.setBold(spec.bold);
+    return font;
+}
+
+QRect bounds(const ControlRect& r) {
+    return QRect(r.left, r.top, r.width, r.height);
+}
+
+}  // namespace
+
+MainWindow::MainWindow(Host& host, const std::filesystem::path& homeDir)
+    : QWidget(nullptr, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                           Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint),
+      host_(host) {
+    setObjectName("SolarImageProcessorForm");
+    setFixedSize(kWindowClientWidth, kWindowClientHeight);
+    move(245, 32);
+    QFont windowFont("Segoe UI");
+    windowFont.setStyleHint(QFont::SansSerif);
+    windowFont.setPixelSize(12);
+    setFont(windowFont);
+    QPalette silver = palette();
+    silver.setColor(QPalette::Window, QColor(192, 192, 192));
+    setPalette(silver);
+    setAutoFillBackground(true);
+
+    buildControls();
+    controls_.setListener([this](const std::string& name) { showControlState(name); });
+    form_ = std::make_unique<SolarImageProcessorForm>(controls_, host_, homeDir);
+    buildViews();
+    setWindowTitle(QString::fromStdString(controls_.windowCaption()));
+
+    syncTimer_ = new QTimer(this);
+    syncTimer_->setInterval(50);
+    connect(syncTimer_, &QTimer::timeout, this, [this] { synchronizeScrollPositions(); });
+    syncTimer_->start();
+
+    control("ButtonLoadImage")->setFocus();
+}
+
+MainWindow::~MainWindow() {
+    controls_.setListener(nullptr);
+    form_.reset();
+}
+
+QWidget* MainWindow::control(const std::string& name) const {
+    const auto found = widgets_.find(name);
+    return found == widgets_.end() ? nullptr : found->second;
+}
+
+ImageView& MainWindow::view(View view) const {
+    return view == View::Left ? *imageHigh_ : *imageLow_;
+}
+
+QScrollArea& MainWindow::scrollBox(View view) const {
+    return view == View::Left ? *scrollBox1_ : *scrollBox2_;
+}
+
+void MainWindow::buildViews() {
+    const auto makeBox = [this](const char* name, QRect place) {
+        auto* box = new QScrollArea(this);
+        box->setObjectName(name);
+        box->setGeometry(place);
+        box->setWidgetResizable(false);
+        box->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+        return box;
+    };
+    scrollBox1_ = makeBox("ScrollBox1", {8, 155, 750, 740});
+    scrollBox2_ = makeBox("ScrollBox2", {764, 156, 753, 740});
+    scrollBox1_->verticalScrollBar()->setStyleSheet("QScrollBar { background: blue; }");
+
+    const auto makeView = [](const char* name, const Bitmap32& bitmap, QScrollArea* box) {
+        auto* view = new ImageView(bitmap, box);
+        view->setObjectName(name);
+        view->setGeometry(3, 3, 720, 720);
+        box->setWidget(view);
+        return view;
+    };
+    imageHigh_ = makeView("ImageHigh", form_->state().ImageHigh, scrollBox1_);
+    imageLow_ = makeView("ImageLow", form_->state().ImageLow, scrollBox2_);
+}
+
+void MainWindow::buildControls() {
+    for (const ControlSpec& spec : mainWindowControls()) {
+        QWidget* widget = nullptr;
+        const std::string name = spec.name;
+        switch (spec.kind) {
+            case ControlKind::Button: {
+                auto* button = new QPushButton(qtCaption(spec.caption), this);
+                connect(button, &QPushButton::clicked, this,
+                        [this, name] { dispatch([this, name] { form_->click(name); }); });
+                widget = button;
+                break;
+            }
+            case ControlKind::Panel: {
+                auto* panel = new Panel(QString::fromStdString(spec.caption), this);
+                if (spec.clickable) {
+                    connect(panel, &Panel::clicked, this,
+                            [this, name] { dispatch([this, name] { form_->click(name); }); });
+                }
+                widget = panel;
+                break;
+            }
+            case ControlKind::Edit: {
+                auto* edit = new QLineEdit(QString::fromStdString(spec.caption), this);
+                connect(edit, &QLineEdit::textEdited, this, [this, name](const QString& text) {
+                    controls_.setText(name, text.toStdString());
+                });
+                edit->installEventFilter(this);
+                widget = edit;
+                break;
+            }
+            case ControlKind::RadioGroup: {
+                auto* group = new QGroupBox(qtCaption(spec.caption), this);
+                auto* layout = new QVBoxLayout(group);
+                layout->setContentsMargins(6, 2, 2, 2);
+                layout->setSpacing(0);
+                auto* buttons = new QButtonGroup(group);
+                for (int i = 0; i < static_cast<int>(spec.items.size()); ++i) {
+                    auto* item = new QRadioButton(qtCaption(spec.items[i]), group);
+                    item->setFont(controlFont(spec));
+                    buttons->addButton(item, i);
+                    layout->addWidget(item);
+                }
+                if (spec.itemIndex >= 0) {
+                    buttons->button(spec.itemIndex)->setChecked(true);
+                }
+                connect(buttons, &QButtonGroup::idClicked, this,
+                        [this, name](int id) { controls_.setItemIndex(name, id); });
+                widget = group;
+                break;
+            }
+            case ControlKind::CheckBox: {
+                auto* box = new QCheckBox(qtCaption(spec.caption), this);
+                box->setChecked(spec.checked);
+                connect(box, &QCheckBox::toggled, this,
+                        [this, name](bool on) { controls_.setChecked(name, on); });
+                widget = box;
+                break;
+            }
+        }
+        widget->setObjectName(QString::fromStdString(name));
+        widget->setGeometry(bounds(spec.bounds));
+        widget->setFont(controlFont(spec));
+        widget->setEnabled(spec.enabled);
+        if (spec.kind == ControlKind::Panel) {
+            widget->setFocusPolicy(Qt::NoFocus);
+        }
+        widgets_.emplace(name, widget);
+    }
+}
+
+void MainWindow::showControlState(const std::string& name) {
+    if (name.empty()) {
+        setWindowTitle(QString::fromStdString(controls_.windowCaption()));
+        return;
+    }
+    QWidget* widget = control(name);
+    const ControlSpec& spec = controls_.spec(name);
+    widget->setEnabled(controls_.enabled(name));
+    const QString text = QString::fromStdString(controls_.text(name));
+    switch (spec.kind) {
+        case ControlKind::Button:
+            static_cast<QPushButton*>(widget)->setText(qtCaption(controls_.text(name)));
+            break;
+        case ControlKind::Panel:
+            static_cast<Panel*>(widget)->setText(text);
+            break;
+        case ControlKind::Edit: {
+            auto* edit = static_cast<QLineEdit*>(widget);
+            if (edit->text() != text) {
+                edit->setText(text);
+            }
+            break;
+        }
+        case ControlKind::RadioGroup: {
+            auto* buttons = widget->findChild<QButtonGroup*>();
+            const int index = controls_.itemIndex(name);
+            if (index < 0) {
+                buttons->setExclusive(false);
+                for (QAbstractButton* b : buttons->buttons()) {
+                    b->setChecked(false);
+                }
+                buttons->setExclusive(true);
+            } else {
+                buttons->button(index)->setChecked(true);
+            }
+            break;
+        }
+        case ControlKind::CheckBox:
+            static_cast<QCheckBox*>(widget)->setChecked(controls_.checked(name));
+            break;
+    }
+}
+
+bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::FocusOut) {
+        const std::string name = watched->objectName().toStdString();
+        dispatch([this, name] { form_->leave(name); });
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void MainWindow::dispatch(const std::function<void()>& handler) {
+    runWithErrorBox(host_, handler);
+    refreshView(View::Left);
+    refreshView(View::Right);
+}
+
+void MainWindow::refreshView(View which) {
+    if (imageHigh_) {
+        view(which).bitmapChanged();
+    }
+}
+
+void MainWindow::setupViews() {
+    for (QScrollArea* box : {scrollBox1_, scrollBox2_}) {
+        box->widget()->move(0, 0);
+        box->horizontalScrollBar()->setValue(0);
+        box->verticalScrollBar()->setValue(0);
+    }
+    scrollBox2_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scrollBox2_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+}
+
+void MainWindow::synchronizeScrollPositions() {
+    if (controls_.checked("CheckBoxDesync")) {
+        return;
+    }
+    for (auto bar : {&QScrollArea::horizontalScrollBar, &QScrollArea::verticalScrollBar}) {
+        QScrollBar* left = (scrollBox1_->*bar)();
+        QScrollBar* right = (scrollBox2_->*bar)();
+        if (right->value() != left->value()) {
+            right->setValue(left->value());
+        }
+    }
+}
+
+}  // namespace pyrelume

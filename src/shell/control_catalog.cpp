@@ -1,0 +1,129 @@
+#include "shell/control_catalog.h"
+
+#include <algorithm>
+
+namespace pyrelume {
+namespace {
+
+ControlSpec button(std::string name, std::string caption, ControlRect bounds, int fontPixels = 12,
+                   bool enabled = true) {
+    return {.name = std::move(name),
+            .kind = ControlKind::Button,
+            .caption = std::move(caption),
+            .bounds = bounds,
+            .fontPixels = fontPixels,
+            .enabled = enabled,
+            .clickable = true};
+}
+
+ControlSpec panel(std::string name, std::string caption, ControlRect bounds, bool clickable,
+                  int fontPixels = 12, bool bold = false) {
+    return {.name = std::move(name),
+            .kind = ControlKind::Panel,
+            .caption = std::move(caption),
+            .bounds = bounds,
+            .fontPixels = fontPixels,
+            .bold = bold,
+            .clickable = clickable};
+}
+
+ControlSpec edit(std::string name, std::string text, ControlRect bounds, int fontPixels = 12) {
+    return {.name = std::move(name),
+            .kind = ControlKind::Edit,
+            .caption = std::move(text),
+            .bounds = bounds,
+            .fontPixels = fontPixels};
+}
+
+ControlSpec radioGroup(std::string name, std::string caption, std::vector<std::string> items,
+                       int itemIndex, ControlRect bounds) {
+    return {.name = std::move(name),
+            .kind = ControlKind::RadioGroup,
+            .caption = std::move(caption),
+            .bounds = bounds,
+            .items = std::move(items),
+            .itemIndex = itemIndex};
+}
+
+ControlSpec checkBox(std::string name, std::string caption, bool checked, ControlRect bounds) {
+    return {.name = std::move(name),
+            .kind = ControlKind::CheckBox,
+            .caption = std::move(caption),
+            .bounds = bounds,
+            .checked = checked};
+}
+
+std::vector<ControlSpec> buildCatalog() {
+    constexpr bool kClick = true;
+    constexpr bool kLabel = false;
+    return {
+        // Command buttons and the panels that act as buttons.
+        button("StartClick", "Start!", {8, 8, 75, 112}, 19, false),
+        panel("ButtonStretch", "Stretch", {8, 126, 75, 23}, kClick),
+        button("ButtonGammaMoins", "Gamma -", {96, 98, 64, 23}),
+        button("ButtonGammaplus", "Gamma +", {174, 98, 68, 23}),
+        panel("PanelLR", "On Left Image", {96, 127, 146, 22}, kClick),
+        button("ButtonLoadImage", "Load Image", {546, 8, 144, 25}, 19),
+        button("LoadProms", "Load Prominence Image", {546, 39, 144, 21}, 12, false),
+        panel("PanelLoadDir", "Batch Colorize", {546, 66, 110, 25}, kClick, 15, true),
+        panel("PanelCopyHL", "L -> R", {623, 132, 67, 17}, kClick),
+        button("ButtonCopyHighToLow", "Insert Sun Disk", {704, 8, 140, 34}, 16),
+        button("SColorization", "Source Colorization", {704, 48, 153, 25}),
+        button("SNegClz", "Source Negative Coloring", {704, 79, 153, 25}),
+        button("TColorization", "Target Colorization", {872, 50, 153, 26}),
+        button("TNegClz", "Target Negative Coloring", {873, 82, 152, 25}),
+        button("ButtonJustSave", "Save!", {944, 10, 81, 34}, 16),
+        button("CopyUndo", "Undo  All.\n\nIf Stretch,\nonly \npartial ...", {1040, 10, 65, 94}),
+        button("ButtonMove", "Move Sun Disk (X,Y)", {1119, 8, 146, 25}),
+        panel("PanelOpenSave", "Open Save Folder", {1279, 8, 170, 54}, kClick, 19),
+        panel("PanelFit", "FIT", {1455, 8, 33, 25}, kClick),
+        panel("PanelClearRightToBlack", "Clear Right Image to black", {1332, 139, 185, 15}, kClick),
+        // Edits.
+        edit("CameraBit", "14", {212, 4, 30, 33}, 19),
+        edit("BG", "5", {212, 44, 30, 23}),
+        edit("EditSuffix", "-", {483, 124, 53, 23}),
+        edit("EditXMove", "0", {1154, 39, 33, 23}),
+        edit("EditYMove", "0", {1223, 39, 34, 23}),
+        edit("EditKmPix", "", {1455, 39, 62, 23}),
+        // Radio groups and check boxes.
+        radioGroup("RadioGroup1", "Intensity", {"Standard", "Bright", "Extreme", "NONE"}, 1,
+                   {248, 2, 82, 147}),
+        radioGroup("RadioGroupPalettes", "Palettes",
+                   {"Bright", "Dark", "InvBG", "User1", "User2", "User3"}, 0, {342, 3, 74, 146}),
+        radioGroup("RadioGroupSavings", "Save as ...", {"JPG & PNG", "JPG", "PNG", "BMP"}, 1,
+                   {428, 2, 108, 116}),
+        radioGroup("RadioGroupAddPlanet", "Add Planet", {"Earth", "Jupiter"}, 0, {546, 95, 71, 56}),
+        checkBox("CheckBoxGaussian", "Gaussian Denoise", true, {108, 76, 118, 17}),
+        checkBox("CheckBoxDesync", "De\nSynchro", false, {623, 97, 67, 28}),
+        checkBox("CheckBoxBlendH2L", "Blend!", true, {869, 17, 55, 17}),
+        // Panels that serve as labels.
+        panel("PanelDynamic", "Used Dynamic:", {96, 4, 110, 34}, kLabel),
+        panel("PanelBG", "Background:", {96, 44, 110, 25}, kLabel),
+        panel("PanelSuffix", "Suffix:", {428, 124, 49, 25}, kLabel),
+        panel("PanelCountColorize", "0", {658, 66, 32, 25}, kLabel, 11),
+        panel("PanelDefaultDir", "Default directory ... ", {704, 108, 813, 25}, kLabel),
+        panel("PanelShowDynamic", "Real Camera Dynamic", {704, 138, 185, 17}, kLabel),
+        panel("PanelRemainderPlanet",
+              "Remainder: add planet in right image at Shift-Click position!", {976, 139, 321, 15},
+              kLabel),
+        panel("PanelCercle", "Sun Disk ...", {1119, 68, 398, 25}, kLabel),
+        panel("PanelXmoveVal", "X", {1127, 39, 21, 23}, kLabel),
+        panel("PanelYMoveVal", "Y", {1194, 39, 23, 23}, kLabel),
+    };
+}
+
+}  // namespace
+
+std::span<const ControlSpec> mainWindowControls() {
+    static const std::vector<ControlSpec> catalog = buildCatalog();
+    return catalog;
+}
+
+const ControlSpec* findControlSpec(std::string_view name) {
+    const auto controls = mainWindowControls();
+    const auto found = std::find_if(controls.begin(), controls.end(),
+                                    [name](const ControlSpec& c) { return c.name == name; });
+    return found == controls.end() ? nullptr : &*found;
+}
+
+}  // namespace pyrelume

@@ -1,0 +1,95 @@
+#include "shell/controls.h"
+
+#include <stdexcept>
+
+namespace pyrelume {
+
+Controls::Controls() {
+    for (const ControlSpec& spec : mainWindowControls()) {
+        states_.emplace(spec.name,
+                        State{&spec, spec.caption, spec.itemIndex, spec.checked, spec.enabled});
+    }
+}
+
+bool Controls::has(std::string_view name) const {
+    return states_.find(name) != states_.end();
+}
+
+const ControlSpec& Controls::spec(std::string_view name) const {
+    return *state(name).spec;
+}
+
+Controls::State& Controls::state(std::string_view name) {
+    const auto found = states_.find(name);
+    if (found == states_.end()) {
+        throw std::out_of_range("unknown control " + std::string(name));
+    }
+    return found->second;
+}
+
+const Controls::State& Controls::state(std::string_view name) const {
+    return const_cast<Controls*>(this)->state(name);
+}
+
+void Controls::changed(const std::string& name) {
+    if (listener_) {
+        listener_(name);
+    }
+}
+
+const std::string& Controls::text(std::string_view name) const {
+    return state(name).text;
+}
+
+void Controls::setText(std::string_view name, std::string text) {
+    State& s = state(name);
+    if (s.text != text) {
+        s.text = std::move(text);
+        changed(s.spec->name);
+    }
+}
+
+int Controls::itemIndex(std::string_view name) const {
+    return state(name).itemIndex;
+}
+
+void Controls::setItemIndex(std::string_view name, int index) {
+    State& s = state(name);
+    if (s.itemIndex != index) {
+        s.itemIndex = index;
+        changed(s.spec->name);
+    }
+}
+
+bool Controls::checked(std::string_view name) const {
+    return state(name).checked;
+}
+
+void Controls::setChecked(std::string_view name, bool checked) {
+    State& s = state(name);
+    if (s.checked != checked) {
+        s.checked = checked;
+        changed(s.spec->name);
+    }
+}
+
+bool Controls::enabled(std::string_view name) const {
+    return state(name).enabled;
+}
+
+void Controls::setEnabled(std::string_view name, bool enabled) {
+    State& s = state(name);
+    if (s.enabled != enabled) {
+        s.enabled = enabled;
+        changed(s.spec->name);
+    }
+}
+
+void Controls::setWindowCaption(std::string caption) {
+    if (windowCaption_ != caption) {
+        windowCaption_ = std::move(caption);
+        changed("");
+    }
+}
+
+}  // namespace pyrelume

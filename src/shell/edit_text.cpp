@@ -1,0 +1,69 @@
+#include "shell/edit_text.h"
+
+#include <cstdio>
+
+namespace pyrelume {
+
+std::optional<std::int32_t> parseEditInteger(std::string_view text) {
+    std::size_t pos = 0;
+    while (pos < text.size() && text[pos] == ' ') {
+        ++pos;
+    }
+    bool negative = false;
+    if (pos < text.size() && (text[pos] == '+' || text[pos] == '-')) {
+        negative = text[pos] == '-';
+        ++pos;
+    }
+    int base = 10;
+    if (pos < text.size() && text[pos] == '$') {
+        base = 16;
+        ++pos;
+    } else if (text.substr(pos, 2) == "0x" || text.substr(pos, 2) == "0X") {
+        base = 16;
+        pos += 2;
+    }
+    if (pos == text.size()) {
+        return std::nullopt;
+    }
+    const std::int64_t limit = base == 16 ? 0xFFFFFFFFLL : (negative ? 2147483648LL : 2147483647LL);
+    std::int64_t value = 0;
+    for (; pos < text.size(); ++pos) {
+        const char c = text[pos];
+        int digit;
+        if (c >= '0' && c <= '9') {
+            digit = c - '0';
+        } else if (base == 16 && c >= 'a' && c <= 'f') {
+            digit = c - 'a' + 10;
+        } else if (base == 16 && c >= 'A' && c <= 'F') {
+            digit = c - 'A' + 10;
+        } else {
+            return std::nullopt;
+        }
+        value = value * base + digit;
+        if (value > limit) {
+            return std::nullopt;
+        }
+    }
+    if (base == 16 && value > 0x7FFFFFFFLL) {
+        value -= 0x100000000LL;
+    }
+    return static_cast<std::int32_t>(negative ? -value : value);
+}
+
+std::string timeStampSuffix(const std::tm& t) {
+    char text[32];
+    std::snprintf(text, sizeof text, "-%02d%02d%02d%02d%02d%02d", t.tm_year % 100, t.tm_mon + 1,
+                  t.tm_mday, t.tm_hour, t.tm_min, t.tm_sec);
+    return text;
+}
+
+std::string fileExtension(std::string_view path) {
+    const std::size_t dot = path.find_last_of('.');
+    const std::size_t separator = path.find_last_of('/');
+    if (dot == std::string_view::npos || (separator != std::string_view::npos && dot < separator)) {
+        return {};
+    }
+    return std::string(path.substr(dot));
+}
+
+}  // namespace pyrelume

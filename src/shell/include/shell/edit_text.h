@@ -1,0 +1,23 @@
+#pragma once
+
+#include <cstdint>
+#include <ctime>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace pyrelume {
+
+// The integer in an edit's text: optional leading spaces, an optional sign,
+// then decimal digits, or hexadecimal ones after "$" or "0x". Anything else,
+// an empty text or a value beyond 32 bits is not a number. Hexadecimal texts
+// up to FFFFFFFF are taken as the 32-bit pattern they spell.
+std::optional<std::int32_t> parseEditInteger(std::string_view text);
+
+// "-yymmddhhnnss": the suffix a load stamps on the names of later results.
+std::string timeStampSuffix(const std::tm& localTime);
+
+// The extension of a file name from its last dot on, as typed ("" when none).
+std::string fileExtension(std::string_view path);
+
+}  // namespace pyrelume

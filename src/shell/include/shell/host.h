@@ -1,0 +1,45 @@
+#pragma once
+
+#include <optional>
+#include <string>
+
+namespace pyrelume {
+
+enum class View { Left, Right };
+
+enum class Answer { Yes, No, Cancel };
+
+struct OpenFileRequest {
+    std::string initialDir;
+    // Pairs of description and patterns separated by '|', as
+    // "PNG Files (*.png)|*.png|All Files (*.*)|*.*"; patterns within a pair are separated by ';'.
+    std::string filter;
+    int filterIndex = 1;  // counted from 1
+};
+
+// Everything the window asks of the desktop around it: dialogs, message
+// boxes, repaints, restarting. The desktop program answers with real
+// dialogs, the session-script runner and the tests from queued answers.
+class Host {
+public:
+    virtual ~Host() = default;
+
+    virtual void showMessage(const std::string& text) = 0;
+    // A Yes/No box; Cancel when it was closed without either.
+    virtual Answer confirm(const std::string& text) = 0;
+    // The general error box: an error no handler caught.
+    virtual void showError(const std::string& text) = 0;
+    // The chosen file, "" when the dialog handed back no name, nothing when cancelled.
+    virtual std::optional<std::string> chooseFile(const OpenFileRequest& request) = 0;
+    // Both views show their bitmaps from the top-left corner, scrolled to the origin,
+    // with scroll ranges of width x height.
+    virtual void setupViews(int width, int height) = 0;
+    // The bitmap of a view changed; show it now, also in the middle of a long command.
+    virtual void repaint(View view) = 0;
+    // Lets the window be seen before going on.
+    virtual void pause(int milliseconds) = 0;
+    // Starts a fresh copy of the program; the current window goes.
+    virtual void restart() = 0;
+};
+
+}  // namespace pyrelume

@@ -1,0 +1,66 @@
+#include "shell/edit_text.h"
+
+#include <gtest/gtest.h>
+
+namespace pyrelume {
+namespace {
+
+TEST(EditInteger, ReadsTheFormsAnEditMayHold) {
+    const std::pair<const char*, std::optional<std::int32_t>> cases[] = {
+        {"14", 14},
+        {"  12", 12},
+        {"-5", -5},
+        {"+7", 7},
+        {"0012", 12},
+        {"$1F", 31},
+        {"0x10", 16},
+        {"-0X10", -16},
+        {"2147483647", 2147483647},
+        {"-2147483648", INT32_MIN},
+        {"$FFFFFFFF", -1},
+        {"", std::nullopt},
+        {" ", std::nullopt},
+        {"12 ", std::nullopt},
+        {"1.5", std::nullopt},
+        {"abc", std::nullopt},
+        {"2147483648", std::nullopt},
+        {"99999999999", std::nullopt},
+        {"-", std::nullopt},
+        {"$", std::nullopt},
+        {"0x", std::nullopt},
+        {"$100000000", std::nullopt},
+    };
+    for (const auto& [text, expected] : cases) {
+        EXPECT_EQ(parseEditInteger(text), expected) << '"' << text << '"';
+    }
+}
+
+TEST(EditText, TimeStampIsTwelveDigitsAfterAHyphen) {
+    std::tm t{};
+    t.tm_year = 125;
+    t.tm_mon = 2;
+    t.tm_mday = 14;
+    t.tm_hour = 15;
+    t.tm_min = 30;
+    t.tm_sec = 45;
+    EXPECT_EQ(timeStampSuffix(t), "-250314153045");
+    t.tm_year = 100;
+    t.tm_mon = 0;
+    t.tm_mday = 1;
+    t.tm_hour = t.tm_min = t.tm_sec = 0;
+    EXPECT_EQ(timeStampSuffix(t), "-000101000000");
+}
+
+TEST(EditText, ExtensionIsTakenFromTheLastDotOfTheName) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"/a/sun.TIF", ".TIF"}, {"/a/sun.tar.tiff", ".tiff"},
+        {"/a.b/sun", ""},       {"/a/.tif", ".tif"},
+        {"sun.", "."},          {"", ""},
+    };
+    for (const auto& [path, extension] : cases) {
+        EXPECT_EQ(fileExtension(path), extension) << path;
+    }
+}
+
+}  // namespace
+}  // namespace pyrelume

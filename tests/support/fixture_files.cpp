@@ -1,0 +1,88 @@
+#include "fixture_files.h"
+
+#include <png.h>
+#include <tiffio.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <stdexcept>
+
+namespace pyrelume::fixtures {
+
+void writeGrayTiff(const std::filesystem::path& path, int width, int height, int bitsPerSample,
+                   const std::vector<std::uint16_t>& samples) {
+    TIFF* tiff = TIFFOpen(path.c_str(), "w");
+    if (!tiff) {
+        throw std::runtime_error("cannot create " + path.string());
+    }
+    TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, width);
+    TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, height);
+    TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, 1);
+    TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, bitsPerSample);
+    TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISBLACK);
+    TIFFSetField(tiff, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+    TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, height);
+    std::vector<std::uint8_t> bytes;
+    for (std::uint16_t sample : samples) {
+        if (bitsPerSample == 16) {
+            bytes.resize(bytes.size() + 2);
+            std::memcpy(bytes.data() + bytes.size() - 2, &sample, 2);
+        } else {
+            bytes.push_back(static_cast<std::uint8_t>(sample));
+        }
+    }
+    TIFFWriteEncodedStrip(tiff, 0, bytes.data(), static_cast<tmsize_t>(bytes.size()));
+    TIFFClose(tiff);
+}
+
+void writeGrayPng(const std::filesystem::path& path, int width, int height, int bitsPerSample,
+                  const std::vector<std::uint16_t>& samples, std::uint32_t gama) {
+    FILE* file = std::fopen(path.c_str(), "wb");
+    if (!file) {
+        throw std::runtime_error("cannot create " + path.string());
+    }
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(png);
+    png_init_io(png, file);
+    png_set_IHDR(png, info, width, height, bitsPerSample, PNG_COLOR_TYPE_GRAY, PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    if (gama != 0) {
+        png_set_gAMA_fixed(png, info, static_cast<png_fixed_point>(gama));
+    }
+    png_write_info(png, info);
+    const int bytesPerSample = bitsPerSample / 8;
+    std::vector<png_byte> row(static_cast<std::size_t>(width) * bytesPerSample);
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            const std::uint16_t v = samples[static_cast<std::size_t>(y) * width + x];
+            if (bytesPerSample == 2) {
+                row[2 * x] = static_cast<png_byte>(v >> 8);
+                row[2 * x + 1] = static_cast<png_byte>(v);
+            } else {
+                row[x] = static_cast<png_byte>(v);
+            }
+        }
+        png_write_row(png, row.data());
+    }
+    png_write_end(png, nullptr);
+    png_destroy_write_struct(&png, &info);
+    std::fclose(file);
+}
+
+TempFolder::TempFolder() {
+    std::string pattern =
+        (std::filesystem::temp_directory_path() / "pyrelume-test-XXXXXX").string();
+    if (!mkdtemp(pattern.data())) {
+        throw std::runtime_error("cannot create a temporary folder");
+    }
+    path_ = pattern;
+}
+
+TempFolder::~TempFolder() {
+    std::error_code ignored;
+    std::filesystem::remove_all(path_, ignored);
+}
+
+}  // namespace pyrelume::fixtures

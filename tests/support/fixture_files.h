@@ -1,0 +1,34 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace pyrelume::fixtures {
+
+// Writes a small gray TIFF (one strip, no compression) for tests that need a
+// source file: samples are row by row, top row first, 8 or 16 bits each.
+void writeGrayTiff(const std::filesystem::path& path, int width, int height, int bitsPerSample,
+                   const std::vector<std::uint16_t>& samples);
+
+// The same as an 8- or 16-bit gray PNG, with a gAMA chunk when gama is not 0.
+void writeGrayPng(const std::filesystem::path& path, int width, int height, int bitsPerSample,
+                  const std::vector<std::uint16_t>& samples, std::uint32_t gama = 0);
+
+// A fresh, empty folder under the system's temporary folder, removed with the object.
+class TempFolder {
+public:
+    TempFolder();
+    ~TempFolder();
+    TempFolder(const TempFolder&) = delete;
+    TempFolder& operator=(const TempFolder&) = delete;
+
+    const std::filesystem::path& path() const { return path_; }
+    std::filesystem::path operator/(const std::string& name) const { return path_ / name; }
+
+private:
+    std::filesystem::path path_;
+};
+
+}  // namespace pyrelume::fixtures
