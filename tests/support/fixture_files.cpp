@@ -23,7 +23,7 @@ void writeGrayTiff(const std::filesystem::path& path, int width, int height, int
     TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, bitsPerSample);
     TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISBLACK);
     TIFFSetField(tiff, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
-    TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, height);
+    TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, TIFFDefaultStripSize(tiff, 0));
     std::vector<std::uint8_t> bytes;
     for (std::uint16_t sample : samples) {
         if (bitsPerSample == 16) {
@@ -33,7 +33,10 @@ void writeGrayTiff(const std::filesystem::path& path, int width, int height, int
             bytes.push_back(static_cast<std::uint8_t>(sample));
         }
     }
-    TIFFWriteEncodedStrip(tiff, 0, bytes.data(), static_cast<tmsize_t>(bytes.size()));
+    const std::size_t rowBytes = bytes.size() / static_cast<std::size_t>(height);
+    for (int y = 0; y < height; ++y) {
+        TIFFWriteScanline(tiff, bytes.data() + rowBytes * y, static_cast<std::uint32_t>(y), 0);
+    }
     TIFFClose(tiff);
 }
 
