@@ -136,14 +136,14 @@ void SessionRunner::set(const std::string& name, const std::string& value) {
     if (!enabledControl(name)) {
         return;
     }
-    const ControlSpec& spec = controls_->spec(name);
-    switch (spec.kind) {
+    const ControlDesign& design = controls_->design(name);
+    switch (design.kind) {
         case ControlKind::Edit:
             controls_->setText(name, value);
             return;
         case ControlKind::RadioGroup: {
             const auto index = parseEditInteger(value);
-            if (!index || *index < -1 || *index >= static_cast<int>(spec.items.size())) {
+            if (!index || *index < -1 || *index >= static_cast<int>(design.items.size())) {
                 throw LineError{"item index " + value + " out of range for " + name};
             }
             controls_->setItemIndex(name, *index);
@@ -183,7 +183,7 @@ void SessionRunner::print(const std::string& name) {
         throw LineError{"unknown control " + name};
     }
     const std::string enabled = " enabled=" + flag(controls_->enabled(name));
-    switch (controls_->spec(name).kind) {
+    switch (controls_->design(name).kind) {
         case ControlKind::Edit:
             emit(name + ": text=" + quoteForPrint(controls_->text(name)) + enabled);
             break;

@@ -24,11 +24,11 @@ QString qtCaption(const std::string& caption) {
     return QString::fromStdString(caption).replace('&', "&&");
 }
 
-QFont controlFont(const ControlSpec& spec) {
+QFont controlFont(const ControlDesign& design) {
     QFont font("Segoe UI");
     font.setStyleHint(QFont::SansSerif);
-    font.setPixelSize(spec.fontPixels);
-    font.setBold(spec.bold);
+    font.setPixelSize(design.fontPixels);
+    font.setBold(design.bold);
     return font;
 }
 
@@ -111,20 +111,20 @@ void MainWindow::buildViews() {
 }
 
 void MainWindow::buildControls() {
-    for (const ControlSpec& spec : mainWindowControls()) {
+    for (const ControlDesign& design : mainWindowControls()) {
         QWidget* widget = nullptr;
-        const std::string name = spec.name;
-        switch (spec.kind) {
+        const std::string name = design.name;
+        switch (design.kind) {
             case ControlKind::Button: {
-                auto* button = new QPushButton(qtCaption(spec.caption), this);
+                auto* button = new QPushButton(qtCaption(design.caption), this);
                 connect(button, &QPushButton::clicked, this,
                         [this, name] { dispatch([this, name] { form_->click(name); }); });
                 widget = button;
                 break;
             }
             case ControlKind::Panel: {
-                auto* panel = new Panel(QString::fromStdString(spec.caption), this);
-                if (spec.clickable) {
+                auto* panel = new Panel(QString::fromStdString(design.caption), this);
+                if (design.clickable) {
                     connect(panel, &Panel::clicked, this,
                             [this, name] { dispatch([this, name] { form_->click(name); }); });
                 }
@@ -132,7 +132,7 @@ void MainWindow::buildControls() {
                 break;
             }
             case ControlKind::Edit: {
-                auto* edit = new QLineEdit(QString::fromStdString(spec.caption), this);
+                auto* edit = new QLineEdit(QString::fromStdString(design.caption), this);
                 connect(edit, &QLineEdit::textEdited, this, [this, name](const QString& text) {
                     controls_.setText(name, text.toStdString());
                 });
@@ -141,19 +141,19 @@ void MainWindow::buildControls() {
                 break;
             }
             case ControlKind::RadioGroup: {
-                auto* group = new QGroupBox(qtCaption(spec.caption), this);
+                auto* group = new QGroupBox(qtCaption(design.caption), this);
                 auto* layout = new QVBoxLayout(group);
                 layout->setContentsMargins(6, 2, 2, 2);
                 layout->setSpacing(0);
                 auto* buttons = new QButtonGroup(group);
-                for (int i = 0; i < static_cast<int>(spec.items.size()); ++i) {
-                    auto* item = new QRadioButton(qtCaption(spec.items[i]), group);
-                    item->setFont(controlFont(spec));
+                for (int i = 0; i < static_cast<int>(design.items.size()); ++i) {
+                    auto* item = new QRadioButton(qtCaption(design.items[i]), group);
+                    item->setFont(controlFont(design));
                     buttons->addButton(item, i);
                     layout->addWidget(item);
                 }
-                if (spec.itemIndex >= 0) {
-                    buttons->button(spec.itemIndex)->setChecked(true);
+                if (design.itemIndex >= 0) {
+                    buttons->button(design.itemIndex)->setChecked(true);
                 }
                 connect(buttons, &QButtonGroup::idClicked, this,
                         [this, name](int id) { controls_.setItemIndex(name, id); });
@@ -161,8 +161,8 @@ void MainWindow::buildControls() {
                 break;
             }
             case ControlKind::CheckBox: {
-                auto* box = new QCheckBox(qtCaption(spec.caption), this);
-                box->setChecked(spec.checked);
+                auto* box = new QCheckBox(qtCaption(design.caption), this);
+                box->setChecked(design.checked);
                 connect(box, &QCheckBox::toggled, this,
                         [this, name](bool on) { controls_.setChecked(name, on); });
                 widget = box;
@@ -170,10 +170,10 @@ void MainWindow::buildControls() {
             }
         }
         widget->setObjectName(QString::fromStdString(name));
-        widget->setGeometry(bounds(spec.bounds));
-        widget->setFont(controlFont(spec));
-        widget->setEnabled(spec.enabled);
-        if (spec.kind == ControlKind::Panel) {
+        widget->setGeometry(bounds(design.bounds));
+        widget->setFont(controlFont(design));
+        widget->setEnabled(design.enabled);
+        if (design.kind == ControlKind::Panel) {
             widget->setFocusPolicy(Qt::NoFocus);
         }
         widgets_.emplace(name, widget);
@@ -186,10 +186,10 @@ void MainWindow::showControlState(const std::string& name) {
         return;
     }
     QWidget* widget = control(name);
-    const ControlSpec& spec = controls_.spec(name);
+    const ControlDesign& design = controls_.design(name);
     widget->setEnabled(controls_.enabled(name));
     const QString text = QString::fromStdString(controls_.text(name));
-    switch (spec.kind) {
+    switch (design.kind) {
         case ControlKind::Button:
             static_cast<QPushButton*>(widget)->setText(qtCaption(controls_.text(name)));
             break;

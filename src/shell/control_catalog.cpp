@@ -5,8 +5,8 @@
 namespace pyrelume {
 namespace {
 
-ControlSpec button(std::string name, std::string caption, ControlRect bounds, int fontPixels = 12,
-                   bool enabled = true) {
+ControlDesign button(std::string name, std::string caption, ControlRect bounds, int fontPixels = 12,
+                     bool enabled = true) {
     return {.name = std::move(name),
             .kind = ControlKind::Button,
             .caption = std::move(caption),
@@ -16,8 +16,8 @@ ControlSpec button(std::string name, std::string caption, ControlRect bounds, in
             .clickable = true};
 }
 
-ControlSpec panel(std::string name, std::string caption, ControlRect bounds, bool clickable,
-                  int fontPixels = 12, bool bold = false) {
+ControlDesign panel(std::string name, std::string caption, ControlRect bounds, bool clickable,
+                    int fontPixels = 12, bool bold = false) {
     return {.name = std::move(name),
             .kind = ControlKind::Panel,
             .caption = std::move(caption),
@@ -27,7 +27,7 @@ ControlSpec panel(std::string name, std::string caption, ControlRect bounds, boo
             .clickable = clickable};
 }
 
-ControlSpec edit(std::string name, std::string text, ControlRect bounds, int fontPixels = 12) {
+ControlDesign edit(std::string name, std::string text, ControlRect bounds, int fontPixels = 12) {
     return {.name = std::move(name),
             .kind = ControlKind::Edit,
             .caption = std::move(text),
@@ -35,8 +35,8 @@ ControlSpec edit(std::string name, std::string text, ControlRect bounds, int fon
             .fontPixels = fontPixels};
 }
 
-ControlSpec radioGroup(std::string name, std::string caption, std::vector<std::string> items,
-                       int itemIndex, ControlRect bounds) {
+ControlDesign radioGroup(std::string name, std::string caption, std::vector<std::string> items,
+                         int itemIndex, ControlRect bounds) {
     return {.name = std::move(name),
             .kind = ControlKind::RadioGroup,
             .caption = std::move(caption),
@@ -45,7 +45,7 @@ ControlSpec radioGroup(std::string name, std::string caption, std::vector<std::s
             .itemIndex = itemIndex};
 }
 
-ControlSpec checkBox(std::string name, std::string caption, bool checked, ControlRect bounds) {
+ControlDesign checkBox(std::string name, std::string caption, bool checked, ControlRect bounds) {
     return {.name = std::move(name),
             .kind = ControlKind::CheckBox,
             .caption = std::move(caption),
@@ -53,7 +53,7 @@ ControlSpec checkBox(std::string name, std::string caption, bool checked, Contro
             .checked = checked};
 }
 
-std::vector<ControlSpec> buildCatalog() {
+std::vector<ControlDesign> buildCatalog() {
     constexpr bool kClick = true;
     constexpr bool kLabel = false;
     return {
@@ -114,15 +114,15 @@ std::vector<ControlSpec> buildCatalog() {
 
 }  // namespace
 
-std::span<const ControlSpec> mainWindowControls() {
-    static const std::vector<ControlSpec> catalog = buildCatalog();
+std::span<const ControlDesign> mainWindowControls() {
+    static const std::vector<ControlDesign> catalog = buildCatalog();
     return catalog;
 }
 
-const ControlSpec* findControlSpec(std::string_view name) {
+const ControlDesign* findControlDesign(std::string_view name) {
     const auto controls = mainWindowControls();
     const auto found = std::find_if(controls.begin(), controls.end(),
-                                    [name](const ControlSpec& c) { return c.name == name; });
+                                    [name](const ControlDesign& c) { return c.name == name; });
     return found == controls.end() ? nullptr : &*found;
 }
 

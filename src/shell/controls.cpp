@@ -5,9 +5,9 @@
 namespace pyrelume {
 
 Controls::Controls() {
-    for (const ControlSpec& spec : mainWindowControls()) {
-        states_.emplace(spec.name,
-                        State{&spec, spec.caption, spec.itemIndex, spec.checked, spec.enabled});
+    for (const ControlDesign& design : mainWindowControls()) {
+        states_.emplace(design.name, State{&design, design.caption, design.itemIndex,
+                                           design.checked, design.enabled});
     }
 }
 
@@ -15,8 +15,8 @@ bool Controls::has(std::string_view name) const {
     return states_.find(name) != states_.end();
 }
 
-const ControlSpec& Controls::spec(std::string_view name) const {
-    return *state(name).spec;
+const ControlDesign& Controls::design(std::string_view name) const {
+    return *state(name).design;
 }
 
 Controls::State& Controls::state(std::string_view name) {
@@ -45,7 +45,7 @@ void Controls::setText(std::string_view name, std::string text) {
     State& s = state(name);
     if (s.text != text) {
         s.text = std::move(text);
-        changed(s.spec->name);
+        changed(s.design->name);
     }
 }
 
@@ -57,7 +57,7 @@ void Controls::setItemIndex(std::string_view name, int index) {
     State& s = state(name);
     if (s.itemIndex != index) {
         s.itemIndex = index;
-        changed(s.spec->name);
+        changed(s.design->name);
     }
 }
 
@@ -69,7 +69,7 @@ void Controls::setChecked(std::string_view name, bool checked) {
     State& s = state(name);
     if (s.checked != checked) {
         s.checked = checked;
-        changed(s.spec->name);
+        changed(s.design->name);
     }
 }
 
@@ -81,7 +81,7 @@ void Controls::setEnabled(std::string_view name, bool enabled) {
     State& s = state(name);
     if (s.enabled != enabled) {
         s.enabled = enabled;
-        changed(s.spec->name);
+        changed(s.design->name);
     }
 }
 

@@ -19,7 +19,7 @@ struct ControlRect {
 // What the main window shows of one control at start: kind, caption or text,
 // place, font and default state. The front ends build their widgets from it
 // and the controls model takes its start values from it.
-struct ControlSpec {
+struct ControlDesign {
     std::string name{};
     ControlKind kind;
     std::string caption{};  // the text of an edit, the caption of everything else
@@ -37,7 +37,7 @@ inline constexpr std::string_view kWindowCaption = "Pyrelume V1.41";
 inline constexpr int kWindowClientWidth = 1525;
 inline constexpr int kWindowClientHeight = 904;
 
-std::span<const ControlSpec> mainWindowControls();
-const ControlSpec* findControlSpec(std::string_view name);
+std::span<const ControlDesign> mainWindowControls();
+const ControlDesign* findControlDesign(std::string_view name);
 
 }  // namespace pyrelume

@@ -20,7 +20,7 @@ public:
     Controls();
 
     bool has(std::string_view name) const;
-    const ControlSpec& spec(std::string_view name) const;
+    const ControlDesign& design(std::string_view name) const;
 
     // The text of an edit or the caption of any other control.
     const std::string& text(std::string_view name) const;
@@ -42,7 +42,7 @@ public:
 
 private:
     struct State {
-        const ControlSpec* spec;
+        const ControlDesign* design;
         std::string text;
         int itemIndex;
         bool checked;
