@@ -265,24 +265,6 @@ std::vector<std::uint8_t> handMadePng(std::uint32_t width, std::uint32_t height,
     return out;
 }
 
-::testing::AssertionResult samePixels(const Bitmap32& actual, const Bitmap32& expected) {
-    if (actual.width() != expected.width() || actual.height() != expected.height()) {
-        return ::testing::AssertionFailure()
-               << "size " << actual.width() << " x " << actual.height() << ", expected "
-               << expected.width() << " x " << expected.height();
-    }
-    for (int y = 0; y < actual.height(); ++y) {
-        for (int x = 0; x < actual.width(); ++x) {
-            if (actual.pixel(x, y) != expected.pixel(x, y)) {
-                return ::testing::AssertionFailure()
-                       << "pixel (" << x << ", " << y << ") is " << std::hex << actual.pixel(x, y)
-                       << ", expected " << expected.pixel(x, y);
-            }
-        }
-    }
-    return ::testing::AssertionSuccess();
-}
-
 std::vector<std::uint8_t> readBytes(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};

@@ -63,9 +63,6 @@ std::vector<std::uint8_t> handMadeTiff(std::vector<TiffTag> tags, std::uint16_t 
 std::vector<std::uint8_t> handMadePng(std::uint32_t width, std::uint32_t height, int bitDepth,
                                       int colorType, const std::vector<std::uint8_t>& rawRows);
 
-// Reports the first differing pixel rather than two walls of numbers.
-::testing::AssertionResult samePixels(const Bitmap32& actual, const Bitmap32& expected);
-
 std::vector<std::uint8_t> readBytes(const std::filesystem::path& path);
 void writeBytes(const std::filesystem::path& path, const std::vector<std::uint8_t>& bytes);
 

@@ -11,6 +11,7 @@
 #include "image/errors.h"
 #include "image/png_source.h"
 #include "image/tiff_source.h"
+#include "test_images.h"
 
 namespace pyrelume {
 namespace {
@@ -61,8 +62,8 @@ TEST(PngSuite, InterlacedFilesMatchTheirPlainTwins) {
         }
         const fs::path plain = interlaced.parent_path() / ("basn" + name.substr(4));
         for (const PngGrayGamma grayGamma : {PngGrayGamma::Apply, PngGrayGamma::Skip}) {
-            EXPECT_TRUE(fixtures::samePixels(decodePng(interlaced.string(), grayGamma),
-                                             decodePng(plain.string(), grayGamma)))
+            EXPECT_TRUE(fixtures::sameImage(decodePng(interlaced.string(), grayGamma),
+                                            decodePng(plain.string(), grayGamma)))
                 << name;
         }
         ++pairs;

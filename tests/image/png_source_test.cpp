@@ -7,12 +7,13 @@
 
 #include "codec_fixtures.h"
 #include "fixture_files.h"
+#include "test_images.h"
 
 namespace pyrelume {
 namespace {
 
 using fixtures::PngFixture;
-using fixtures::samePixels;
+using fixtures::sameImage;
 
 struct TableValue {
     std::uint32_t gama;
@@ -136,8 +137,8 @@ TEST_P(PngLayouts, EveryPixelFollowsTheDecodingTable) {
     fixtures::TempFolder folder;
     fixtures::writePng(folder / "image.png", p);
 
-    EXPECT_TRUE(samePixels(decodePng((folder / "image.png").string(), c.grayGamma),
-                           expectedImage(p, c.grayGamma)));
+    EXPECT_TRUE(sameImage(decodePng((folder / "image.png").string(), c.grayGamma),
+                          expectedImage(p, c.grayGamma)));
 }
 
 INSTANTIATE_TEST_SUITE_P(AllLayouts, PngLayouts, ::testing::ValuesIn(kCases),

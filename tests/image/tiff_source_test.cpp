@@ -7,11 +7,12 @@
 
 #include "codec_fixtures.h"
 #include "fixture_files.h"
+#include "test_images.h"
 
 namespace pyrelume {
 namespace {
 
-using fixtures::samePixels;
+using fixtures::sameImage;
 using fixtures::TiffFixture;
 
 // The 8-bit value of a 16-bit sample in the byte terms of the decoding rules: the high
@@ -109,7 +110,7 @@ TEST_P(TiffLayouts, EveryPixelFollowsTheDecodingTable) {
     fixtures::TempFolder folder;
     fixtures::writeTiff(folder / "image.tif", t);
 
-    EXPECT_TRUE(samePixels(decodeTiff((folder / "image.tif").string()), expectedImage(t)));
+    EXPECT_TRUE(sameImage(decodeTiff((folder / "image.tif").string()), expectedImage(t)));
 }
 
 INSTANTIATE_TEST_SUITE_P(AllLayouts, TiffLayouts, ::testing::ValuesIn(kLayouts),
@@ -155,8 +156,8 @@ TEST(TiffSource, ByteOrderDoesNotChangeTheValues) {
         fixtures::writeTiff(folder / "ii.tif", t);
         t.bigEndian = true;
         fixtures::writeTiff(folder / "mm.tif", t);
-        EXPECT_TRUE(samePixels(decodeTiff((folder / "ii.tif").string()),
-                               decodeTiff((folder / "mm.tif").string())))
+        EXPECT_TRUE(sameImage(decodeTiff((folder / "ii.tif").string()),
+                              decodeTiff((folder / "mm.tif").string())))
             << "photometric " << photometric;
     }
 }
@@ -198,7 +199,7 @@ TEST(TiffSource, OtherLayoutsReadAsEightBitColour) {
         for (std::size_t i = 0; i < t.samples.size(); ++i) {
             expected.pixels()[i] = c.pixelOf(t.samples[i]);
         }
-        EXPECT_TRUE(samePixels(decodeTiff((folder / "other.tif").string()), expected)) << c.name;
+        EXPECT_TRUE(sameImage(decodeTiff((folder / "other.tif").string()), expected)) << c.name;
     }
 }
 
