@@ -7,6 +7,11 @@
 #include <sstream>
 
 #include "fixture_files.h"
+#include "intake/denoise.h"
+#include "intake/recombine.h"
+#include "intake/split.h"
+#include "synthetic_sun.h"
+#include "test_images.h"
 
 namespace pyrelume {
 namespace {
@@ -101,21 +106,21 @@ TEST(SessionScript, LoadsDumpsAndRestarts) {
     const auto source = home / "sun.tif";
     fixtures::writeGrayTiff(source, 2, 2, 16, {0x1234, 0x12FF, 0x1211, 0xFFFF});
     const ScriptRun run = runScript(home.path(),
-                              "set CameraBit 16\nset RadioGroup1 3\n"
-                              "dialog \"" +
-                                  source.string() +
-                                  "\"\n"
-                                  "click ButtonLoadImage\n"
-                                  "click ButtonLoadImage\n"
-                                  "set BG 7\n"
-                                  "dump left " +
-                                  (home / "left.png").string() +
-                                  "\n"
-                                  "dump LowLayerBitmapBKPOrig " +
-                                  (home / "x.png").string() +
-                                  "\n"
-                                  "print ImageLow\nstate\n"
-                                  "click StartClick\nprint StartClick\nprint ImageLow\n");
+                                    "set CameraBit 16\nset RadioGroup1 3\n"
+                                    "dialog \"" +
+                                        source.string() +
+                                        "\"\n"
+                                        "click ButtonLoadImage\n"
+                                        "click ButtonLoadImage\n"
+                                        "set BG 7\n"
+                                        "dump left " +
+                                        (home / "left.png").string() +
+                                        "\n"
+                                        "dump LowLayerBitmapBKPOrig " +
+                                        (home / "x.png").string() +
+                                        "\n"
+                                        "print ImageLow\nstate\n"
+                                        "click StartClick\nprint StartClick\nprint ImageLow\n");
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_NE(run.out.find("message: Dynamic is 16 bit ... No corrections !\n"
                            "disabled: ButtonLoadImage\n"
@@ -140,11 +145,51 @@ TEST(SessionScript, LoadsDumpsAndRestarts) {
     EXPECT_EQ(readRgbaPng(home / "left.png"), expected);
 }
 
+TEST(SessionScript, DumpsEveryImageOfALoadExactly) {
+    TempFolder home;
+    const auto source = home / "sun.png";
+    fixtures::SunScene scene{40, 30, 20, 15, 12, 3};
+    const auto samples = fixtures::syntheticSun(scene);
+    fixtures::writeGrayPng(source, scene.width, scene.height, 16, samples);
+    std::string script = "set CameraBit 12\nset RadioGroup1 0\nset BG 3\ndialog " +
+                         source.string() + "\nclick ButtonLoadImage\n";
+    const char* const images[] = {"left",
+                                  "right",
+                                  "HighLayerBitmap",
+                                  "LowLayerBitmap",
+                                  "HighLayerBitmapBKP",
+                                  "HighLayerBitmapBKPOrig",
+                                  "LowLayerBitmapBKP",
+                                  "LowLayerBitmapBKPOrig"};
+    for (const char* image : images) {
+        script += "dump " + std::string(image) + " " + (home / image).string() + ".png\n";
+    }
+    ASSERT_EQ(runScript(home.path(), script).status, 0);
+
+    Bitmap32 decoded(scene.width, scene.height);
+    for (std::size_t i = 0; i < samples.size(); ++i) {
+        const auto high = static_cast<std::uint8_t>(samples[i] >> 8);
+        decoded.pixels()[i] = color32(255, high, high, high);
+    }
+    const Layers layers = splitLayers(decoded, 12);
+    Bitmap32 recombined = layers.low;
+    recombineLayers(layers.high, recombined, Intensity::Standard, 3);
+    Bitmap32 denoised = recombined;
+    applyGaussianFilter(denoised);
+    const Bitmap32* expected[] = {&layers.high, &denoised,    &layers.high, &layers.low,
+                                  &layers.high, &layers.high, &recombined,  &denoised};
+    for (std::size_t i = 0; i < std::size(images); ++i) {
+        EXPECT_TRUE(fixtures::sameImage(readRgbaPng(home / (std::string(images[i]) + ".png")),
+                                        *expected[i]))
+            << images[i];
+    }
+}
+
 TEST(SessionScript, QueuedAnswersAreUsedInOrderAndUnqueuedDialogsCancel) {
     TempFolder home;
     const ScriptRun run = runScript(home.path(),
-                              "dialog \"\"\nclick ButtonLoadImage\nclick ButtonLoadImage\n"
-                              "dialog cancel\nclick ButtonLoadImage\n");
+                                    "dialog \"\"\nclick ButtonLoadImage\nclick ButtonLoadImage\n"
+                                    "dialog cancel\nclick ButtonLoadImage\n");
     EXPECT_EQ(run.out, "message: No selection!\nmessage: Aborted ... \nmessage: Aborted ... \n");
 }
 
