@@ -7,16 +7,11 @@
 #include <vector>
 
 #include "image/bitmap32.h"
+#include "image/point.h"
 #include "shell/controls.h"
 #include "shell/host.h"
 
 namespace pyrelume {
-
-struct Point {
-    std::int32_t X = 0;
-    std::int32_t Y = 0;
-    bool operator==(const Point&) const = default;
-};
 
 // Everything the main window holds for the life of the process.
 struct WindowState {
