@@ -1,0 +1,33 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "image/bitmap32.h"
+
+namespace pyrelume {
+
+// The file name of the palette strip for an item of "Palettes": "HalphaPaletteBright.bmp",
+// "HalphaPaletteDark.bmp", "HalphaPaletteInvBG.bmp", "User1.bmp", "User2.bmp", "User3.bmp"
+// for items 0 to 5; "" for any other index (-1 is "no item selected").
+std::string paletteFileName(int itemIndex);
+
+// The entries of a palette strip: the leftmost column of the BMP picture, top row first,
+// each pixel whole (alpha as the BMP reader gives it). Other columns are ignored. Throws what
+// the BMP reader throws, and DecodeError for a picture without rows.
+std::vector<Color32> readPaletteStrip(const std::string& path);
+
+// Which end of the strip the bright pixels take. With H entries and gray value g (the blue
+// byte of a source pixel), integer division throughout:
+//   Colorize: entry (H - 1) - ((H - 1) * g) div 255   bright pixels take the top of the strip
+//   Negative: entry ((H - 1) * g) div 255             dark pixels take the top of the strip
+// The two are not mirror images: with H = 100 and g = 128 they take entries 50 and 49.
+enum class PaletteDirection { Colorize, Negative };
+
+// A bitmap of the source's size whose every pixel is the palette entry its gray value chooses,
+// alpha included. An image that is already coloured is coloured again from its blue bytes.
+// Throws std::invalid_argument for an empty palette.
+Bitmap32 colourThroughPalette(const Bitmap32& source, const std::vector<Color32>& palette,
+                              PaletteDirection direction);
+
+}  // namespace pyrelume
