@@ -29,6 +29,7 @@ struct PngJob {
     png_bytep row = nullptr;
     const std::uint8_t* table = nullptr;
     std::size_t pixelBytes = 0, sampleBytes = 0;
+    std::size_t alphaAt = 0;  // where a kept alpha sample starts; 0 when none is kept
 };
 
 PngJob& jobOf(png_structp png) {
@@ -111,8 +112,9 @@ void storeRow(const PngJob& job, const PassGeometry& pass, png_uint_32 y) {
     const std::size_t blue = colour ? 2 * job.sampleBytes : 0;
     const png_byte* in = job.row;
     for (png_uint_32 i = 0; i < pass.cols; ++i, in += job.pixelBytes) {
+        const std::uint8_t alpha = job.alphaAt != 0 ? in[job.alphaAt] : 255;
         out[pass.x0 + i * pass.xStep] =
-            color32(255, job.table[in[0]], job.table[in[green]], job.table[in[blue]]);
+            color32(alpha, job.table[in[0]], job.table[in[green]], job.table[in[blue]]);
     }
 }
 
@@ -177,7 +179,7 @@ std::array<std::uint8_t, 256> pngGammaTable(std::uint32_t gama) {
     return table;
 }
 
-Bitmap32 decodePng(const std::string& path, PngGrayGamma grayGamma) {
+Bitmap32 decodePng(const std::string& path, PngGrayGamma grayGamma, PngAlpha alpha) {
     std::uint8_t signature[8] = {};
     const FileHandle file = openSourceFile(path, signature, "not a PNG file");
     if (png_sig_cmp(signature, 0, sizeof signature) != 0) {
@@ -206,6 +208,9 @@ Bitmap32 decodePng(const std::string& path, PngGrayGamma grayGamma) {
     job.table = table.data();
     job.sampleBytes = png_get_bit_depth(reader.png(), reader.info()) / 8;
     job.pixelBytes = png_get_channels(reader.png(), reader.info()) * job.sampleBytes;
+    if (alpha == PngAlpha::Keep && (job.colorType & PNG_COLOR_MASK_ALPHA) != 0) {
+        job.alphaAt = job.pixelBytes - job.sampleBytes;
+    }
     reader.run(job, readRows);
     return image;
 }

@@ -2,11 +2,14 @@
 
 #include <zlib.h>
 
+#include <algorithm>
 #include <array>
 #include <new>
 #include <span>
 #include <stdexcept>
 #include <string>
+
+#include "png_palette.h"
 
 namespace pyrelume {
 namespace {
@@ -90,42 +93,118 @@ private:
     z_stream stream_{};
 };
 
-}  // namespace
+// Colour type and bit depth of the IHDR chunk.
+struct PngLayout {
+    std::uint8_t colourType;
+    std::uint8_t bitDepth;
+};
 
-std::vector<std::uint8_t> encodePng(const Bitmap32& image, PngChannels channels) {
+constexpr std::uint8_t kIndexed = 3;
+constexpr std::uint8_t kGrayAlpha = 4;
+constexpr std::uint8_t kRgb = 2;
+constexpr std::uint8_t kRgba = 6;
+
+std::size_t rowBytes(int width, PngLayout layout) {
+    const int channels = layout.colourType == kRgba        ? 4
+                         : layout.colourType == kRgb       ? 3
+                         : layout.colourType == kGrayAlpha ? 2
+                                                           : 1;
+    return (static_cast<std::size_t>(width) * channels * layout.bitDepth + 7) / 8;
+}
+
+// One row's samples, after its filter byte. Gray takes the blue byte, which equals the
+// other two wherever this layout is chosen.
+void packRow(const Color32* pixels, int width, PngLayout layout, const ColourIndex* index,
+             std::uint8_t* out) {
+    switch (layout.colourType) {
+        case kIndexed: {
+            const int depth = layout.bitDepth;
+            const int perByte = 8 / depth;
+            std::fill(out, out + rowBytes(width, layout), 0);
+            for (int x = 0; x < width; ++x) {
+                const int shift = 8 - depth * (x % perByte + 1);
+                out[x / perByte] |= static_cast<std::uint8_t>(index->indexOf(pixels[x]) << shift);
+            }
+            break;
+        }
+        case kGrayAlpha:
+            for (int x = 0; x < width; ++x) {
+                *out++ = blueOf(pixels[x]);
+                *out++ = alphaOf(pixels[x]);
+            }
+            break;
+        default:
+            for (int x = 0; x < width; ++x) {
+                *out++ = redOf(pixels[x]);
+                *out++ = greenOf(pixels[x]);
+                *out++ = blueOf(pixels[x]);
+                if (layout.colourType == kRgba) {
+                    *out++ = alphaOf(pixels[x]);
+                }
+            }
+    }
+}
+
+// An 8-bit, non-interlaced PNG; `index` gives the palette of an indexed layout.
+std::vector<std::uint8_t> writePng(const Bitmap32& image, PngLayout layout,
+                                   const ColourIndex* index) {
     if (image.empty()) {
         throw std::invalid_argument("an empty image cannot be encoded as PNG");
     }
-    const bool alpha = channels == PngChannels::Rgba;
-    const std::size_t rowBytes = static_cast<std::size_t>(image.width()) * (alpha ? 4 : 3);
-
     std::vector<std::uint8_t> png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
     std::vector<std::uint8_t> header;
     appendBigEndian(header, static_cast<std::uint32_t>(image.width()));
     appendBigEndian(header, static_cast<std::uint32_t>(image.height()));
-    // 8 bits per sample, colour type, deflate, adaptive filtering, no interlace.
-    header.insert(header.end(), {8, static_cast<std::uint8_t>(alpha ? 6 : 2), 0, 0, 0});
+    // Deflate, adaptive filtering, no interlace.
+    header.insert(header.end(), {layout.bitDepth, layout.colourType, 0, 0, 0});
     appendChunk(png, "IHDR", header);
+    if (layout.colourType == kIndexed) {
+        std::vector<std::uint8_t> palette;
+        for (const Color32 colour : index->colours()) {
+            palette.insert(palette.end(), {redOf(colour), greenOf(colour), blueOf(colour)});
+        }
+        appendChunk(png, "PLTE", palette);
+    }
 
     IdatWriter idat(png);
-    std::vector<std::uint8_t> row(1 + rowBytes);
+    std::vector<std::uint8_t> row(1 + rowBytes(image.width(), layout));
     row[0] = kFilterNone;
     for (int y = 0; y < image.height(); ++y) {
-        const Color32* pixels = image.row(y);
-        std::uint8_t* out = row.data() + 1;
-        for (int x = 0; x < image.width(); ++x) {
-            *out++ = redOf(pixels[x]);
-            *out++ = greenOf(pixels[x]);
-            *out++ = blueOf(pixels[x]);
-            if (alpha) {
-                *out++ = alphaOf(pixels[x]);
-            }
-        }
+        packRow(image.row(y), image.width(), layout, index, row.data() + 1);
         idat.write(row);
     }
     idat.finish();
     appendChunk(png, "IEND", {});
     return png;
+}
+
+std::uint8_t indexBitDepth(std::size_t colours) {
+    return colours <= 2 ? 1 : colours <= 4 ? 2 : colours <= 16 ? 4 : 8;
+}
+
+}  // namespace
+
+std::vector<std::uint8_t> encodePng(const Bitmap32& image, PngChannels channels) {
+    return writePng(image, {channels == PngChannels::Rgba ? kRgba : kRgb, 8}, nullptr);
+}
+
+std::vector<std::uint8_t> encodePngByContent(const Bitmap32& image) {
+    const std::span<const Color32> pixels = image.pixels();
+    Color32 all = 0xFFFFFFFFu;
+    for (const Color32 pixel : pixels) {
+        all &= pixel;
+    }
+    if (alphaOf(all) == 255) {
+        const ColourIndex index(pixels);
+        if (index.fits()) {
+            return writePng(image, {kIndexed, indexBitDepth(index.colours().size())}, &index);
+        }
+        return writePng(image, {kRgb, 8}, nullptr);
+    }
+    const bool gray = std::all_of(pixels.begin(), pixels.end(), [](Color32 pixel) {
+        return redOf(pixel) == greenOf(pixel) && greenOf(pixel) == blueOf(pixel);
+    });
+    return writePng(image, {gray ? kGrayAlpha : kRgba, 8}, nullptr);
 }
 
 }  // namespace pyrelume

@@ -9,11 +9,16 @@
 #include <optional>
 #include <random>
 
+#include "bmp_fixture.h"
 #include "codec_fixtures.h"
 #include "fixture_files.h"
+#include "image/bmp_reader.h"
 #include "image/errors.h"
+#include "image/jpeg_source.h"
+#include "image/jpeg_writer.h"
 #include "image/png_source.h"
 #include "image/tiff_source.h"
+#include "test_images.h"
 
 namespace pyrelume {
 namespace {
@@ -21,7 +26,7 @@ namespace {
 using Bytes = std::vector<std::uint8_t>;
 using fixtures::TiffTag;
 
-enum class Decoder { Tiff, Png };
+enum class Decoder { Tiff, Png, Bmp, Jpeg };
 enum class Failure { Decode, Size };
 
 struct BadInputCase {
@@ -41,9 +46,13 @@ Bytes randomBytes(std::size_t count, Bytes prefix = {}) {
     return prefix;
 }
 
-Bytes firstHalf(Bytes bytes) {
-    bytes.resize(bytes.size() / 2);
+Bytes firstBytes(Bytes bytes, std::size_t count) {
+    bytes.resize(count);
     return bytes;
+}
+
+Bytes firstHalf(const Bytes& bytes) {
+    return firstBytes(bytes, bytes.size() / 2);
 }
 
 Bytes validTiff(const fixtures::TempFolder& folder) {
@@ -91,6 +100,35 @@ Bytes grayTiff(std::uint32_t width, std::uint32_t height, std::size_t present,
                                  {TIFFTAG_STRIPBYTECOUNTS, TIFF_LONG, claimed}});
     }
     return fixtures::handMadeTiff(tags, offsetTag, Bytes(present, 0x80));
+}
+
+// A 24-bit 4 x 4 BMP with one field changed.
+Bytes bmp(const std::function<void(fixtures::BmpFixture&)>& change) {
+    fixtures::BmpFixture b;
+    b.width = 4;
+    b.height = 4;
+    b.pixels.assign(4 * 12, 0x80);
+    change(b);
+    return fixtures::bmpBytes(b);
+}
+
+Bytes validJpeg() {
+    return encodeJpeg(fixtures::randomImage(64, 64, 3));
+}
+
+// A valid JPEG whose frame header claims another size.
+Bytes jpegClaiming(std::uint16_t width, std::uint16_t height) {
+    Bytes jpeg = validJpeg();
+    for (std::size_t i = 2; i + 9 < jpeg.size(); ++i) {
+        if (jpeg[i] == 0xFF && jpeg[i + 1] == 0xC0) {  // SOF0: length, precision, height, width
+            jpeg[i + 5] = static_cast<std::uint8_t>(height >> 8);
+            jpeg[i + 6] = static_cast<std::uint8_t>(height);
+            jpeg[i + 7] = static_cast<std::uint8_t>(width >> 8);
+            jpeg[i + 8] = static_cast<std::uint8_t>(width);
+            break;
+        }
+    }
+    return jpeg;
 }
 
 const auto kNoFile = [](auto&) { return std::optional<Bytes>(); };
@@ -144,6 +182,127 @@ const BadInputCase kCases[] = {
     {"PngWithTooFewRows", Decoder::Png,
      [](auto&) { return fixtures::handMadePng(16, 16, 8, 0, Bytes(17 * 8, 0)); }, Failure::Decode,
      "cannot decode PNG"},
+
+    {"MissingBmp", Decoder::Bmp, kNoFile, Failure::Decode, "No such file or directory"},
+    {"EmptyBmp", Decoder::Bmp, [](auto&) { return Bytes{}; }, Failure::Decode, "empty"},
+    {"RandomBytesAsBmp", Decoder::Bmp, [](auto&) { return randomBytes(1000); }, Failure::Decode,
+     "not a BMP file"},
+    {"PngAsBmp", Decoder::Bmp, validPng, Failure::Decode, "not a BMP file"},
+    {"BmpSignatureOnly", Decoder::Bmp,
+     [](auto&) {
+         return Bytes{'B', 'M'};
+     },
+     Failure::Decode, "BMP header is truncated"},
+    {"BmpHeaderCutShort", Decoder::Bmp, [](auto&) { return firstBytes(bmp([](auto&) {}), 30); },
+     Failure::Decode, "BMP header is truncated"},
+    {"BmpHeaderOf64Bytes", Decoder::Bmp,
+     [](auto&) { return bmp([](auto& b) { b.headerSize = 64; }); }, Failure::Decode,
+     "unsupported BMP header size 64"},
+    {"BmpOf7Bits", Decoder::Bmp, [](auto&) { return bmp([](auto& b) { b.bitCount = 7; }); },
+     Failure::Decode, "unsupported BMP bit count 7"},
+    {"BmpOf0Bits", Decoder::Bmp, [](auto&) { return bmp([](auto& b) { b.bitCount = 0; }); },
+     Failure::Decode, "unsupported BMP bit count 0"},
+    {"Os2BmpOf32Bits", Decoder::Bmp,
+     [](auto&) {
+         return bmp([](auto& b) {
+             b.headerSize = 12;
+             b.bitCount = 32;
+         });
+     },
+     Failure::Decode, "unsupported BMP bit count 32"},
+    {"Rle8Bmp", Decoder::Bmp,
+     [](auto&) {
+         return bmp([](auto& b) {
+             b.bitCount = 8;
+             b.compression = 1;
+         });
+     },
+     Failure::Decode, "compressed BMP files are not supported"},
+    {"Rle4Bmp", Decoder::Bmp,
+     [](auto&) {
+         return bmp([](auto& b) {
+             b.bitCount = 4;
+             b.compression = 2;
+         });
+     },
+     Failure::Decode, "compressed BMP files are not supported"},
+    {"BmpOfUnknownCompression", Decoder::Bmp,
+     [](auto&) { return bmp([](auto& b) { b.compression = 99; }); }, Failure::Decode,
+     "unsupported BMP compression 99"},
+    {"BitFieldsOf24Bits", Decoder::Bmp,
+     [](auto&) {
+         return bmp([](auto& b) {
+             b.compression = 3;
+             b.masks = {0xFF, 0xFF00, 0xFF0000};
+         });
+     },
+     Failure::Decode, "bit fields need 16 or 32 bits per pixel"},
+    {"BitFieldsWithGappedMask", Decoder::Bmp,
+     [](auto&) {
+         return bmp([](auto& b) {
+             b.bitCount = 32;
+             b.compression = 3;
+             b.masks = {0xF0F0, 0xF00, 0xF};
+         });
+     },
+     Failure::Decode, "contiguous"},
+    {"BmpOfZeroWidth", Decoder::Bmp, [](auto&) { return bmp([](auto& b) { b.width = 0; }); },
+     Failure::Decode, "0 x 4 hold no pixels"},
+    {"BmpOfZeroHeight", Decoder::Bmp, [](auto&) { return bmp([](auto& b) { b.height = 0; }); },
+     Failure::Decode, "4 x 0 hold no pixels"},
+    {"BmpOfNegativeWidth", Decoder::Bmp, [](auto&) { return bmp([](auto& b) { b.width = -4; }); },
+     Failure::Decode, "-4 x 4 hold no pixels"},
+    {"BmpClaiming100000Squared", Decoder::Bmp,
+     [](auto&) {
+         return bmp([](auto& b) {
+             b.width = 100000;
+             b.height = 100000;
+         });
+     },
+     Failure::Size, "100000 x 100000"},
+    {"BmpOfMostNegativeHeight", Decoder::Bmp,
+     [](auto&) { return bmp([](auto& b) { b.height = INT32_MIN; }); }, Failure::Size,
+     "4 x 2147483648"},
+    {"BmpPixelsCutShort", Decoder::Bmp, [](auto&) { return firstBytes(bmp([](auto&) {}), 100); },
+     Failure::Decode, "BMP pixel data is truncated"},
+    {"BmpPixelsBeyondTheEnd", Decoder::Bmp,
+     [](auto&) {
+         return bmp([](auto& b) {
+             b.pixelOffset = 1000;
+             b.pixels.clear();
+         });
+     },
+     Failure::Decode, "BMP pixel data is truncated"},
+    {"BmpPixelsInsideTheHeader", Decoder::Bmp,
+     [](auto&) { return bmp([](auto& b) { b.pixelOffset = 20; }); }, Failure::Decode,
+     "BMP pixel data offset 20 lies inside the header"},
+    {"BmpColourTableCutShort", Decoder::Bmp,
+     [](auto&) {
+         return firstBytes(bmp([](auto& b) {
+                               b.bitCount = 8;
+                               b.colourTable.assign(1024, 0);
+                           }),
+                           154);
+     },
+     Failure::Decode, "BMP colour table is truncated"},
+
+    {"MissingJpeg", Decoder::Jpeg, kNoFile, Failure::Decode, "No such file or directory"},
+    {"EmptyJpeg", Decoder::Jpeg, [](auto&) { return Bytes{}; }, Failure::Decode, "empty"},
+    {"RandomBytesAsJpeg", Decoder::Jpeg, [](auto&) { return randomBytes(1000); }, Failure::Decode,
+     "not a JPEG file"},
+    {"BmpAsJpeg", Decoder::Jpeg, [](auto&) { return bmp([](auto&) {}); }, Failure::Decode,
+     "not a JPEG file"},
+    {"RandomBytesAfterJpegSignature", Decoder::Jpeg,
+     [](auto&) {
+         return randomBytes(1000, {0xFF, 0xD8});
+     },
+     Failure::Decode, "cannot decode JPEG"},
+    {"TruncatedJpeg", Decoder::Jpeg, [](auto&) { return firstHalf(validJpeg()); }, Failure::Decode,
+     "cannot decode JPEG: Premature end of JPEG file"},
+    {"JpegClaiming60000Squared", Decoder::Jpeg, [](auto&) { return jpegClaiming(60000, 60000); },
+     Failure::Size, "60000 x 60000"},
+    {"JpegOfZeroWidth", Decoder::Jpeg, [](auto&) { return jpegClaiming(0, 64); }, Failure::Decode,
+     "cannot decode JPEG"},
 };
 
 const char* failureName(Failure failure) {
@@ -165,10 +324,19 @@ TEST_P(BadInput, ThrowsAClearError) {
         fixtures::writeBytes(path, *content);
     }
     try {
-        if (c.decoder == Decoder::Tiff) {
-            decodeTiff(path.string());
-        } else {
-            decodePng(path.string());
+        switch (c.decoder) {
+            case Decoder::Tiff:
+                decodeTiff(path.string());
+                break;
+            case Decoder::Png:
+                decodePng(path.string());
+                break;
+            case Decoder::Bmp:
+                decodeBmp(path.string());
+                break;
+            case Decoder::Jpeg:
+                decodeJpeg(path.string());
+                break;
         }
         FAIL() << "no error";
     } catch (const std::exception& e) {

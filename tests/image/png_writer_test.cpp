@@ -3,13 +3,16 @@
 #include <gtest/gtest.h>
 #include <png.h>
 
+#include <functional>
 #include <random>
+#include <set>
 #include <stdexcept>
 #include <string>
 
 #include "codec_fixtures.h"
 #include "fixture_files.h"
 #include "image/png_source.h"
+#include "test_images.h"
 
 namespace pyrelume {
 namespace {
@@ -122,6 +125,90 @@ TEST(PngWriter, WritesOnlyHeaderDataAndEnd) {
 
 TEST(PngWriter, RefusesAnEmptyImage) {
     EXPECT_THROW(encodePng(Bitmap32(), PngChannels::Rgb), std::invalid_argument);
+}
+
+// 37 x 21 pixels cycling through `count` distinct colours, so every colour appears and
+// rows of packed indexes end inside a byte.
+Bitmap32 cycling(int count, const std::function<Color32(int)>& colour) {
+    Bitmap32 image(37, 21);
+    for (std::size_t i = 0; i < image.pixelCount(); ++i) {
+        image.pixels()[i] = colour(static_cast<int>(i % count));
+    }
+    return image;
+}
+
+Color32 distinct(int k) {
+    return color32(255, static_cast<std::uint8_t>(k), static_cast<std::uint8_t>(7 * k),
+                   static_cast<std::uint8_t>(k / 256 * 0x80));
+}
+
+Bitmap32 opaqueColours(int count) {
+    return cycling(count, distinct);
+}
+
+struct ContentCase {
+    const char* name;
+    Bitmap32 image;
+    int colourType;
+    int bitDepth;
+};
+
+void PrintTo(const ContentCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+std::vector<ContentCase> contentCases() {
+    const auto grayRamp = [](int k) { return fixtures::grey(static_cast<std::uint8_t>(k), 255); };
+    Bitmap32 grayOneTranslucent = cycling(256, grayRamp);
+    grayOneTranslucent.setPixel(36, 20, fixtures::grey(9, 254));
+    Bitmap32 twoColoursOneTranslucent = opaqueColours(2);
+    twoColoursOneTranslucent.setPixel(5, 5, withAlpha(distinct(1), 0));
+    Bitmap32 opaqueNoise = fixtures::randomImage(37, 21, 12);
+    for (Color32& pixel : opaqueNoise.pixels()) {
+        pixel = withAlpha(pixel, 255);
+    }
+    return {
+        {"OneColour", opaqueColours(1), 3, 1},
+        {"TwoColours", opaqueColours(2), 3, 1},
+        {"ThreeColours", opaqueColours(3), 3, 2},
+        {"FourColours", opaqueColours(4), 3, 2},
+        {"FiveColours", opaqueColours(5), 3, 4},
+        {"SixteenColours", opaqueColours(16), 3, 4},
+        {"SeventeenColours", opaqueColours(17), 3, 8},
+        {"EveryGrayLevel", cycling(256, grayRamp), 3, 8},
+        {"TwoHundredFiftySixColours", opaqueColours(256), 3, 8},
+        {"TwoHundredFiftySevenColours", opaqueColours(257), 2, 8},
+        {"OpaqueNoise", opaqueNoise, 2, 8},
+        {"GrayWithOneTranslucentPixel", grayOneTranslucent, 4, 8},
+        {"TransparentGray", cycling(3, [](int k) { return fixtures::grey(k * 100, 0); }), 4, 8},
+        {"TwoColoursWithOneTranslucent", twoColoursOneTranslucent, 6, 8},
+        {"ColoursWithAlpha", fixtures::randomImage(37, 21, 13), 6, 8},
+    };
+}
+
+class PngByContent : public ::testing::TestWithParam<ContentCase> {};
+
+TEST_P(PngByContent, ChoosesTheLayoutAndKeepsEveryPixel) {
+    const ContentCase& c = GetParam();
+    const Bytes png = encodePngByContent(c.image);
+    const std::vector<Chunk> chunks = chunksOf(png);
+    ASSERT_FALSE(chunks.empty());
+    EXPECT_EQ(chunks.front().data[9], c.colourType) << "colour type";
+    EXPECT_EQ(chunks.front().data[8], c.bitDepth) << "bit depth";
+    const bool indexed = c.colourType == 3;
+    EXPECT_EQ(chunks[1].type, indexed ? "PLTE" : "IDAT");
+    if (indexed) {
+        std::set<Color32> colours(c.image.pixels().begin(), c.image.pixels().end());
+        EXPECT_EQ(chunks[1].data.size(), 3 * colours.size()) << "one palette entry per colour";
+    }
+    EXPECT_TRUE(fixtures::sameImage(decodeIndependently(png), c.image));
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryRowOfTheTable, PngByContent, ::testing::ValuesIn(contentCases()),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(PngByContent, RefusesAnEmptyImage) {
+    EXPECT_THROW(encodePngByContent(Bitmap32()), std::invalid_argument);
 }
 
 }  // namespace

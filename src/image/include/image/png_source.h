@@ -13,12 +13,18 @@ namespace pyrelume {
 // sample, an 8-bit sample unchanged). Colour samples always go through the table.
 enum class PngGrayGamma { Apply, Skip };
 
-// Decodes a PNG file into 8-bit values with alpha 255: each sample's most significant byte
-// (8-bit samples as they are; palettes and 1-4 bit gray expanded to 8 bits) mapped through
-// pngGammaTable of the file's gAMA value. Transparency is ignored.
+// What becomes of the alpha samples of gray+alpha and RGBA files: dropped, every pixel
+// opaque (the load command), or kept as each pixel's alpha byte, their most significant
+// byte, never gamma-corrected (the batch). A tRNS chunk is ignored either way.
+enum class PngAlpha { Opaque, Keep };
+
+// Decodes a PNG file into 8-bit values: each colour sample's most significant byte (8-bit
+// samples as they are; palettes and 1-4 bit gray expanded to 8 bits) mapped through
+// pngGammaTable of the file's gAMA value; alpha as `alpha` says.
 // Throws DecodeError with libpng's reason, or ImageSizeError when the dimensions exceed
 // checkImageSize; nothing large is allocated before that check.
-Bitmap32 decodePng(const std::string& path, PngGrayGamma grayGamma = PngGrayGamma::Apply);
+Bitmap32 decodePng(const std::string& path, PngGrayGamma grayGamma = PngGrayGamma::Apply,
+                   PngAlpha alpha = PngAlpha::Opaque);
 
 // The 256-entry table for a gAMA value g (the identity when g is 0):
 // T[i] = 255 * (i / 255) ^ (1 / (2.2 * g / 100000)) in long double, rounded half to even.

@@ -15,4 +15,14 @@ enum class PngChannels { Rgb, Rgba };
 // Throws std::invalid_argument for an empty image, which PNG cannot hold.
 std::vector<std::uint8_t> encodePng(const Bitmap32& image, PngChannels channels);
 
+// Encodes the smallest 8-bit-per-sample layout that holds the image exactly:
+//   every pixel opaque, at most 256 colours  indexed colour (type 3) of bit depth 1, 2, 4
+//                                             or 8 for at most 2, 4, 16 or 256 colours,
+//                                             the palette in order of first appearance
+//   every pixel opaque, more colours          RGB (type 2)
+//   some alpha below 255, all pixels gray     gray with alpha (type 4)
+//   otherwise                                 RGBA (type 6)
+// Throws std::invalid_argument for an empty image.
+std::vector<std::uint8_t> encodePngByContent(const Bitmap32& image);
+
 }  // namespace pyrelume
