@@ -32,8 +32,8 @@ TEST(PaletteFileName, NamesTheStripOfEachItem) {
     }
 }
 
-// H entries, each different in every entry (rows beyond 255 too), alpha included, so a wrong
-// row or a lost alpha shows.
+// H entries, all different (beyond row 255 too) and with varied alpha, so a wrong row or a lost
+// alpha shows.
 std::vector<Color32> numberedPalette(int height) {
     std::vector<Color32> palette;
     for (int i = 0; i < height; ++i) {
