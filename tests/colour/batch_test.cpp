@@ -12,6 +12,7 @@
 #include "colour/palette.h"
 #include "colour_files.h"
 #include "fixture_files.h"
+#include "image/bmp_writer.h"
 #include "image/errors.h"
 #include "image/jpeg_writer.h"
 #include "image/png_source.h"
@@ -38,8 +39,8 @@ std::vector<Color32> rampPalette(bool blueRising) {
 void writeImage(const fs::path& path, Color32 colour) {
     const Bitmap32 image(3, 2, colour);
     const std::string ending = path.extension().string();
-    if (ending == ".bmp" || ending == ".BMP") {
-        fixtures::writeBytes(path, fixtures::bmp24(image));
+    if (ending == ".bmp") {
+        fixtures::writeBytes(path, encodeBmp(image));
     } else if (ending == ".jpg") {
         fixtures::writeBytes(path, encodeJpeg(image));
     } else if (ending == ".png") {

@@ -9,6 +9,7 @@
 
 #include "colour_files.h"
 #include "fixture_files.h"
+#include "image/bmp_writer.h"
 #include "image/errors.h"
 #include "test_images.h"
 
@@ -124,25 +125,28 @@ TEST(ColourThroughPalette, HandlesEmptyImagesAndRefusesAnEmptyPalette) {
                  std::invalid_argument);
 }
 
-TEST(ReadPaletteStrip, ReadsTheLeftColumnFromTheTop) {
+TEST(ReadPaletteStrip, ReadsTheLeftColumnFromTheTopWithItsAlpha) {
     fixtures::TempFolder folder;
     Bitmap32 strip(3, 4);
     for (int y = 0; y < 4; ++y) {
-        strip.setPixel(0, y, color32(255, static_cast<std::uint8_t>(10 * y), 100, 200));
+        const auto level = static_cast<std::uint8_t>(10 * y);
+        strip.setPixel(0, y, color32(static_cast<std::uint8_t>(255 - level), level, 100, 200));
         strip.setPixel(1, y, color32(255, 1, 2, 3));
-        strip.setPixel(2, y, color32(255, 4, 5, static_cast<std::uint8_t>(y)));
+        strip.setPixel(2, y, color32(255, 4, 5, level));
     }
     const std::string path = (folder / "User1.bmp").string();
-    fixtures::writeBytes(path, fixtures::bmp24(strip));
+    fixtures::writeBytes(path, encodeBmp(strip));
     EXPECT_EQ(readPaletteStrip(path),
-              (std::vector<Color32>{color32(255, 0, 100, 200), color32(255, 10, 100, 200),
-                                    color32(255, 20, 100, 200), color32(255, 30, 100, 200)}));
+              (std::vector<Color32>{color32(255, 0, 100, 200), color32(245, 10, 100, 200),
+                                    color32(235, 20, 100, 200), color32(225, 30, 100, 200)}));
 }
 
 TEST(ReadPaletteStrip, RefusesAStripWithoutRows) {
     fixtures::TempFolder folder;
     const std::string path = (folder / "User2.bmp").string();
-    fixtures::writeBytes(path, fixtures::bmp24(Bitmap32(5, 0)));
+    std::vector<std::uint8_t> bytes = encodeBmp(Bitmap32(5, 1));
+    std::fill_n(bytes.begin() + 22, 4, 0);  // the header's height
+    fixtures::writeBytes(path, bytes);
     EXPECT_THROW(readPaletteStrip(path), DecodeError);
 }
 
