@@ -15,12 +15,16 @@ namespace pyrelume {
 namespace {
 
 // Results are saved after every command, so speed matters more than the last percent of
-// size. Measured on synthetic disks with camera-like noise of a few levels, the SUB and UP
-// filters made files larger, not smaller (the noise defeats prediction), while costing a
-// pass over every byte; so every row is stored unfiltered (filter type NONE). zlib level 2
-// is as small as level 1 on such data and a third to a quarter of the default level's time.
-constexpr int kDeflateLevel = 2;
+// size; the yardstick is libpng's default (adaptive row filters, zlib level 6). On a 4096 x
+// 4096 synthetic sun, as the left image (smooth disk) and as the right one (saturated disk,
+// noisy sky), every row filtered SUB and deflated at level 4 comes within 2% and 5% of
+// that size in about a quarter of the time. Unfiltered rows lost 16% on the left image at
+// level 4 and more at lower levels; level 4 beat level 3 in both size and time, and the
+// adaptive choice of a filter per row cost more than it saved. Palette indexes carry no
+// order for SUB to exploit, so indexed rows stay unfiltered.
+constexpr int kDeflateLevel = 4;
 constexpr std::uint8_t kFilterNone = 0;
+constexpr std::uint8_t kFilterSub = 1;
 constexpr std::size_t kIdatSize = 1 << 16;
 
 void appendBigEndian(std::vector<std::uint8_t>& out, std::uint32_t value) {
@@ -112,36 +116,58 @@ std::size_t rowBytes(int width, PngLayout layout) {
     return (static_cast<std::size_t>(width) * channels * layout.bitDepth + 7) / 8;
 }
 
-// One row's samples, after its filter byte. Gray takes the blue byte, which equals the
-// other two wherever this layout is chosen.
+// Each byte of a less the same byte of b, modulo 256, four bytes at once.
+constexpr Color32 subtractBytes(Color32 a, Color32 b) {
+    constexpr Color32 kHigh = 0x80808080u;
+    return ((a | kHigh) - (b & ~kHigh)) ^ ((a ^ ~b) & kHigh);
+}
+
+// The samples of one row under filter SUB: each byte less the same byte of the pixel to its
+// left. Gray takes the blue byte, which equals the other two wherever this layout is chosen.
+template <std::uint8_t kColourType>
+void packFilteredRow(const Color32* pixels, int width, std::uint8_t* out) {
+    Color32 left = 0;
+    for (int x = 0; x < width; ++x) {
+        const Color32 sub = subtractBytes(pixels[x], left);
+        left = pixels[x];
+        if constexpr (kColourType == kGrayAlpha) {
+            *out++ = blueOf(sub);
+            *out++ = alphaOf(sub);
+        } else {
+            *out++ = redOf(sub);
+            *out++ = greenOf(sub);
+            *out++ = blueOf(sub);
+            if constexpr (kColourType == kRgba) {
+                *out++ = alphaOf(sub);
+            }
+        }
+    }
+}
+
+void packIndexedRow(const Color32* pixels, int width, int depth, const ColourIndex& index,
+                    std::uint8_t* out) {
+    const int perByte = 8 / depth;
+    std::fill(out, out + (width + perByte - 1) / perByte, 0);
+    for (int x = 0; x < width; ++x) {
+        const int shift = 8 - depth * (x % perByte + 1);
+        out[x / perByte] |= static_cast<std::uint8_t>(index.indexOf(pixels[x]) << shift);
+    }
+}
+
 void packRow(const Color32* pixels, int width, PngLayout layout, const ColourIndex* index,
              std::uint8_t* out) {
     switch (layout.colourType) {
-        case kIndexed: {
-            const int depth = layout.bitDepth;
-            const int perByte = 8 / depth;
-            std::fill(out, out + rowBytes(width, layout), 0);
-            for (int x = 0; x < width; ++x) {
-                const int shift = 8 - depth * (x % perByte + 1);
-                out[x / perByte] |= static_cast<std::uint8_t>(index->indexOf(pixels[x]) << shift);
-            }
+        case kIndexed:
+            packIndexedRow(pixels, width, layout.bitDepth, *index, out);
             break;
-        }
         case kGrayAlpha:
-            for (int x = 0; x < width; ++x) {
-                *out++ = blueOf(pixels[x]);
-                *out++ = alphaOf(pixels[x]);
-            }
+            packFilteredRow<kGrayAlpha>(pixels, width, out);
+            break;
+        case kRgb:
+            packFilteredRow<kRgb>(pixels, width, out);
             break;
         default:
-            for (int x = 0; x < width; ++x) {
-                *out++ = redOf(pixels[x]);
-                *out++ = greenOf(pixels[x]);
-                *out++ = blueOf(pixels[x]);
-                if (layout.colourType == kRgba) {
-                    *out++ = alphaOf(pixels[x]);
-                }
-            }
+            packFilteredRow<kRgba>(pixels, width, out);
     }
 }
 
@@ -168,7 +194,7 @@ std::vector<std::uint8_t> writePng(const Bitmap32& image, PngLayout layout,
 
     IdatWriter idat(png);
     std::vector<std::uint8_t> row(1 + rowBytes(image.width(), layout));
-    row[0] = kFilterNone;
+    row[0] = layout.colourType == kIndexed ? kFilterNone : kFilterSub;
     for (int y = 0; y < image.height(); ++y) {
         packRow(image.row(y), image.width(), layout, index, row.data() + 1);
         idat.write(row);
