@@ -57,9 +57,10 @@ void countPixels(benchmark::State& state) {
 }
 
 void BM_ColourThroughPalette(benchmark::State& state) {
+    const Bitmap32& image = sunImage();
     const std::vector<Color32> palette = halphaPalette();
     for (auto _ : state) {
-        Bitmap32 coloured = colourThroughPalette(sunImage(), palette, PaletteDirection::Colorize);
+        Bitmap32 coloured = colourThroughPalette(image, palette, PaletteDirection::Colorize);
         benchmark::DoNotOptimize(coloured.row(0));
     }
     countPixels(state);
