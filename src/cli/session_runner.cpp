@@ -97,6 +97,8 @@ void SessionRunner::execute(const std::vector<ScriptWord>& words) {
             runWithErrorBox(host_,
                             [&] { command == "click" ? form_->click(name) : form_->leave(name); });
         }
+    } else if (command == "mouse") {
+        mouse(words);
     } else if (command == "dialog") {
         expectWords(2);
         const bool cancel = argument(1) == "cancel" && !words[1].quoted;
@@ -158,6 +160,34 @@ void SessionRunner::set(const std::string& name, const std::string& value) {
         default:
             throw LineError{name + " has no value to set"};
     }
+}
+
+void SessionRunner::mouse(const std::vector<ScriptWord>& words) {
+    if (words.size() != 5 && !(words.size() == 6 && words[5].text == "shift")) {
+        throw LineError{"mouse takes VIEW BUTTON X Y [shift]"};
+    }
+    const std::string& viewName = words[1].text;
+    if (viewName != "ImageHigh" && viewName != "ImageLow") {
+        throw LineError{"unknown image view " + viewName};
+    }
+    const std::string& buttonName = words[2].text;
+    MouseButton button;
+    if (buttonName == "left") {
+        button = MouseButton::Left;
+    } else if (buttonName == "right") {
+        button = MouseButton::Right;
+    } else if (buttonName == "middle") {
+        button = MouseButton::Middle;
+    } else {
+        throw LineError{"a mouse button is left, right or middle, not " + buttonName};
+    }
+    const auto x = parseEditInteger(words[3].text);
+    const auto y = parseEditInteger(words[4].text);
+    if (!x || !y) {
+        throw LineError{"a mouse position takes two integers"};
+    }
+    const View view = viewName == "ImageHigh" ? View::Left : View::Right;
+    runWithErrorBox(host_, [&] { form_->mouseDown(view, button, *x, *y, words.size() == 6); });
 }
 
 void SessionRunner::queueAnswer(const std::string& answer) {
@@ -234,6 +264,9 @@ const Bitmap32* SessionRunner::imageNamed(const std::string& name) const {
         {"HighLayerBitmapBKPOrig", &s.HighLayerBitmapBKPOrig},
         {"LowLayerBitmapBKP", &s.LowLayerBitmapBKP},
         {"LowLayerBitmapBKPOrig", &s.LowLayerBitmapBKPOrig},
+        {"viewer", &s.DebugImage},
+        {"background", &s.Image321},
+        {"planet", &s.PlanetImage},
     };
     for (const auto& [imageName, image] : images) {
         if (name == imageName) {

@@ -1,20 +1,27 @@
 #include "image_view.h"
 
 #include <QImage>
+#include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
 
 namespace pyrelume {
 
-ImageView::ImageView(const Bitmap32& bitmap, QWidget* parent) : QWidget(parent), bitmap_(bitmap) {
+ImageView::ImageView(const Bitmap32& bitmap, Sizing sizing, QWidget* parent)
+    : QWidget(parent), bitmap_(bitmap), sizing_(sizing) {
     setAttribute(Qt::WA_OpaquePaintEvent);
 }
 
 void ImageView::bitmapChanged() {
-    if (!bitmap_.empty() && size() != QSize(bitmap_.width(), bitmap_.height())) {
+    if (sizing_ == Sizing::FollowBitmap && !bitmap_.empty() &&
+        size() != QSize(bitmap_.width(), bitmap_.height())) {
         resize(bitmap_.width(), bitmap_.height());
     }
     update();
+}
+
+void ImageView::mousePressEvent(QMouseEvent* event) {
+    emit mousePressed(event->button(), event->position().toPoint(), event->modifiers());
 }
 
 void ImageView::paintEvent(QPaintEvent* event) {

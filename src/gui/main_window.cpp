@@ -15,6 +15,7 @@
 #include "image_view.h"
 #include "panel.h"
 #include "shell/general_error_box.h"
+#include "viewer_window.h"
 
 namespace pyrelume {
 namespace {
@@ -24,12 +25,18 @@ QString qtCaption(const std::string& caption) {
     return QString::fromStdString(caption).replace('&', "&&");
 }
 
-QFont controlFont(const ControlDesign& design) {
-    QFont font("Segoe UI");
+// "Segoe UI" where installed; otherwise a sans serif of about its width.
+QFont windowFont(int pixels, bool bold = false) {
+    QFont font;
+    font.setFamilies({"Segoe UI", "Liberation Sans", "Arial"});
     font.setStyleHint(QFont::SansSerif);
-    font.setPixelSize(design.fontPixels);
-    font.setBold(design.bold);
+    font.setPixelSize(pixels);
+    font.setBold(bold);
     return font;
+}
+
+QFont controlFont(const ControlDesign& design) {
+    return windowFont(design.fontPixels, design.bold);
 }
 
 QRect bounds(const ControlRect& r) {
@@ -45,10 +52,7 @@ MainWindow::MainWindow(Host& host, const std::filesystem::path& homeDir)
     setObjectName("SolarImageProcessorForm");
     setFixedSize(kWindowClientWidth, kWindowClientHeight);
     move(245, 32);
-    QFont windowFont("Segoe UI");
-    windowFont.setStyleHint(QFont::SansSerif);
-    windowFont.setPixelSize(12);
-    setFont(windowFont);
+    setFont(windowFont(12));
     QPalette silver = palette();
     silver.setColor(QPalette::Window, QColor(192, 192, 192));
     setPalette(silver);
@@ -58,11 +62,12 @@ MainWindow::MainWindow(Host& host, const std::filesystem::path& homeDir)
     controls_.setListener([this](const std::string& name) { showControlState(name); });
     form_ = std::make_unique<SolarImageProcessorForm>(controls_, host_, homeDir);
     buildViews();
+    viewer_ = new ViewerWindow(form_->state().DebugImage, this);
     setWindowTitle(QString::fromStdString(controls_.windowCaption()));
 
     syncTimer_ = new QTimer(this);
     syncTimer_->setInterval(50);
-    connect(syncTimer_, &QTimer::timeout, this, [this] { synchronizeScrollPositions(); });
+    connect(syncTimer_, &QTimer::timeout, this, [this] { SynchronizeScrollPositions(); });
     syncTimer_->start();
 
     control("ButtonLoadImage")->setFocus();
@@ -100,7 +105,7 @@ void MainWindow::buildViews() {
     scrollBox1_->verticalScrollBar()->setStyleSheet("QScrollBar { background: blue; }");
 
     const auto makeView = [](const char* name, const Bitmap32& bitmap, QScrollArea* box) {
-        auto* view = new ImageView(bitmap, box);
+        auto* view = new ImageView(bitmap, ImageView::Sizing::FollowBitmap, box);
         view->setObjectName(name);
         view->setGeometry(3, 3, 720, 720);
         box->setWidget(view);
@@ -108,6 +113,24 @@ void MainWindow::buildViews() {
     };
     imageHigh_ = makeView("ImageHigh", form_->state().ImageHigh, scrollBox1_);
     imageLow_ = makeView("ImageLow", form_->state().ImageLow, scrollBox2_);
+    scrollBox1_->installEventFilter(this);
+    for (const View which : {View::Left, View::Right}) {
+        connect(&view(which), &ImageView::mousePressed, this,
+                [this, which](Qt::MouseButton button, QPoint at, Qt::KeyboardModifiers keys) {
+                    const MouseButton pressed = button == Qt::RightButton    ? MouseButton::Right
+                                                : button == Qt::MiddleButton ? MouseButton::Middle
+                                                                             : MouseButton::Left;
+                    dispatch([&] {
+                        form_->mouseDown(which, pressed, at.x(), at.y(),
+                                         keys.testFlag(Qt::ShiftModifier));
+                    });
+                });
+    }
+
+    image321_ = new ImageView(form_->state().Image321, ImageView::Sizing::FollowBitmap, this);
+    image321_->setObjectName("Image321");
+    image321_->setGeometry(0, 0, kWindowClientWidth, kWindowClientHeight);
+    image321_->lower();
 }
 
 void MainWindow::buildControls() {
@@ -224,7 +247,9 @@ void MainWindow::showControlState(const std::string& name) {
 }
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::FocusOut) {
+    if (watched == scrollBox1_ && event->type() == QEvent::Resize) {
+        ScrollBoxResize(scrollBox1_);
+    } else if (event->type() == QEvent::FocusOut) {
         const std::string name = watched->objectName().toStdString();
         dispatch([this, name] { form_->leave(name); });
     }
@@ -251,9 +276,18 @@ void MainWindow::setupViews() {
     }
     scrollBox2_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scrollBox2_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    ScrollBoxResize(scrollBox1_);
 }
 
-void MainWindow::synchronizeScrollPositions() {
+void MainWindow::ScrollBoxResize(QScrollArea* sender) {
+    if (sender == scrollBox1_) {
+        scrollBox2_->horizontalScrollBar()->setValue(scrollBox1_->horizontalScrollBar()->value());
+    } else if (sender == scrollBox2_) {
+        scrollBox1_->horizontalScrollBar()->setValue(scrollBox2_->horizontalScrollBar()->value());
+    }
+}
+
+void MainWindow::SynchronizeScrollPositions() {
     if (controls_.checked("CheckBoxDesync")) {
         return;
     }

@@ -16,6 +16,7 @@ class QTimer;
 namespace pyrelume {
 
 class ImageView;
+class ViewerWindow;
 
 // The main window: widgets at their fixed places, mirroring the controls
 // model, and turning a person's events into calls of the window's handlers.
@@ -30,6 +31,7 @@ public:
     QWidget* control(const std::string& name) const;
     ImageView& view(View view) const;
     QScrollArea& scrollBox(View view) const;
+    ViewerWindow& viewer() const { return *viewer_; }
 
     // Shows the current bitmap of a view.
     void refreshView(View view);
@@ -45,7 +47,8 @@ private:
     void showControlState(const std::string& name);
     // Runs a handler as every event runs: errors go to the general error box.
     void dispatch(const std::function<void()>& handler);
-    void synchronizeScrollPositions();
+    void SynchronizeScrollPositions();
+    void ScrollBoxResize(QScrollArea* sender);
 
     Host& host_;
     Controls controls_;
@@ -54,6 +57,8 @@ private:
     QScrollArea* scrollBox2_ = nullptr;
     ImageView* imageHigh_ = nullptr;
     ImageView* imageLow_ = nullptr;
+    ImageView* image321_ = nullptr;
+    ViewerWindow* viewer_ = nullptr;
     QTimer* syncTimer_ = nullptr;
     std::unique_ptr<SolarImageProcessorForm> form_;
 };

@@ -1,13 +1,17 @@
 #include "qt_host.h"
 
 #include <QApplication>
+#include <QDesktopServices>
+#include <QDir>
 #include <QEventLoop>
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QProcess>
 #include <QTimer>
+#include <QUrl>
 
 #include "main_window.h"
+#include "viewer_window.h"
 
 namespace pyrelume {
 
@@ -68,12 +72,45 @@ std::optional<std::string> QtHost::chooseFile(const OpenFileRequest& request) {
     return files.isEmpty() ? std::string() : files.first().toStdString();
 }
 
+std::optional<std::string> QtHost::chooseFolder(const FolderRequest& request) {
+    // A root that does not exist opens the dialog on the whole file system instead.
+    const QString root = QDir(QString::fromStdString(request.root)).exists()
+                             ? QString::fromStdString(request.root)
+                             : QDir::rootPath();
+    const QString folder = QFileDialog::getExistingDirectory(
+        window_, QString::fromStdString(request.instruction), root, QFileDialog::ShowDirsOnly);
+    if (folder.isEmpty()) {
+        return std::nullopt;
+    }
+    return folder.toStdString();
+}
+
+void QtHost::openFolder(const std::string& path) {
+    QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(path)));
+}
+
 void QtHost::setupViews(int, int) {
     window_->setupViews();
 }
 
 void QtHost::repaint(View view) {
     window_->refreshView(view);
+}
+
+int QtHost::viewerWidth() {
+    return window_->viewer().width();
+}
+
+int QtHost::viewerHeight() {
+    return window_->viewer().height();
+}
+
+void QtHost::showViewer() {
+    window_->viewer().ShowBitmap();
+}
+
+void QtHost::processEvents() {
+    QApplication::processEvents();
 }
 
 void QtHost::pause(int milliseconds) {

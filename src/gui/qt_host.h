@@ -18,8 +18,14 @@ public:
     void showError(const std::string& text) override;
     Answer confirm(const std::string& text) override;
     std::optional<std::string> chooseFile(const OpenFileRequest& request) override;
+    std::optional<std::string> chooseFolder(const FolderRequest& request) override;
+    void openFolder(const std::string& path) override;
     void setupViews(int width, int height) override;
     void repaint(View view) override;
+    int viewerWidth() override;
+    int viewerHeight() override;
+    void showViewer() override;
+    void processEvents() override;
     void pause(int milliseconds) override;
     void restart() override;
 

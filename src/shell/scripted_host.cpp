@@ -2,7 +2,7 @@
 
 namespace pyrelume {
 
-std::optional<std::string> ScriptedHost::chooseFile(const OpenFileRequest&) {
+std::optional<std::string> ScriptedHost::nextDialog() {
     if (dialogs_.empty()) {
         return std::nullopt;
     }

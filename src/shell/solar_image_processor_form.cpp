@@ -1,58 +1,16 @@
 #include "shell/solar_image_processor_form.h"
 
-#include <algorithm>
-#include <cctype>
-#include <ctime>
-
-#include "image/png_source.h"
-#include "image/tiff_source.h"
-#include "intake/bit_depth.h"
-#include "intake/denoise.h"
-#include "intake/recombine.h"
-#include "intake/split.h"
 #include "shell/edit_text.h"
+#include "shell/view_math.h"
 
 namespace pyrelume {
-namespace {
-
-constexpr std::string_view kLoadFilter =
-    "PNG Files (*.png)|*.png|TIFF Files (*.tif;*.tiff)|*.tif;*.tiff|All Files (*.*)|*.*";
-constexpr std::string_view kThreePointsMessage =
-    "Now either colorize Source image first or directly left click on 3 successive points (as "
-    "far away from each other, see Pyrelume Internet page), with great care, very precisely on "
-    "the Sun limb in left image ! Right click to Undo / Reset green points.";
-
-constexpr int kNoneIntensity = 3;
-
-std::string toLower(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return text;
-}
-
-Intensity intensityOfItem(int itemIndex) {
-    switch (itemIndex) {
-        case 0:
-            return Intensity::Standard;
-        case 2:
-            return Intensity::Extreme;
-        default:
-            return Intensity::Bright;
-    }
-}
-
-std::tm localNow() {
-    const std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
-    return local;
-}
-
-}  // namespace
 
 SolarImageProcessorForm::SolarImageProcessorForm(Controls& controls, Host& host,
                                                  std::filesystem::path homeDir)
-    : controls_(controls), host_(host), homeDir_(std::move(homeDir)) {
+    : controls_(controls),
+      host_(host),
+      homeDir_(std::move(homeDir)),
+      settings_(homeDir_ / kSettingsFileName) {
     FormCreate();
 }
 
@@ -63,8 +21,11 @@ SolarImageProcessorForm::~SolarImageProcessorForm() {
 void SolarImageProcessorForm::FormCreate() {
     state_.ClickCount = 0;
     state_.CircleDrawn = false;
+    UpdateDefaultDirLabel();
+    UpdateGradient();
     state_.FlagLeft = true;
     state_.FlagRight = false;
+    readControlSettings();
 }
 
 void SolarImageProcessorForm::FormDestroy() {
@@ -76,6 +37,24 @@ bool SolarImageProcessorForm::click(std::string_view name) {
     static constexpr std::pair<std::string_view, Handler> kClickHandlers[] = {
         {"ButtonLoadImage", &SolarImageProcessorForm::ButtonLoadSplitClick},
         {"StartClick", &SolarImageProcessorForm::ButtonRestartClick},
+        {"ButtonJustSave", &SolarImageProcessorForm::ButtonJustSaveClick},
+        {"PanelOpenSave", &SolarImageProcessorForm::PanelOpenSaveClick},
+        {"PanelFit", &SolarImageProcessorForm::PanelFitClick},
+        {"PanelLR", &SolarImageProcessorForm::PanelLRClick},
+        {"PanelClearRightToBlack", &SolarImageProcessorForm::PanelClearRightToBlackClick},
+        {"PanelCopyHL", &SolarImageProcessorForm::PanelCopyHLClick},
+        {"LoadProms", &SolarImageProcessorForm::LoadProminenceImageAsLow},
+        {"ButtonCopyHighToLow", &SolarImageProcessorForm::ButtonCopyHighToLowClick},
+        {"ButtonMove", &SolarImageProcessorForm::ButtonMoveClick},
+        {"CopyUndo", &SolarImageProcessorForm::ButtonCopyUndoClick},
+        {"SColorization", &SolarImageProcessorForm::SColorizationClick},
+        {"TColorization", &SolarImageProcessorForm::TColorizationClick},
+        {"SNegClz", &SolarImageProcessorForm::SNegClzClick},
+        {"TNegClz", &SolarImageProcessorForm::TNegClzClick},
+        {"ButtonGammaMoins", &SolarImageProcessorForm::ButtonGammaMoinsClick},
+        {"ButtonGammaplus", &SolarImageProcessorForm::ButtonGammaplusClick},
+        {"ButtonStretch", &SolarImageProcessorForm::ButtonStretchClick},
+        {"PanelLoadDir", &SolarImageProcessorForm::TBatchColorizationClick},
     };
     for (const auto& [control, handler] : kClickHandlers) {
         if (control == name) {
@@ -91,159 +70,65 @@ bool SolarImageProcessorForm::leave(std::string_view name) {
         LoadSecondImageAsLow();
         return true;
     }
-    return false;
-}
-
-void SolarImageProcessorForm::LoadSecondImageAsLow() {
-    if (controls_.text("CameraBit") == "8") {
-        controls_.setEnabled("LoadProms", true);
+    if (name == "EditXMove" || name == "EditYMove") {
+        EditValueExit(name);
+        return true;
     }
+    return false;
 }
 
 void SolarImageProcessorForm::ButtonRestartClick() {
     host_.restart();
 }
 
-void SolarImageProcessorForm::ButtonLoadSplitClick() {
-    const std::optional<std::string> chosen = host_.chooseFile(
-        {.initialDir = readLastDir(), .filter = std::string(kLoadFilter), .filterIndex = 1});
-    if (chosen) {
-        if (chosen->empty()) {
-            host_.showMessage("No selection!");
-            return;
-        }
-        state_.LoadedImagePath = *chosen;
-        storeLoadSettings(std::filesystem::path(*chosen).parent_path().string());
-    }
-    state_.SIPFBKP = controls_.windowCaption();
-
-    const std::string& fileName = state_.LoadedImagePath;
-    const std::string extension = toLower(fileExtension(fileName));
-    if (extension != ".png" && extension != ".tif") {
-        host_.showMessage("Aborted ... " + extension);
-        controls_.setEnabled("ButtonLoadImage", true);
-        return;
-    }
-
-    try {
-        if (extension == ".tif") {
-            appendToCaption("         Preprocessing large TIFF images will take a few seconds!");
-            LoadTIFFImageAsTwoLayers(fileName);
-        } else {
-            appendToCaption("          Preprocessing large PNG images will take a few seconds!");
-            LoadImageAsTwoLayers(fileName);
-        }
-        const int actualBitDepth = detectImageBitDepth(state_.ImageLow);
-        controls_.setText("PanelShowDynamic",
-                          "Camera Dynamic: " + std::to_string(actualBitDepth) + "-bit");
-        for (const char* name :
-             {"ButtonLoadImage", "CameraBit", "BG", "RadioGroup1", "CheckBoxGaussian"}) {
-            controls_.setEnabled(name, false);
-        }
-    } catch (const std::bad_alloc&) {
-        host_.showMessage("Error when loading image! " + fileName + " - Out of memory");
-    } catch (const std::exception& error) {
-        host_.showMessage("Error when loading image! " + fileName + " - " + error.what());
-    }
-    appendToCaption("   Processing : " + fileName);
-    controls_.setText("EditSuffix", timeStampSuffix(localNow()));
+void SolarImageProcessorForm::UpdateGradient() {
+    state_.Image321 = backgroundGradient(kWindowClientWidth, kWindowClientHeight);
 }
 
-void SolarImageProcessorForm::LoadTIFFImageAsTwoLayers(const std::string& fileName) {
-    loadAsTwoLayers(fileName, SourceFormat::Tiff);
+void SolarImageProcessorForm::PanelFitClick() {
+    state_.DebugImage = fitToViewer(state_.ImageLow, host_.viewerWidth(), host_.viewerHeight());
+    host_.showViewer();
 }
 
-void SolarImageProcessorForm::LoadImageAsTwoLayers(const std::string& fileName) {
-    loadAsTwoLayers(fileName, SourceFormat::Png);
-}
-
-void SolarImageProcessorForm::loadAsTwoLayers(const std::string& fileName, SourceFormat format) {
-    state_.ClickCount = 0;
-    state_.CircleDrawn = false;
-    controls_.setText("EditXMove", "0");
-    controls_.setText("EditYMove", "0");
-
-    const int cameraDepth = parseEditInteger(controls_.text("CameraBit")).value_or(16);
-    if (!isAcceptedCameraDepth(cameraDepth)) {
-        host_.showMessage("Invalid value for Camera Dynamic. Use only 8, 10, 12, 14 or 16.");
-        // Without a load behind it the window could neither load again nor restart;
-        // "Start!" lets the user begin anew with a corrected value.
-        controls_.setEnabled("StartClick", true);
-        return;
-    }
-
-    // Once decoding has begun, this process has used up its one load, whatever the outcome.
-    struct LoadLock {
-        Controls& controls;
-        ~LoadLock() {
-            controls.setEnabled("ButtonLoadImage", false);
-            controls.setEnabled("StartClick", true);
-        }
-    };
-    {
-        const LoadLock lock{controls_};
-        Bitmap32 decoded =
-            format == SourceFormat::Tiff ? decodeTiff(fileName) : decodePng(fileName);
-        SetupImages(decoded.width(), decoded.height());
-        if (decoded.empty()) {
-            host_.showMessage("Empty image !");
-            return;
-        }
-        Layers layers = splitLayers(decoded, cameraDepth);
-        decoded.clear();
-        if (cameraDepth == 8) {
-            controls_.setItemIndex("RadioGroup1", kNoneIntensity);
-            controls_.setEnabled("LoadProms", true);
-        }
-        state_.HighLayerBitmap = std::move(layers.high);
-        state_.LowLayerBitmap = std::move(layers.low);
-        if (format == SourceFormat::Tiff) {
-            controls_.setWindowCaption(state_.SIPFBKP);
-            host_.pause(500);
-        }
-        if (cameraDepth == 16) {
-            host_.showMessage("Dynamic is 16 bit ... No corrections !");
-        }
-        setImage(View::Right, state_.LowLayerBitmap);
-        state_.LowLayerBitmapBKP = state_.LowLayerBitmap;
-        setImage(View::Left, state_.HighLayerBitmap);
-        SaveImageFileName(state_.ImageHigh, state_.LoadedImagePath, "Image-8BitHigh");
-        state_.HighLayerBitmapBKP = state_.HighLayerBitmap;
-        state_.HighLayerBitmapBKPOrig = state_.HighLayerBitmap;
-    }
-    if (controls_.itemIndex("RadioGroup1") != kNoneIntensity) {
-        DecalageFFFF();
+void SolarImageProcessorForm::PanelLRClick() {
+    const std::string& caption = controls_.text("PanelLR");
+    if (caption == "On Left Image") {
+        controls_.setText("PanelLR", "On Right Image");
+        state_.FlagLeft = false;
+        state_.FlagRight = true;
+    } else if (caption == "On Right Image") {
+        controls_.setText("PanelLR", "On Left Image");
+        state_.FlagLeft = true;
+        state_.FlagRight = false;
     }
 }
 
-void SolarImageProcessorForm::DecalageFFFF() {
-    state_.HighLayerBitmapBKP = state_.ImageHigh;
-    state_.BGVal = parseEditInteger(controls_.text("BG")).value_or(0);
-    recombineLayers(state_.ImageHigh, state_.ImageLow,
-                    intensityOfItem(controls_.itemIndex("RadioGroup1")), state_.BGVal);
+void SolarImageProcessorForm::EditValueExit(std::string_view editName) {
+    LimitEditValue(editName);
+}
+
+void SolarImageProcessorForm::LimitEditValue(std::string_view editName) {
+    constexpr std::int32_t kLimit = 1000;
+    const std::int32_t value = parseEditInteger(controls_.text(editName)).value_or(0);
+    if (value < -kLimit) {
+        controls_.setText(editName, std::to_string(-kLimit));
+    } else if (value > kLimit) {
+        controls_.setText(editName, std::to_string(kLimit));
+    }
+}
+
+void SolarImageProcessorForm::PanelClearRightToBlackClick() {
+    state_.ImageLow.fill(kOpaqueBlack);
     host_.repaint(View::Right);
-    state_.LowLayerBitmapBKP = state_.ImageLow;
-    if (controls_.checked("CheckBoxGaussian")) {
-        applyGaussianFilter(state_.ImageLow);
-        host_.repaint(View::Right);
-    }
-    state_.LowLayerBitmapBKPOrig = state_.ImageLow;
-    controls_.setWindowCaption(state_.SIPFBKP);
-    host_.showMessage(std::string(kThreePointsMessage));
 }
 
-void SolarImageProcessorForm::SetupImages(int width, int height) {
-    host_.setupViews(width, height);
+void SolarImageProcessorForm::PanelCopyHLClick() {
+    setImage(View::Right, state_.ImageHigh);
 }
 
-std::string SolarImageProcessorForm::readLastDir() const {
-    return std::filesystem::current_path().string();
+std::filesystem::path SolarImageProcessorForm::assetPath(const std::string& fileName) const {
+    return homeDir_ / fileName;
 }
-
-void SolarImageProcessorForm::storeLoadSettings(const std::string&) {}
-
-void SolarImageProcessorForm::SaveImageFileName(const Bitmap32&, const std::string&,
-                                                const std::string&) {}
 
 void SolarImageProcessorForm::appendToCaption(std::string_view note) {
     controls_.setWindowCaption(controls_.windowCaption() + std::string(note));

@@ -1,7 +1,6 @@
 #include "cli/session_runner.h"
 
 #include <gtest/gtest.h>
-#include <png.h>
 
 #include <fstream>
 #include <sstream>
@@ -10,6 +9,7 @@
 #include "intake/denoise.h"
 #include "intake/recombine.h"
 #include "intake/split.h"
+#include "script_harness.h"
 #include "synthetic_sun.h"
 #include "test_images.h"
 
@@ -17,36 +17,6 @@ namespace pyrelume {
 namespace {
 
 using fixtures::TempFolder;
-
-struct ScriptRun {
-    int status;
-    std::string out;
-    std::string err;
-};
-
-ScriptRun runScript(const std::filesystem::path& home, const std::string& script) {
-    std::ostringstream out, err;
-    std::istringstream in(script);
-    SessionRunner runner(home, out, err);
-    const int status = runner.run(in);
-    return {status, out.str(), err.str()};
-}
-
-// Reads an 8-bit RGBA PNG back into pixels, each as the Color32 of its four bytes.
-Bitmap32 readRgbaPng(const std::filesystem::path& path) {
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    EXPECT_TRUE(png_image_begin_read_from_file(&image, path.c_str())) << path;
-    image.format = PNG_FORMAT_RGBA;
-    std::vector<png_byte> bytes(PNG_IMAGE_SIZE(image));
-    EXPECT_TRUE(png_image_finish_read(&image, nullptr, bytes.data(), 0, nullptr));
-    Bitmap32 bitmap(static_cast<int>(image.width), static_cast<int>(image.height));
-    for (std::size_t i = 0; i < bitmap.pixelCount(); ++i) {
-        const png_byte* p = &bytes[4 * i];
-        bitmap.pixels()[i] = color32(p[3], p[0], p[1], p[2]);
-    }
-    return bitmap;
-}
 
 TEST(SessionScript, PrintsControlsByTheirKind) {
     TempFolder home;
@@ -129,7 +99,7 @@ TEST(SessionScript, LoadsDumpsAndRestarts) {
                            "ImageLow: width=2 height=2\n"
                            "ClickCount=0\nClickPoints=\nCircleCenter=0,0\nCircleRadius=0\n"
                            "CircleDrawn=0\nKmPix=0.000000\nWindowSurface=0\nFlagLeft=1\n"
-                           "FlagRight=0\nFlagStretch=0\nBGVal=0\nSFX=\nLoadedImagePath=" +
+                           "FlagRight=0\nFlagStretch=0\nBGVal=0\nSFX=-\nLoadedImagePath=" +
                            source.string() +
                            "\nrestart\n"
                            "StartClick: caption=\"Start!\" enabled=0\n"

@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "colour/palette.h"
-#include "colour_files.h"
 #include "fixture_files.h"
 #include "image/bmp_writer.h"
 #include "image/errors.h"

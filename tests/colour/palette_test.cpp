@@ -7,7 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "colour_files.h"
 #include "fixture_files.h"
 #include "image/bmp_writer.h"
 #include "image/errors.h"

@@ -5,25 +5,54 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QGroupBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 
 #include "fixture_files.h"
 #include "image_view.h"
+#include "qt_host.h"
 #include "shell/scripted_host.h"
+#include "viewer_window.h"
 
 namespace pyrelume {
 namespace {
 
+// The desktop's own Host for everything the window does to itself (views, viewer,
+// repaints), with every dialog and message box answered from a script.
+class ScriptedDialogsHost : public QtHost {
+public:
+    explicit ScriptedDialogsHost(ScriptedHost& script) : script_(script) {}
+
+    void showMessage(const std::string& text) override { script_.showMessage(text); }
+    void showError(const std::string& text) override { script_.showError(text); }
+    Answer confirm(const std::string& text) override { return script_.confirm(text); }
+    std::optional<std::string> chooseFile(const OpenFileRequest& request) override {
+        return script_.chooseFile(request);
+    }
+    std::optional<std::string> chooseFolder(const FolderRequest& request) override {
+        return script_.chooseFolder(request);
+    }
+    void openFolder(const std::string& path) override { script_.openFolder(path); }
+    void restart() override { script_.restart(); }
+
+private:
+    ScriptedHost& script_;
+};
+
 class MainWindowTest : public ::testing::Test {
 protected:
+    MainWindowTest() { qtHost.attach(&window); }
+
     fixtures::TempFolder home;
     std::vector<std::string> lines;
     ScriptedHost host{[this](const std::string& line) { lines.push_back(line); }};
-    MainWindow window{host, home.path()};
+    ScriptedDialogsHost qtHost{host};
+    MainWindow window{qtHost, home.path()};
 };
 
 TEST_F(MainWindowTest, OpensWithTheIntakeControlsInTheirStartState) {
@@ -91,6 +120,109 @@ TEST_F(MainWindowTest, LoadErrorsShowInAMessageBox) {
     QTest::mouseClick(window.findChild<QPushButton*>("ButtonLoadImage"), Qt::LeftButton);
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_TRUE(lines[0].starts_with("message: Error when loading image! ")) << lines[0];
+}
+
+TEST_F(MainWindowTest, EveryControlStandsAtItsPlaceWithItsCaption) {
+    for (const ControlDesign& design : mainWindowControls()) {
+        const QWidget* widget = window.findChild<QWidget*>(QString::fromStdString(design.name));
+        ASSERT_NE(widget, nullptr) << design.name;
+        const ControlRect& r = design.bounds;
+        EXPECT_EQ(widget->geometry(), QRect(r.left, r.top, r.width, r.height)) << design.name;
+        EXPECT_EQ(widget->isEnabled(), design.name != "StartClick" && design.name != "LoadProms")
+            << design.name;
+        EXPECT_EQ(widget->font().pixelSize(), design.fontPixels) << design.name;
+        QString caption;
+        if (const auto* button = qobject_cast<const QAbstractButton*>(widget)) {
+            caption = button->text().replace("&&", "&");
+        } else if (const auto* label = qobject_cast<const QLabel*>(widget)) {
+            caption = label->text();
+        } else if (const auto* group = qobject_cast<const QGroupBox*>(widget)) {
+            caption = group->title();
+        } else if (const auto* edit = qobject_cast<const QLineEdit*>(widget)) {
+            caption = edit->text();
+        }
+        EXPECT_EQ(caption.toStdString(), window.controls().text(design.name)) << design.name;
+        if (design.name != "PanelDefaultDir") {
+            EXPECT_EQ(caption.toStdString(), design.caption) << design.name;
+        }
+    }
+    EXPECT_EQ(window.control("CopyUndo")->property("text").toString(),
+              "Undo  All.\n\nIf Stretch,\nonly \npartial ...");
+    EXPECT_EQ(window.control("PanelFit")->focusPolicy(), Qt::NoFocus);
+    EXPECT_FALSE(window.windowFlags() & Qt::WindowMaximizeButtonHint);
+}
+
+TEST_F(MainWindowTest, BackgroundIsTheGradientBehindEverything) {
+    window.show();
+    const QImage shot = window.grab().toImage();
+    EXPECT_EQ(shot.pixel(1000, 5), qRgb(126, 170, 170));
+    EXPECT_EQ(window.findChild<QWidget*>("Image321")->geometry(), QRect(0, 0, 1525, 904));
+    EXPECT_EQ(window.children().indexOf(window.findChild<QWidget*>("Image321")), 0)
+        << "lowest in the stacking order";
+}
+
+TEST_F(MainWindowTest, RightViewFollowsTheLeftUnlessDesynchronised) {
+    window.show();
+    const auto source = home / "big.tif";
+    fixtures::writeGrayTiff(source, 2000, 1500, 8, std::vector<std::uint16_t>(2000 * 1500, 50));
+    window.controls().setText("CameraBit", "8");
+    host.queueDialog(source.string());
+    QTest::mouseClick(window.control("ButtonLoadImage"), Qt::LeftButton);
+
+    QScrollArea& left = window.scrollBox(View::Left);
+    QScrollArea& right = window.scrollBox(View::Right);
+    EXPECT_EQ(left.horizontalScrollBar()->value(), 0);
+    EXPECT_FALSE(right.horizontalScrollBar()->isVisible());
+    left.horizontalScrollBar()->setValue(300);
+    left.verticalScrollBar()->setValue(200);
+    QTest::qWait(120);
+    EXPECT_EQ(right.horizontalScrollBar()->value(), 300);
+    EXPECT_EQ(right.verticalScrollBar()->value(), 200);
+
+    window.controls().setChecked("CheckBoxDesync", true);
+    left.horizontalScrollBar()->setValue(500);
+    QTest::qWait(120);
+    EXPECT_EQ(right.horizontalScrollBar()->value(), 300);
+    window.controls().setChecked("CheckBoxDesync", false);
+    QTest::qWait(120);
+    EXPECT_EQ(right.horizontalScrollBar()->value(), 500);
+
+    left.horizontalScrollBar()->setValue(left.horizontalScrollBar()->maximum());
+    QTest::qWait(120);
+    EXPECT_EQ(right.horizontalScrollBar()->value(), right.horizontalScrollBar()->maximum());
+}
+
+TEST_F(MainWindowTest, FitShowsTheViewerWhichFollowsItsSize) {
+    window.show();
+    QTest::mouseClick(window.control("PanelFit"), Qt::LeftButton);
+    EXPECT_EQ(lines, std::vector<std::string>{"error: Range check error"});
+    EXPECT_FALSE(window.viewer().isVisible());
+
+    const auto source = home / "small.tif";
+    fixtures::writeGrayTiff(source, 100, 100, 8, std::vector<std::uint16_t>(100 * 100, 50));
+    window.controls().setText("CameraBit", "8");
+    host.queueDialog(source.string());
+    QTest::mouseClick(window.control("ButtonLoadImage"), Qt::LeftButton);
+    QTest::mouseClick(window.control("PanelFit"), Qt::LeftButton);
+    ASSERT_TRUE(window.viewer().isVisible());
+    EXPECT_EQ(window.viewer().windowTitle(), "Full Image (Fit)");
+    EXPECT_EQ(window.viewer().DebugImage().bitmap().width(), 863);
+    EXPECT_EQ(window.viewer().DebugImage().size(), QSize(1326, 863));
+
+    window.viewer().close();
+    window.viewer().resize(400, 300);
+    QTest::mouseClick(window.control("PanelFit"), Qt::LeftButton);
+    EXPECT_TRUE(window.viewer().isVisible());
+    EXPECT_EQ(window.viewer().DebugImage().size(), QSize(400, 300));
+    EXPECT_EQ(window.viewer().DebugImage().bitmap().width(), 300);
+}
+
+TEST_F(MainWindowTest, PanelsActAsButtons) {
+    window.show();
+    host.queueDialog("/data/sun/processed");
+    QTest::mouseClick(window.control("PanelOpenSave"), Qt::LeftButton);
+    QTest::mouseClick(window.control("PanelDefaultDir"), Qt::LeftButton);
+    EXPECT_EQ(lines, std::vector<std::string>{"folder-opened: /data/sun/processed"});
 }
 
 }  // namespace

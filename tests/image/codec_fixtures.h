@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "fixture_files.h"
 #include "image/bitmap32.h"
 
 namespace pyrelume::fixtures {
@@ -64,6 +65,5 @@ std::vector<std::uint8_t> handMadePng(std::uint32_t width, std::uint32_t height,
                                       int colorType, const std::vector<std::uint8_t>& rawRows);
 
 std::vector<std::uint8_t> readBytes(const std::filesystem::path& path);
-void writeBytes(const std::filesystem::path& path, const std::vector<std::uint8_t>& bytes);
 
 }  // namespace pyrelume::fixtures

@@ -16,6 +16,8 @@ void writeGrayTiff(const std::filesystem::path& path, int width, int height, int
 void writeGrayPng(const std::filesystem::path& path, int width, int height, int bitsPerSample,
                   const std::vector<std::uint16_t>& samples, std::uint32_t gama = 0);
 
+void writeBytes(const std::filesystem::path& path, const std::vector<std::uint8_t>& bytes);
+
 // A fresh, empty folder under the system's temporary folder, removed with the object.
 class TempFolder {
 public:

@@ -36,6 +36,7 @@ private:
     void printState();
     void dump(const std::string& image, const std::string& path);
     void queueAnswer(const std::string& answer);
+    void mouse(const std::vector<ScriptWord>& words);
     const Bitmap32* imageNamed(const std::string& name) const;
     // Checks the control exists and is enabled; false (and a line saying so) when disabled.
     bool enabledControl(const std::string& name);

@@ -17,6 +17,11 @@ struct OpenFileRequest {
     int filterIndex = 1;  // counted from 1
 };
 
+struct FolderRequest {
+    std::string root;  // the folder the user may pick or pick below; "" for anywhere
+    std::string instruction;
+};
+
 // Everything the window asks of the desktop around it: dialogs, message
 // boxes, repaints, restarting. The desktop program answers with real
 // dialogs, the session-script runner and the tests from queued answers.
@@ -31,11 +36,22 @@ public:
     virtual void showError(const std::string& text) = 0;
     // The chosen file, "" when the dialog handed back no name, nothing when cancelled.
     virtual std::optional<std::string> chooseFile(const OpenFileRequest& request) = 0;
+    // The chosen folder; nothing when cancelled.
+    virtual std::optional<std::string> chooseFolder(const FolderRequest& request) = 0;
+    // Shows the folder in the desktop's file manager.
+    virtual void openFolder(const std::string& path) = 0;
     // Both views show their bitmaps from the top-left corner, scrolled to the origin,
     // with scroll ranges of width x height.
     virtual void setupViews(int width, int height) = 0;
     // The bitmap of a view changed; show it now, also in the middle of a long command.
     virtual void repaint(View view) = 0;
+    // The client size of the viewer, which its image view fills: where "FIT" scales to.
+    virtual int viewerWidth() = 0;
+    virtual int viewerHeight() = 0;
+    // Shows the viewer window with its new picture, in front.
+    virtual void showViewer() = 0;
+    // Lets the window repaint and answer the user in the middle of a long command.
+    virtual void processEvents() = 0;
     // Lets the window be seen before going on.
     virtual void pause(int milliseconds) = 0;
     // Starts a fresh copy of the program; the current window goes.

@@ -30,13 +30,21 @@ public:
     void showMessage(const std::string& text) override { sink_("message: " + text); }
     void showError(const std::string& text) override { sink_("error: " + text); }
     Answer confirm(const std::string& text) override;
-    std::optional<std::string> chooseFile(const OpenFileRequest&) override;
+    std::optional<std::string> chooseFile(const OpenFileRequest&) override { return nextDialog(); }
+    std::optional<std::string> chooseFolder(const FolderRequest&) override { return nextDialog(); }
+    void openFolder(const std::string& path) override { sink_("folder-opened: " + path); }
     void setupViews(int, int) override {}
     void repaint(View) override {}
+    int viewerWidth() override { return 1326; }
+    int viewerHeight() override { return 863; }
+    void showViewer() override {}
+    void processEvents() override {}
     void pause(int) override {}
     void restart() override;
 
 private:
+    std::optional<std::string> nextDialog();
+
     LineSink sink_;
     std::deque<std::optional<std::string>> dialogs_;
     std::deque<Answer> answers_;

@@ -10,6 +10,7 @@
 #include "image/point.h"
 #include "shell/controls.h"
 #include "shell/host.h"
+#include "shell/settings_file.h"
 
 namespace pyrelume {
 
@@ -23,6 +24,9 @@ struct WindowState {
     Bitmap32 HighLayerBitmapBKPOrig;
     Bitmap32 LowLayerBitmapBKP;
     Bitmap32 LowLayerBitmapBKPOrig;
+    Bitmap32 Image321;     // the window's background
+    Bitmap32 DebugImage;   // the viewer's picture
+    Bitmap32 PlanetImage;  // the planet picture last loaded for pasting
 
     std::vector<Point> ClickPoints;
     std::int32_t ClickCount = 0;
@@ -43,6 +47,8 @@ struct WindowState {
     double KmPix = 0.0;
 };
 
+enum class MouseButton { Left, Right, Middle };
+
 // The main window: its state and one handler per command. It talks to the
 // desktop only through the controls model and the Host.
 class SolarImageProcessorForm {
@@ -61,10 +67,38 @@ public:
     bool click(std::string_view name);
     // The control `name` lost the focus; false when it has no lose-focus handler.
     bool leave(std::string_view name);
+    // A mouse-down at pixel (x, y) of the left or right view.
+    void mouseDown(View view, MouseButton button, int x, int y, bool shift);
 
     void ButtonLoadSplitClick();
     void ButtonRestartClick();
     void LoadSecondImageAsLow();
+    void ButtonJustSaveClick();
+    void PanelOpenSaveClick();
+    void PanelFitClick();
+    void PanelLRClick();
+    void EditValueExit(std::string_view editName);
+    void PanelClearRightToBlackClick();
+    void PanelCopyHLClick();
+    void LoadProminenceImageAsLow();
+
+    void ImageHighMouseDown(MouseButton button, int x, int y);
+    void ButtonCopyHighToLowClick();
+    void ButtonMoveClick();
+    void ButtonCopyUndoClick();
+    void ImageLowMouseDown(MouseButton button, int x, int y, bool shift);
+
+    void SColorizationClick();
+    void TColorizationClick();
+    void SNegClzClick();
+    void TNegClzClick();
+    void ButtonGammaMoinsClick();
+    void ButtonGammaplusClick();
+    void ButtonStretchClick();
+    void TBatchColorizationClick();
+
+    // The settings file beside the executable.
+    static constexpr const char* kSettingsFileName = "pyrelume.ini";
 
 private:
     enum class SourceFormat { Tiff, Png };
@@ -76,10 +110,29 @@ private:
     void LoadImageAsTwoLayers(const std::string& fileName);
     void loadAsTwoLayers(const std::string& fileName, SourceFormat format);
     void DecalageFFFF();
+    void UpdateGradient();
+    void LimitEditValue(std::string_view editName);
     void SetupImages(int width, int height);
+    void lockIntakeControls();
 
-    // Seams for the settings file and the saving of results, which come later.
+    Point GetImageCoordinates(int x, int y) const { return {x, y}; }
+    void CalculateCircle();
+    void DrawCircleOnCanvas();
+    void ButtonBlend1Click();
+    void ApplyMovement(std::int32_t deltaX, std::int32_t deltaY);
+    // Both images back from their working backups, stretched again when a stretch is on.
+    void restoreWorkingImages(bool rightToo);
+
+    enum class Colouring { Colorize, Negative };
+    void colourImage(View view, Colouring colouring);
+    void adjustWorkTargetGamma(float gamma);
+    Bitmap32& workTarget();
+    View workTargetView() const;
+    std::filesystem::path assetPath(const std::string& fileName) const;
+
     std::string readLastDir() const;
+    void UpdateDefaultDirLabel();
+    void readControlSettings();
     void storeLoadSettings(const std::string& folder);
     void SaveImageFileName(const Bitmap32& image, const std::string& loadedImagePath,
                            const std::string& baseName);
@@ -90,6 +143,7 @@ private:
     Controls& controls_;
     Host& host_;
     std::filesystem::path homeDir_;
+    SettingsFile settings_;
     WindowState state_;
 };
 

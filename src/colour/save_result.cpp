@@ -1,0 +1,64 @@
+#include "colour/save_result.h"
+
+#include <stdexcept>
+#include <vector>
+
+#include "image/atomic_file.h"
+#include "image/bmp_writer.h"
+#include "image/errors.h"
+#include "image/jpeg_writer.h"
+#include "image/png_writer.h"
+
+namespace pyrelume {
+namespace {
+
+constexpr int kJpegQuality = 95;
+
+void writeResult(const std::filesystem::path& path, const std::vector<std::uint8_t>& bytes) {
+    writeFileAtomically(path.string(), bytes);
+}
+
+}  // namespace
+
+std::filesystem::path resultFolder(const std::string& loadedImagePath) {
+    return std::filesystem::path(loadedImagePath).parent_path() / "processed";
+}
+
+void saveResult(const Bitmap32& image, const std::string& loadedImagePath,
+                const std::string& baseName, const std::string& suffix, int formatItem) {
+    if (loadedImagePath.empty() || image.empty()) {
+        throw std::runtime_error("There is no image to save: load an image first.");
+    }
+    const std::filesystem::path folder = resultFolder(loadedImagePath);
+    const std::filesystem::path stem = folder / (baseName + suffix);
+    if (suffix.find('/') != std::string::npos || suffix.find('\0') != std::string::npos ||
+        suffix == "." || suffix == "..") {
+        throw WriteError("Cannot create file " + stem.string() +
+                         ": the suffix must not hold a path separator or be \".\" or \"..\"");
+    }
+    std::error_code ignored;
+    std::filesystem::create_directory(folder, ignored);
+
+    const auto withExtension = [&](const char* extension) {
+        return std::filesystem::path(stem.string() + extension);
+    };
+    switch (formatItem) {
+        case 0:
+        case 1:
+            writeResult(withExtension(".jpg"), encodeJpeg(image, kJpegQuality));
+            if (formatItem == 0) {
+                writeResult(withExtension(".png"), encodePng(image, PngChannels::Rgb));
+            }
+            break;
+        case 2:
+            writeResult(withExtension(".png"), encodePng(image, PngChannels::Rgb));
+            break;
+        case 3:
+            writeResult(withExtension(".bmp"), encodeBmp(image));
+            break;
+        default:
+            throw std::runtime_error("Unsupported format");
+    }
+}
+
+}  // namespace pyrelume

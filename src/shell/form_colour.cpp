@@ -1,0 +1,146 @@
+#include "colour/batch.h"
+#include "colour/palette.h"
+#include "colour/tone.h"
+#include "shell/solar_image_processor_form.h"
+
+// Colouring through palette strips, tone and the batch.
+
+namespace pyrelume {
+namespace {
+
+// What tells the two colourings apart: the question, the names of the saved
+// files and whether a failure is reported as a missing palette.
+struct ColouringCommand {
+    const char* question;
+    const char* sourceBaseName;
+    const char* targetBaseName;
+    bool reportsMissingPalette;
+};
+
+constexpr ColouringCommand kColorize{"Do you want to (re)Colorize [Yes] or save as is [No] ?",
+                                     "SColorization", "Colorization", true};
+constexpr ColouringCommand kNegative{"Do you want to (re)Neg-Colorize [Yes] or save as is [No] ?",
+                                     "SNegativeColoring", "NegativeColoring", false};
+
+constexpr float kGammaMinus = 0.9f;
+constexpr float kGammaPlus = 1.1f;
+
+}  // namespace
+
+void SolarImageProcessorForm::SColorizationClick() {
+    colourImage(View::Left, Colouring::Colorize);
+}
+
+void SolarImageProcessorForm::TColorizationClick() {
+    colourImage(View::Right, Colouring::Colorize);
+}
+
+void SolarImageProcessorForm::SNegClzClick() {
+    colourImage(View::Left, Colouring::Negative);
+}
+
+void SolarImageProcessorForm::TNegClzClick() {
+    colourImage(View::Right, Colouring::Negative);
+}
+
+void SolarImageProcessorForm::colourImage(View view, Colouring colouring) {
+    const ColouringCommand& command = colouring == Colouring::Colorize ? kColorize : kNegative;
+    Bitmap32& image = view == View::Left ? state_.ImageHigh : state_.ImageLow;
+    const std::string baseName =
+        view == View::Left ? command.sourceBaseName : command.targetBaseName;
+    if (image.empty()) {
+        host_.showMessage("There is no image to colour: load an image first.");
+        return;
+    }
+    const Answer answer = host_.confirm(command.question);
+    if (answer == Answer::No) {
+        SaveImageFileName(image, state_.LoadedImagePath, baseName);
+        return;
+    }
+    if (answer != Answer::Yes) {
+        return;
+    }
+    const auto colourAndKeep = [&] {
+        const std::vector<Color32> palette = readPaletteStrip(
+            assetPath(paletteFileName(controls_.itemIndex("RadioGroupPalettes"))).string());
+        Bitmap32 result =
+            colourThroughPalette(image, palette,
+                                 colouring == Colouring::Colorize ? PaletteDirection::Colorize
+                                                                  : PaletteDirection::Negative);
+        SaveImageFileName(result, state_.LoadedImagePath, baseName);
+        image = std::move(result);
+        host_.repaint(view);
+        if (view == View::Left) {
+            state_.HighLayerBitmapBKP = state_.ImageHigh;
+        }
+        // The source negative also takes the right image as it stands as its working backup.
+        if (view == View::Right || colouring == Colouring::Negative) {
+            state_.LowLayerBitmapBKP = state_.ImageLow;
+        }
+    };
+    if (!command.reportsMissingPalette) {
+        colourAndKeep();
+        return;
+    }
+    try {
+        colourAndKeep();
+    } catch (const std::exception& error) {
+        host_.showMessage(std::string("Non existing color Palette! ") + error.what());
+    }
+}
+
+Bitmap32& SolarImageProcessorForm::workTarget() {
+    return state_.FlagRight ? state_.ImageLow : state_.ImageHigh;
+}
+
+View SolarImageProcessorForm::workTargetView() const {
+    return state_.FlagRight ? View::Right : View::Left;
+}
+
+void SolarImageProcessorForm::adjustWorkTargetGamma(float gamma) {
+    adjustGamma(workTarget(), gamma);
+    host_.repaint(workTargetView());
+}
+
+void SolarImageProcessorForm::ButtonGammaMoinsClick() {
+    adjustWorkTargetGamma(kGammaMinus);
+}
+
+void SolarImageProcessorForm::ButtonGammaplusClick() {
+    adjustWorkTargetGamma(kGammaPlus);
+}
+
+void SolarImageProcessorForm::ButtonStretchClick() {
+    if (stretchImage(workTarget()) == StretchOutcome::AlreadyStretched) {
+        host_.showMessage("Image already stretched ... No visible changes!");
+        return;
+    }
+    host_.repaint(workTargetView());
+    state_.FlagStretch = true;
+}
+
+void SolarImageProcessorForm::TBatchColorizationClick() {
+    const auto folder =
+        host_.chooseFolder({.root = "", .instruction = "Select Directory for Colorization"});
+    if (!folder) {
+        return;
+    }
+    const std::string paletteName = paletteFileName(controls_.itemIndex("RadioGroupPalettes"));
+    if (paletteName.empty()) {
+        host_.showMessage("No palette selected.");
+        return;
+    }
+    const std::vector<Color32> palette = readPaletteStrip(assetPath(paletteName).string());
+    const std::vector<std::string> files = listBatchFiles(*folder);
+    if (files.empty()) {
+        host_.showMessage("No valid grayscale images found in the selected directory.");
+        return;
+    }
+    colorizeFiles(files, palette, [this](int count) {
+        controls_.setText("PanelCountColorize", std::to_string(count));
+        host_.processEvents();
+    });
+    host_.showMessage("Batch colorization completed successfully.");
+}
+
+}  // namespace pyrelume

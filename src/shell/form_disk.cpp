@@ -1,0 +1,191 @@
+#include <stdexcept>
+
+#include "disk/circle_fit.h"
+#include "disk/disk_copy.h"
+#include "disk/planet.h"
+#include "disk/seam_blend.h"
+#include "image/checked.h"
+#include "image/drawing.h"
+#include "image/image_file_reader.h"
+#include "shell/edit_text.h"
+#include "shell/solar_image_processor_form.h"
+
+// The sun disk: limb points and the circle fit, pasting the disk into the right
+// image, moving it, undoing, and planets to scale.
+
+namespace pyrelume {
+namespace {
+
+constexpr Color32 kMarkGreen = color32(0, 0, 128, 0);
+constexpr Color32 kCircleRed = color32(0, 255, 0, 0);
+
+// A whole decimal number as a move or scale edit must hold; anything else is an error.
+std::int32_t editNumber(const std::string& text) {
+    const auto value = parseEditInteger(text);
+    if (!value) {
+        throw std::invalid_argument("'" + text + "' is not a valid integer value");
+    }
+    return *value;
+}
+
+}  // namespace
+
+void SolarImageProcessorForm::mouseDown(View view, MouseButton button, int x, int y, bool shift) {
+    if (view == View::Left) {
+        ImageHighMouseDown(button, x, y);
+    } else {
+        ImageLowMouseDown(button, x, y, shift);
+    }
+}
+
+void SolarImageProcessorForm::ImageHighMouseDown(MouseButton button, int x, int y) {
+    if (button == MouseButton::Left) {
+        if (state_.ClickCount >= 3) {
+            return;
+        }
+        if (state_.ClickPoints.size() < 3) {
+            state_.ClickPoints.resize(3);
+        }
+        const Point p = GetImageCoordinates(x, y);
+        fillRect(state_.ImageHigh, p.X - 1, p.Y - 1, p.X + 2, p.Y + 2, kMarkGreen);
+        host_.repaint(View::Left);
+        state_.ClickPoints[static_cast<std::size_t>(state_.ClickCount)] = p;
+        ++state_.ClickCount;
+        if (state_.ClickCount == 3) {
+            CalculateCircle();
+            if (state_.CircleDrawn) {
+                DrawCircleOnCanvas();
+            }
+            host_.repaint(View::Left);
+        }
+    } else if (button == MouseButton::Right) {
+        state_.CircleDrawn = false;
+        state_.ClickCount = 0;
+        state_.ClickPoints.clear();
+        if (!state_.FlagStretch) {
+            if (!state_.HighLayerBitmapBKP.empty()) {
+                state_.ImageHigh = state_.HighLayerBitmapBKP;
+            }
+            host_.repaint(View::Left);
+        } else {
+            state_.HighLayerBitmapBKP = state_.ImageHigh;
+        }
+    }
+}
+
+void SolarImageProcessorForm::CalculateCircle() {
+    if (state_.ClickPoints.size() < 3) {
+        return;
+    }
+    const auto& points = state_.ClickPoints;
+    const std::optional<CircleFit> fit = fitCircle(points[0], points[1], points[2]);
+    if (!fit) {
+        host_.showMessage(
+            "Wrong points (they are too close or quasi aligned)... Circle unavailable.");
+        return;
+    }
+    const Point center{roundToInt32(fit->centerX), roundToInt32(fit->centerY)};
+    const std::int32_t radius = roundToInt32(fit->radius);
+    state_.CircleCenter = center;
+    state_.CircleRadius = radius;
+    state_.CircleDrawn = true;
+    state_.KmPix = kmPerPixel(fit->radius);
+    controls_.setText("PanelCercle", diskPanelCaption(*fit));
+    controls_.setText("EditKmPix", kmPixText(*fit));
+    settings_.writeString("Controls", "EditKmPix", controls_.text("EditKmPix"));
+}
+
+void SolarImageProcessorForm::DrawCircleOnCanvas() {
+    const Bitmap32& left = state_.ImageHigh;
+    state_.WindowSurface = checkedMul(left.width(), left.height());
+    const int penWidth = circlePenWidth(state_.WindowSurface);
+    if (left.empty()) {
+        return;
+    }
+    state_.DrawCenter = state_.CircleCenter;
+    state_.DrawRadius = state_.CircleRadius;
+    drawCircleOutline(state_.ImageHigh, state_.DrawCenter, state_.DrawRadius, penWidth, kCircleRed);
+}
+
+void SolarImageProcessorForm::restoreWorkingImages(bool rightToo) {
+    if (rightToo) {
+        state_.ImageLow = state_.LowLayerBitmapBKP;
+    }
+    state_.ImageHigh = state_.HighLayerBitmapBKP;
+    host_.repaint(View::Left);
+    if (state_.FlagStretch) {
+        ButtonStretchClick();
+    }
+}
+
+void SolarImageProcessorForm::ButtonCopyHighToLowClick() {
+    if (!state_.CircleDrawn) {
+        host_.showMessage("Undefined circle.");
+        return;
+    }
+    restoreWorkingImages(false);
+    copyDisk(state_.ImageHigh, state_.ImageLow, state_.CircleCenter, state_.CircleRadius, {0, 0});
+    if (controls_.checked("CheckBoxBlendH2L")) {
+        ButtonBlend1Click();
+    } else {
+        SaveImageFileName(state_.ImageLow, state_.LoadedImagePath, "Un-BlendedVersion");
+    }
+    host_.repaint(View::Right);
+}
+
+void SolarImageProcessorForm::ButtonBlend1Click() {
+    blendSeam(state_.ImageLow, state_.CircleCenter, state_.CircleRadius);
+    host_.repaint(View::Right);
+    SaveImageFileName(state_.ImageLow, state_.LoadedImagePath, "BlendedVersion");
+}
+
+void SolarImageProcessorForm::ButtonMoveClick() {
+    const std::int32_t deltaY = editNumber(controls_.text("EditYMove"));
+    const std::int32_t deltaX = editNumber(controls_.text("EditXMove"));
+    ApplyMovement(deltaX, deltaY);
+}
+
+void SolarImageProcessorForm::ApplyMovement(std::int32_t deltaX, std::int32_t deltaY) {
+    if (!state_.CircleDrawn) {
+        host_.showMessage("Undefined circle.");
+        return;
+    }
+    restoreWorkingImages(true);
+    copyDisk(state_.ImageHigh, state_.ImageLow, state_.CircleCenter, state_.CircleRadius,
+             {deltaX, deltaY});
+    host_.repaint(View::Right);
+    SaveImageFileName(state_.ImageLow, state_.LoadedImagePath, "Moved");
+}
+
+void SolarImageProcessorForm::ButtonCopyUndoClick() {
+    if (state_.LowLayerBitmapBKP.empty()) {
+        host_.showMessage("No image backup found!");
+        return;
+    }
+    // An 8-bit load has no recombined image to go back to: its right image was the low layer.
+    setImage(View::Right, state_.LowLayerBitmapBKPOrig.empty() ? state_.LowLayerBitmap
+                                                               : state_.LowLayerBitmapBKPOrig);
+    setImage(View::Left, state_.HighLayerBitmapBKPOrig);
+    if (state_.FlagStretch) {
+        ButtonStretchClick();
+    }
+}
+
+void SolarImageProcessorForm::ImageLowMouseDown(MouseButton button, int x, int y, bool shift) {
+    const int planetItem = controls_.itemIndex("RadioGroupAddPlanet");
+    state_.PlanetImage = readImageFile(assetPath(planetFileName(planetItem)).string());
+    try {
+        const std::int32_t kmPerPixel = editNumber(controls_.text("EditKmPix"));
+        if (button != MouseButton::Left || !shift) {
+            return;
+        }
+        const PlanetSize size = planetSize(planetOfItem(planetItem), kmPerPixel,
+                                           state_.PlanetImage.width(), state_.PlanetImage.height());
+        overlayPlanet(state_.ImageLow, state_.PlanetImage, size, {x, y});
+        host_.repaint(View::Right);
+    } catch (const std::exception& error) {
+        host_.showMessage(std::string("Une erreur s'est produite : ") + error.what());
+    }
+}
+
+}  // namespace pyrelume

@@ -1,0 +1,85 @@
+#include "colour/save_result.h"
+#include "shell/solar_image_processor_form.h"
+
+// What the window keeps between runs, and where its results go.
+
+namespace pyrelume {
+namespace {
+
+constexpr const char* kControlsSection = "Controls";
+constexpr const char* kSettingsSection = "Settings";
+// The controls whose values a load stores and the next start restores, in file order.
+constexpr const char* kStoredControls[] = {
+    "CameraBit",        "BG",         "RadioGroup1", "RadioGroupPalettes", "RadioGroupSavings",
+    "CheckBoxGaussian", "EditSuffix", "EditKmPix"};
+
+}  // namespace
+
+std::string SolarImageProcessorForm::readLastDir() const {
+    return settings_.readString(kSettingsSection, "LastDir",
+                                std::filesystem::current_path().string());
+}
+
+void SolarImageProcessorForm::UpdateDefaultDirLabel() {
+    controls_.setText("PanelDefaultDir", "Default Directory: " + readLastDir());
+}
+
+void SolarImageProcessorForm::readControlSettings() {
+    for (const char* name : kStoredControls) {
+        switch (controls_.design(name).kind) {
+            case ControlKind::Edit:
+                controls_.setText(
+                    name, settings_.readString(kControlsSection, name, controls_.text(name)));
+                break;
+            case ControlKind::RadioGroup: {
+                const int items = static_cast<int>(controls_.design(name).items.size());
+                const int index =
+                    settings_.readInteger(kControlsSection, name, controls_.itemIndex(name));
+                controls_.setItemIndex(name, std::clamp(index, -1, items - 1));
+                break;
+            }
+            default:
+                controls_.setChecked(
+                    name, settings_.readBool(kControlsSection, name, controls_.checked(name)));
+        }
+    }
+}
+
+void SolarImageProcessorForm::storeLoadSettings(const std::string& folder) {
+    settings_.writeString(kSettingsSection, "LastDir", folder);
+    for (const char* name : kStoredControls) {
+        switch (controls_.design(name).kind) {
+            case ControlKind::Edit:
+                settings_.writeString(kControlsSection, name, controls_.text(name));
+                break;
+            case ControlKind::RadioGroup:
+                settings_.writeInteger(kControlsSection, name, controls_.itemIndex(name));
+                break;
+            default:
+                settings_.writeBool(kControlsSection, name, controls_.checked(name));
+        }
+    }
+}
+
+void SolarImageProcessorForm::SaveImageFileName(const Bitmap32& image,
+                                                const std::string& loadedImagePath,
+                                                const std::string& baseName) {
+    state_.SFX = controls_.text("EditSuffix");
+    saveResult(image, loadedImagePath, baseName, state_.SFX,
+               controls_.itemIndex("RadioGroupSavings"));
+}
+
+void SolarImageProcessorForm::ButtonJustSaveClick() {
+    SaveImageFileName(state_.ImageLow, state_.LoadedImagePath, "UserSaveVersion");
+    host_.repaint(View::Right);
+}
+
+void SolarImageProcessorForm::PanelOpenSaveClick() {
+    const std::string root = (std::filesystem::path(readLastDir()) / "processed").string();
+    if (const auto folder =
+            host_.chooseFolder({.root = root, .instruction = "Select a directory"})) {
+        host_.openFolder(*folder);
+    }
+}
+
+}  // namespace pyrelume
