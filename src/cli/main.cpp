@@ -1,15 +1,20 @@
+#include <unistd.h>
+
 #include <fstream>
 #include <iostream>
 #include <string>
 
+#include "cli/colorize_dir.h"
 #include "cli/session_runner.h"
 
 namespace {
 
 constexpr const char* kUsage =
-    "usage: pyrelume-cli [--home DIR] script FILE|-\n"
-    "  script FILE   runs a session script (FILE - reads standard input)\n"
-    "  --home DIR    the folder of the settings file and the assets\n"
+    "usage: pyrelume-cli [--home DIR] COMMAND ...\n"
+    "  script FILE|-                      runs a session script (- reads standard input)\n"
+    "  colorize-dir DIR [--palette NAME]  colours every BMP, JPG, PNG and TIF of DIR into\n"
+    "                                     NAME-Clr.png files beside them\n"
+    "  --home DIR    the folder of the settings file, palette strips and planet pictures\n"
     "                (default: the folder of this executable)\n";
 
 std::filesystem::path executableFolder() {
@@ -30,6 +35,10 @@ int main(int argc, char** argv) {
     if (arg < argc && (std::string(argv[arg]) == "--help" || std::string(argv[arg]) == "-h")) {
         std::cout << kUsage;
         return 0;
+    }
+    if (arg < argc && std::string(argv[arg]) == "colorize-dir") {
+        return pyrelume::colorizeDirCommand({argv + arg + 1, argv + argc}, home,
+                                            isatty(STDOUT_FILENO) != 0, std::cout, std::cerr);
     }
     if (arg + 2 != argc || std::string(argv[arg]) != "script") {
         std::cerr << kUsage;

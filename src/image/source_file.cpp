@@ -11,7 +11,7 @@ FileHandle openSourceFile(const std::string& path, std::span<std::uint8_t> head,
                           const char* notThisFormat) {
     FileHandle file(std::fopen(path.c_str(), "rb"));
     if (!file) {
-        throw DecodeError("cannot open file: " + std::string(std::strerror(errno)));
+        throw DecodeError("cannot open file " + path + ": " + std::string(std::strerror(errno)));
     }
     const std::size_t got = std::fread(head.data(), 1, head.size(), file.get());
     if (std::ferror(file.get())) {

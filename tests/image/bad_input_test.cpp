@@ -135,9 +135,9 @@ const auto kNoFile = [](auto&) { return std::optional<Bytes>(); };
 
 const BadInputCase kCases[] = {
     {"MissingTiff", Decoder::Tiff, kNoFile, Failure::Decode,
-     "cannot open file: No such file or directory"},
+     "No such file or directory"},
     {"MissingPng", Decoder::Png, kNoFile, Failure::Decode,
-     "cannot open file: No such file or directory"},
+     "No such file or directory"},
     {"EmptyTiff", Decoder::Tiff, [](auto&) { return Bytes{}; }, Failure::Decode, "empty"},
     {"EmptyPng", Decoder::Png, [](auto&) { return Bytes{}; }, Failure::Decode, "empty"},
     {"RandomBytesAsTiff", Decoder::Tiff, [](auto&) { return randomBytes(1000); }, Failure::Decode,
