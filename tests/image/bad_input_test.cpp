@@ -1,6 +1,7 @@
 // Files that are not what they claim must end in a clear error, quickly, without a crash
 // and without allocating for the pixels a forged header claims.
 
+#include <fitsio.h>
 #include <gtest/gtest.h>
 #include <png.h>
 #include <tiffio.h>
@@ -11,9 +12,11 @@
 
 #include "bmp_fixture.h"
 #include "codec_fixtures.h"
+#include "fits_fixture.h"
 #include "fixture_files.h"
 #include "image/bmp_reader.h"
 #include "image/errors.h"
+#include "image/fits_source.h"
 #include "image/jpeg_source.h"
 #include "image/jpeg_writer.h"
 #include "image/png_source.h"
@@ -26,7 +29,7 @@ namespace {
 using Bytes = std::vector<std::uint8_t>;
 using fixtures::TiffTag;
 
-enum class Decoder { Tiff, Png, Bmp, Jpeg };
+enum class Decoder { Tiff, Png, Bmp, Jpeg, Fits };
 enum class Failure { Decode, Size };
 
 struct BadInputCase {
@@ -131,13 +134,24 @@ Bytes jpegClaiming(std::uint16_t width, std::uint16_t height) {
     return jpeg;
 }
 
+Bytes validFits(const fixtures::TempFolder& folder, std::vector<long> axes = {64, 64}) {
+    fixtures::FitsFixture fits;
+    fits.axes = std::move(axes);
+    fixtures::writeFits(folder / "valid.fits", fits);
+    return fixtures::readBytes(folder / "valid.fits");
+}
+
+Bytes fitsClaiming(const std::string& width, const std::string& height) {
+    return fixtures::handMadeFits(
+        {{"SIMPLE", "T"}, {"BITPIX", "16"}, {"NAXIS", "2"}, {"NAXIS1", width}, {"NAXIS2", height}},
+        Bytes(1000, 0));
+}
+
 const auto kNoFile = [](auto&) { return std::optional<Bytes>(); };
 
 const BadInputCase kCases[] = {
-    {"MissingTiff", Decoder::Tiff, kNoFile, Failure::Decode,
-     "No such file or directory"},
-    {"MissingPng", Decoder::Png, kNoFile, Failure::Decode,
-     "No such file or directory"},
+    {"MissingTiff", Decoder::Tiff, kNoFile, Failure::Decode, "No such file or directory"},
+    {"MissingPng", Decoder::Png, kNoFile, Failure::Decode, "No such file or directory"},
     {"EmptyTiff", Decoder::Tiff, [](auto&) { return Bytes{}; }, Failure::Decode, "empty"},
     {"EmptyPng", Decoder::Png, [](auto&) { return Bytes{}; }, Failure::Decode, "empty"},
     {"RandomBytesAsTiff", Decoder::Tiff, [](auto&) { return randomBytes(1000); }, Failure::Decode,
@@ -303,6 +317,60 @@ const BadInputCase kCases[] = {
      Failure::Size, "60000 x 60000"},
     {"JpegOfZeroWidth", Decoder::Jpeg, [](auto&) { return jpegClaiming(0, 64); }, Failure::Decode,
      "cannot decode JPEG"},
+
+    {"MissingFits", Decoder::Fits, kNoFile, Failure::Decode, "No such file or directory"},
+    {"EmptyFits", Decoder::Fits, [](auto&) { return Bytes{}; }, Failure::Decode, "empty"},
+    {"RandomBytesAsFits", Decoder::Fits, [](auto&) { return randomBytes(1000); }, Failure::Decode,
+     "not a FITS file"},
+    {"PngAsFits", Decoder::Fits, validPng, Failure::Decode, "not a FITS file"},
+    {"RandomBytesAfterFitsSignature", Decoder::Fits,
+     [](auto&) {
+         return randomBytes(6000, {'S', 'I', 'M', 'P', 'L', 'E', ' ', ' ', '='});
+     },
+     Failure::Decode, "not a readable FITS file"},
+    {"FitsHeaderCutShort", Decoder::Fits, [](auto& f) { return firstBytes(validFits(f), 1000); },
+     Failure::Decode, "not a readable FITS file"},
+    {"FitsDataCutShort", Decoder::Fits,
+     [](auto& f) { return firstBytes(validFits(f), 2880 + 1000); }, Failure::Decode,
+     "FITS image data is truncated: the file has 3880 of 11520 bytes"},
+    {"FitsDataCutAtABlock", Decoder::Fits,
+     [](auto& f) { return firstBytes(validFits(f), 2 * 2880); }, Failure::Decode,
+     "FITS image data is truncated"},
+    {"FitsWithoutItsLastPadding", Decoder::Fits,
+     [](auto& f) { return firstBytes(validFits(f), 2880 + 64 * 64 * 2); }, Failure::Decode,
+     "FITS image data is truncated"},
+    {"FitsClaiming16384SquaredOverTinyData", Decoder::Fits,
+     [](auto&) { return fitsClaiming("16384", "16384"); }, Failure::Decode,
+     "FITS image data is truncated"},
+    {"FitsClaiming100000Squared", Decoder::Fits,
+     [](auto&) { return fitsClaiming("100000", "100000"); }, Failure::Size, "100000 x 100000"},
+    {"FitsOfNegativeWidth", Decoder::Fits, [](auto&) { return fitsClaiming("-5", "4"); },
+     Failure::Decode, "not a readable FITS file"},
+    {"FitsOfOneAxis", Decoder::Fits, [](auto& f) { return validFits(f, {64}); }, Failure::Decode,
+     "unsupported FITS layout 64:"},
+    {"FitsCubeOfFivePlanes", Decoder::Fits,
+     [](auto& f) {
+         return validFits(f, {4, 4, 5});
+     },
+     Failure::Decode, "unsupported FITS layout 4 x 4 x 5:"},
+    {"FitsOfFourAxes", Decoder::Fits,
+     [](auto& f) {
+         return validFits(f, {4, 4, 3, 2});
+     },
+     Failure::Decode, "unsupported FITS layout 4 x 4 x 3 x 2:"},
+    {"FitsWithoutImage", Decoder::Fits,
+     [](auto&) {
+         return fixtures::handMadeFits({{"SIMPLE", "T"}, {"BITPIX", "8"}, {"NAXIS", "0"}});
+     },
+     Failure::Decode, "the FITS file holds no image"},
+    {"TileCompressedFits", Decoder::Fits,
+     [](auto& f) {
+         fixtures::FitsFixture packed;
+         packed.tileCompressed = true;
+         fixtures::writeFits(f / "packed.fits", packed);
+         return fixtures::readBytes(f / "packed.fits");
+     },
+     Failure::Decode, "tile-compressed FITS images are not supported"},
 };
 
 const char* failureName(Failure failure) {
@@ -336,6 +404,9 @@ TEST_P(BadInput, ThrowsAClearError) {
                 break;
             case Decoder::Jpeg:
                 decodeJpeg(path.string());
+                break;
+            case Decoder::Fits:
+                decodeFits(path.string());
                 break;
         }
         FAIL() << "no error";

@@ -1,0 +1,244 @@
+#include "image/fits_source.h"
+
+#include <fitsio.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <filesystem>
+#include <limits>
+#include <memory>
+#include <span>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include "image/errors.h"
+#include "source_file.h"
+
+namespace pyrelume {
+namespace {
+
+// cfitsio keeps the details of each failure on a message stack of its own; the status text
+// says enough, and clearing the stack keeps it from growing with every bad file.
+[[noreturn]] void fail(const std::string& what, int status) {
+    char text[FLEN_STATUS] = {};
+    fits_get_errstatus(status, text);
+    fits_clear_errmsg();
+    throw DecodeError(what + " (" + text + ")");
+}
+
+struct FitsCloser {
+    void operator()(fitsfile* fits) const {
+        int status = 0;
+        fits_close_file(fits, &status);
+    }
+};
+using FitsHandle = std::unique_ptr<fitsfile, FitsCloser>;
+
+// Every FITS file begins with the card "SIMPLE  =".
+void checkSignature(const std::string& path) {
+    std::uint8_t head[9] = {};
+    openSourceFile(path, head, "not a FITS file");
+    if (std::memcmp(head, "SIMPLE  =", sizeof head) != 0) {
+        throw DecodeError("not a FITS file");
+    }
+}
+
+// The disk-file variant takes the name literally: no cfitsio filename syntax, no
+// decompression of whole files into memory.
+FitsHandle openFits(const std::string& path) {
+    fitsfile* raw = nullptr;
+    int status = 0;
+    fits_open_diskfile(&raw, path.c_str(), READONLY, &status);
+    FitsHandle fits(raw);
+    if (status != 0) {
+        fail("not a readable FITS file", status);
+    }
+    return fits;
+}
+
+// Files with extensions often keep only keywords in the primary HDU (NAXIS 0); the picture
+// is then the first image extension.
+void moveToImage(fitsfile* fits) {
+    for (int hdu = 1;; ++hdu) {
+        int status = 0, type = 0, naxis = 0;
+        if (fits_movabs_hdu(fits, hdu, &type, &status) != 0) {
+            if (status == END_OF_FILE) {
+                fits_clear_errmsg();
+                throw DecodeError("the FITS file holds no image");
+            }
+            fail("cannot read FITS header " + std::to_string(hdu), status);
+        }
+        if (type != IMAGE_HDU) {
+            continue;
+        }
+        if (fits_get_img_dim(fits, &naxis, &status) != 0) {
+            fail("cannot read FITS header " + std::to_string(hdu), status);
+        }
+        if (naxis > 0) {
+            return;
+        }
+    }
+}
+
+struct Layout {
+    int width = 0;
+    int height = 0;
+    int planes = 1;
+};
+
+std::string axesText(const std::vector<LONGLONG>& axes) {
+    std::string text;
+    for (LONGLONG axis : axes) {
+        text += (text.empty() ? "" : " x ") + std::to_string(axis);
+    }
+    return text;
+}
+
+Layout readLayout(fitsfile* fits) {
+    int status = 0, naxis = 0;
+    fits_get_img_dim(fits, &naxis, &status);
+    std::vector<LONGLONG> axes(static_cast<std::size_t>(std::max(naxis, 0)));
+    if (fits_get_img_sizell(fits, naxis, axes.data(), &status) != 0) {
+        fail("cannot read the FITS image size", status);
+    }
+    // cfitsio would inflate whole tiles whose size a forged header chooses.
+    if (fits_is_compressed_image(fits, &status) != 0) {
+        throw DecodeError("tile-compressed FITS images are not supported");
+    }
+    // Axes of length 1 after the second add nothing: a 2-D picture saved as a cube of one
+    // plane is still gray.
+    while (axes.size() > 2 && axes.back() == 1) {
+        axes.pop_back();
+    }
+    if (axes.size() < 2 || axes.size() > 3 || (axes.size() == 3 && axes[2] != 3)) {
+        throw DecodeError("unsupported FITS layout " + axesText(axes) +
+                          ": a picture is a 2-D gray image or a cube of 3 planes (red, green, "
+                          "blue)");
+    }
+    checkImageSize(axes[0], axes[1]);
+    return {static_cast<int>(axes[0]), static_cast<int>(axes[1]),
+            static_cast<int>(axes.size() == 3 ? 3 : 1)};
+}
+
+// cfitsio reads whole 2880-byte records, so the data unit must be there up to its padded
+// end. Checking before the bitmap is allocated keeps a forged header from costing a
+// gigabyte for pixels the file does not hold.
+void checkDataPresent(fitsfile* fits, const std::string& path) {
+    LONGLONG headerStart = 0, dataStart = 0, dataEnd = 0;
+    int status = 0;
+    if (fits_get_hduaddrll(fits, &headerStart, &dataStart, &dataEnd, &status) != 0) {
+        fail("cannot read the FITS header", status);
+    }
+    std::error_code error;
+    const std::uintmax_t size = std::filesystem::file_size(path, error);
+    if (!error && size < static_cast<std::uintmax_t>(dataEnd)) {
+        throw DecodeError("the FITS image data is truncated: the file has " + std::to_string(size) +
+                          " of " + std::to_string(dataEnd) + " bytes");
+    }
+}
+
+// Reads the image row by row as physical values (cfitsio applies BSCALE and BZERO), plane
+// after plane, and hands each row to `use(plane, y, row)`. Undefined pixels read as NaN:
+// those equal to BLANK in integer data, and NaN and infinities in float data. FITS fixes no
+// orientation; capture programs write the top row first, so the file's first row becomes row 0.
+template <typename UseRow>
+void forEachRow(fitsfile* fits, const Layout& layout, UseRow&& use) {
+    std::vector<double> row(static_cast<std::size_t>(layout.width));
+    double undefined = std::numeric_limits<double>::quiet_NaN();
+    LONGLONG first = 1;
+    for (int plane = 0; plane < layout.planes; ++plane) {
+        for (int y = 0; y < layout.height; ++y, first += layout.width) {
+            int status = 0, anyUndefined = 0;  // cfitsio writes it, asked or not
+            if (fits_read_img(fits, TDOUBLE, first, layout.width, &undefined, row.data(),
+                              &anyUndefined, &status) != 0) {
+                fail("cannot read image data of row " + std::to_string(y), status);
+            }
+            use(plane, y, std::span<const double>(row));
+        }
+    }
+}
+
+// How a physical value becomes an 8-bit channel value.
+struct SampleMapping {
+    int bits = 0;  // 8 or 16 for integer data taken as is, 0 to scale from low to high
+    double low = 0;
+    double high = 0;
+
+    std::uint32_t operator()(double value) const {
+        if (std::isnan(value)) {
+            return 0;
+        }
+        if (bits == 8) {
+            return static_cast<std::uint32_t>(std::clamp(value, 0.0, 255.0));
+        }
+        if (bits == 16) {
+            return static_cast<std::uint32_t>(std::clamp(value, 0.0, 65535.0)) * 255 / 65535;
+        }
+        // Truncated like the 16-bit rule, so only the maximum reaches 255. A flat image
+        // divides 0 by 0 and gives 0.
+        const double t = (value - low) / (high - low);
+        if (!(t > 0)) {
+            return 0;
+        }
+        return t >= 1 ? 255 : static_cast<std::uint32_t>(t * 255);
+    }
+};
+
+// Integer data of 8 or 16 bits keeps its values, as a TIFF sample of that size would;
+// signed data without an offset then shows its negative values as black. Everything else
+// (floats, 32- and 64-bit integers, scaled data) has no fixed range and is stretched from
+// the minimum to the maximum of its defined pixels, over all planes at once so colours keep their
+// balance.
+SampleMapping sampleMapping(fitsfile* fits, const Layout& layout) {
+    int status = 0, type = 0;
+    if (fits_get_img_equivtype(fits, &type, &status) != 0) {
+        fail("cannot read the FITS data type", status);
+    }
+    if (type == BYTE_IMG || type == SBYTE_IMG) {
+        return {8};
+    }
+    if (type == SHORT_IMG || type == USHORT_IMG) {
+        return {16};
+    }
+    double low = std::numeric_limits<double>::infinity();
+    double high = -low;
+    forEachRow(fits, layout, [&](int, int, std::span<const double> row) {
+        for (double value : row) {
+            if (!std::isnan(value)) {
+                low = std::min(low, value);
+                high = std::max(high, value);
+            }
+        }
+    });
+    return {0, low, high};  // when every pixel is undefined, none is ever scaled
+}
+
+}  // namespace
+
+Bitmap32 decodeFits(const std::string& path) {
+    checkSignature(path);
+    const FitsHandle handle = openFits(path);
+    fitsfile* fits = handle.get();
+    moveToImage(fits);
+    const Layout layout = readLayout(fits);
+    checkDataPresent(fits, path);
+    Bitmap32 image(layout.width, layout.height, kOpaqueBlack);
+    if (image.empty()) {
+        return image;
+    }
+    const SampleMapping mapping = sampleMapping(fits, layout);
+    forEachRow(fits, layout, [&](int plane, int y, std::span<const double> row) {
+        // A gray sample sets red, green and blue; the planes of a cube set one each.
+        const Color32 spread = layout.planes == 1 ? 0x010101u : 0x010000u >> (8 * plane);
+        Color32* out = image.row(y);
+        for (std::size_t x = 0; x < row.size(); ++x) {
+            out[x] |= mapping(row[x]) * spread;
+        }
+    });
+    return image;
+}
+
+}  // namespace pyrelume

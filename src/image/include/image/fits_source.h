@@ -1,0 +1,23 @@
+#pragma once
+
+#include <string>
+
+#include "image/bitmap32.h"
+
+namespace pyrelume {
+
+// Decodes the first image HDU of a FITS file into 8-bit values, as the TIFF source does:
+// 8-bit and 16-bit integer images map their values as a 16-bit TIFF sample V (16-bit signed
+// data with BZERO 32768 is the usual unsigned 16-bit: V = stored + 32768; 8-bit: V as is);
+// 32-bit float (and 64-bit float, 32-bit integer) images are scaled from the data's own
+// minimum and maximum to 0..255 (NaNs and infinities count as the minimum; a flat image gives 0); a
+// three-plane cube (NAXIS3 = 3) is read as red, green and blue; a 2-D image gives gray.
+// Every pixel gets alpha 255 and the first row of the file becomes the top row.
+// Signed integer data without an offset (BZERO 0) keeps its values, negatives read as 0.
+// Tile-compressed images are refused, and so is a data unit that lacks its final padding.
+// Throws DecodeError with the reason (cfitsio's status text when it has one), or
+// ImageSizeError when the dimensions exceed checkImageSize; nothing large is allocated
+// before that check.
+Bitmap32 decodeFits(const std::string& path);
+
+}  // namespace pyrelume
