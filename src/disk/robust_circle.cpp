@@ -1,0 +1,200 @@
+#include "disk/robust_circle.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <vector>
+
+namespace pyrelume {
+
+namespace {
+
+constexpr int kMaxGaussNewtonSteps = 20;
+constexpr int kMaxRejectionRounds = 20;
+constexpr double kMadToSigma = 1.4826;
+constexpr double kMinTolerance = 0.5;
+constexpr double kMaxTolerance = 3.0;
+
+using Matrix3 = std::array<std::array<double, 3>, 3>;
+using Vector3 = std::array<double, 3>;
+
+double det3(const Matrix3& m) {
+    return m[0][0] * (m[1][1] * m[2][2] - m[1][2] * m[2][1]) -
+           m[0][1] * (m[1][0] * m[2][2] - m[1][2] * m[2][0]) +
+           m[0][2] * (m[1][0] * m[2][1] - m[1][1] * m[2][0]);
+}
+
+// Cramer's rule: the systems here are 3 x 3 and symmetric positive (semi)definite.
+std::optional<Vector3> solve3(const Matrix3& m, const Vector3& b) {
+    const double d = det3(m);
+    if (!std::isnormal(d)) {
+        return std::nullopt;
+    }
+    Vector3 x{};
+    for (int column = 0; column < 3; ++column) {
+        Matrix3 replaced = m;
+        for (int row = 0; row < 3; ++row) {
+            replaced[row][column] = b[row];
+        }
+        x[column] = det3(replaced) / d;
+    }
+    return x;
+}
+
+// Kasa's fit: least squares on x^2 + y^2 + D x + E y + F = 0, which is linear. Worked about the
+// centroid so that the sums stay small for large images.
+std::optional<CircleFit> algebraicFit(std::span<const EdgePoint> points) {
+    double mx = 0, my = 0;
+    for (const EdgePoint& p : points) {
+        mx += p.x;
+        my += p.y;
+    }
+    const double n = static_cast<double>(points.size());
+    mx /= n;
+    my /= n;
+    double suu = 0, suv = 0, svv = 0, suz = 0, svz = 0, sz = 0;
+    for (const EdgePoint& p : points) {
+        const double u = p.x - mx, v = p.y - my, z = u * u + v * v;
+        suu += u * u;
+        suv += u * v;
+        svv += v * v;
+        suz += u * z;
+        svz += v * z;
+        sz += z;
+    }
+    // With the centroid at the origin the sums of u and v vanish, so F = -mean(z) and D, E
+    // come from a 2 x 2 system. A zero determinant means all points lie on one line.
+    const double det = suu * svv - suv * suv;
+    if (!(det > 1e-12 * (suu + svv) * (suu + svv))) {
+        return std::nullopt;
+    }
+    const double d = (-suz * svv + svz * suv) / det;
+    const double e = (-svz * suu + suz * suv) / det;
+    const double f = -sz / n;
+    const double radius2 = (d * d + e * e) / 4 - f;
+    if (!(radius2 > 0)) {
+        return std::nullopt;
+    }
+    return CircleFit{mx - d / 2, my - e / 2, std::sqrt(radius2)};
+}
+
+double residual(const EdgePoint& p, const CircleFit& c) {
+    return std::hypot(p.x - c.centerX, p.y - c.centerY) - c.radius;
+}
+
+// One Gauss-Newton step on the residuals |p - c| - r; its length, or nothing when the normal
+// equations are singular.
+std::optional<double> gaussNewtonStep(std::span<const EdgePoint> points, CircleFit& c) {
+    Matrix3 jtj{};
+    Vector3 jtr{};
+    for (const EdgePoint& p : points) {
+        const double dx = p.x - c.centerX, dy = p.y - c.centerY;
+        const double distance = std::hypot(dx, dy);
+        if (distance == 0) {
+            continue;
+        }
+        const Vector3 j{-dx / distance, -dy / distance, -1.0};
+        for (int row = 0; row < 3; ++row) {
+            for (int column = 0; column < 3; ++column) {
+                jtj[row][column] += j[row] * j[column];
+            }
+            jtr[row] -= j[row] * (distance - c.radius);
+        }
+    }
+    const std::optional<Vector3> step = solve3(jtj, jtr);
+    if (!step) {
+        return std::nullopt;
+    }
+    c.centerX += (*step)[0];
+    c.centerY += (*step)[1];
+    c.radius += (*step)[2];
+    return std::hypot((*step)[0], (*step)[1], (*step)[2]);
+}
+
+std::vector<EdgePoint> selected(std::span<const EdgePoint> points, const std::vector<bool>& keep) {
+    std::vector<EdgePoint> kept;
+    for (std::size_t i = 0; i < points.size(); ++i) {
+        if (keep[i]) {
+            kept.push_back(points[i]);
+        }
+    }
+    return kept;
+}
+
+double median(std::vector<double> values) {
+    const auto middle = values.begin() + static_cast<std::ptrdiff_t>(values.size() / 2);
+    std::nth_element(values.begin(), middle, values.end());
+    return *middle;
+}
+
+}  // namespace
+
+std::optional<CircleFit> fitCircleToPoints(std::span<const EdgePoint> points) {
+    if (points.size() < 3) {
+        return std::nullopt;
+    }
+    std::optional<CircleFit> fit = algebraicFit(points);
+    if (!fit) {
+        return std::nullopt;
+    }
+    // The algebraic fit leans toward smaller circles when only an arc is seen; the geometric
+    // steps take that bias out.
+    for (int step = 0; step < kMaxGaussNewtonSteps; ++step) {
+        const std::optional<double> length = gaussNewtonStep(points, *fit);
+        if (!length || *length < 1e-9 * (1 + fit->radius)) {
+            break;
+        }
+    }
+    if (!std::isfinite(fit->radius) || fit->radius <= 0) {
+        return std::nullopt;
+    }
+    return fit;
+}
+
+std::optional<RobustCircleFit> fitCircleRobust(std::span<const EdgePoint> points) {
+    std::vector<bool> keep(points.size(), true);
+    std::vector<double> residuals(points.size()), deviations(points.size());
+    std::optional<CircleFit> fit;
+    for (int round = 0; round < kMaxRejectionRounds; ++round) {
+        fit = fitCircleToPoints(selected(points, keep));
+        if (!fit) {
+            return std::nullopt;
+        }
+        // Measured from the median residual: while many outliers lie on one side (tall
+        // prominences), the circle is too large or too small and the good points all miss it
+        // by about the same distance.
+        for (std::size_t i = 0; i < points.size(); ++i) {
+            residuals[i] = residual(points[i], *fit);
+        }
+        const double middle = median(residuals);
+        for (std::size_t i = 0; i < points.size(); ++i) {
+            deviations[i] = std::abs(residuals[i] - middle);
+        }
+        const double tolerance =
+            std::clamp(3 * kMadToSigma * median(deviations), kMinTolerance, kMaxTolerance);
+        std::vector<bool> next(points.size());
+        for (std::size_t i = 0; i < points.size(); ++i) {
+            next[i] = deviations[i] <= tolerance;
+        }
+        if (next == keep) {
+            break;
+        }
+        keep = std::move(next);
+        fit.reset();
+    }
+    const std::vector<EdgePoint> kept = selected(points, keep);
+    if (!fit) {
+        fit = fitCircleToPoints(kept);
+        if (!fit) {
+            return std::nullopt;
+        }
+    }
+    double sum = 0;
+    for (const EdgePoint& p : kept) {
+        sum += residual(p, *fit) * residual(p, *fit);
+    }
+    return RobustCircleFit{*fit, std::sqrt(sum / static_cast<double>(kept.size())),
+                           static_cast<int>(kept.size())};
+}
+
+}  // namespace pyrelume

@@ -1,0 +1,149 @@
+#include "sun_estimate.h"
+
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <numbers>
+#include <vector>
+
+namespace pyrelume {
+
+namespace {
+
+constexpr long long kMaxGridPixels = 1LL << 20;
+// Grey levels between the means of the bright and the dark class.
+constexpr double kMinContrast = 8;
+// A clean disk rho grid pixels in radius has 8 rho changes between bright and dark along the
+// grid rows and columns; a few stray pixels double that, noise multiplies it by hundreds.
+constexpr double kMaxBoundaryExcess = 3;
+
+const char* const kNoDisk = "No disk brighter than the background was found.";
+
+struct Grid {
+    int step = 1;
+    int width = 0;
+    int height = 0;
+    std::vector<std::uint8_t> levels;
+    std::array<long long, 256> histogram{};
+};
+
+// Every step-th pixel of every step-th row, the step chosen to keep the grid within bounds.
+Grid sampleGrid(const Bitmap32& image) {
+    Grid grid;
+    const auto cells = [&](int step) {
+        return static_cast<long long>((image.width() + step - 1) / step) *
+               ((image.height() + step - 1) / step);
+    };
+    while (cells(grid.step) > kMaxGridPixels) {
+        ++grid.step;
+    }
+    grid.width = (image.width() + grid.step - 1) / grid.step;
+    grid.height = (image.height() + grid.step - 1) / grid.step;
+    grid.levels.reserve(static_cast<std::size_t>(cells(grid.step)));
+    for (int y = 0; y < image.height(); y += grid.step) {
+        const Color32* row = image.row(y);
+        for (int x = 0; x < image.width(); x += grid.step) {
+            const std::uint8_t level = blueOf(row[x]);
+            grid.levels.push_back(level);
+            ++grid.histogram[level];
+        }
+    }
+    return grid;
+}
+
+struct Split {
+    int threshold;  // levels above it are bright
+    double darkMean;
+    double brightMean;
+};
+
+// Otsu's threshold: the split of the histogram with the largest variance between the classes.
+// Where several splits tie (empty levels between two peaks) the middle one is taken.
+std::optional<Split> otsuSplit(const std::array<long long, 256>& histogram) {
+    double count = 0, sum = 0;
+    for (int level = 0; level < 256; ++level) {
+        count += static_cast<double>(histogram[level]);
+        sum += static_cast<double>(histogram[level]) * level;
+    }
+    double darkCount = 0, darkSum = 0, best = 0;
+    int first = -1, last = -1;
+    for (int level = 0; level < 255; ++level) {
+        darkCount += static_cast<double>(histogram[level]);
+        darkSum += static_cast<double>(histogram[level]) * level;
+        const double brightCount = count - darkCount;
+        if (darkCount == 0 || brightCount == 0) {
+            continue;
+        }
+        const double gap = (sum - darkSum) / brightCount - darkSum / darkCount;
+        const double between = darkCount * brightCount * gap * gap;
+        if (between > best) {
+            best = between;
+            first = last = level;
+        } else if (between == best) {
+            last = level;
+        }
+    }
+    if (first < 0) {
+        return std::nullopt;
+    }
+    Split split{(first + last) / 2, 0, 0};
+    double dark = 0;
+    darkSum = 0;
+    for (int level = 0; level <= split.threshold; ++level) {
+        dark += static_cast<double>(histogram[level]);
+        darkSum += static_cast<double>(histogram[level]) * level;
+    }
+    split.darkMean = darkSum / dark;
+    split.brightMean = (sum - darkSum) / (count - dark);
+    return split;
+}
+
+}  // namespace
+
+std::optional<CircleFit> estimateSunDisk(const Bitmap32& image, std::string& whyNot) {
+    if (image.width() < 2 || image.height() < 2) {
+        whyNot = image.empty() ? "The image is empty." : "The image is too narrow to hold a disk.";
+        return std::nullopt;
+    }
+    const Grid grid = sampleGrid(image);
+    const std::optional<Split> split = otsuSplit(grid.histogram);
+    if (!split || split->brightMean - split->darkMean < kMinContrast) {
+        whyNot = kNoDisk;
+        return std::nullopt;
+    }
+    // Changes are counted only between levels clearly on either side of the threshold, so
+    // that noise around a limb-darkened edge, where the levels cross it, does not count.
+    const double margin = (split->brightMean - split->darkMean) / 4;
+    std::array<int, 256> side{};
+    for (int level = 0; level < 256; ++level) {
+        if (level > split->threshold + margin) {
+            side[level] = 1;
+        } else if (level <= split->threshold - margin) {
+            side[level] = -1;
+        }
+    }
+    long long bright = 0, sumX = 0, sumY = 0, changes = 0;
+    for (int j = 0; j < grid.height; ++j) {
+        const std::uint8_t* row = grid.levels.data() + static_cast<std::ptrdiff_t>(j) * grid.width;
+        for (int i = 0; i < grid.width; ++i) {
+            if (row[i] > split->threshold) {
+                ++bright;
+                sumX += i;
+                sumY += j;
+            }
+            const int here = side[row[i]];
+            changes += (i > 0 && here * side[row[i - 1]] < 0) +
+                       (j > 0 && here * side[row[i - grid.width]] < 0);
+        }
+    }
+    const double rho = std::sqrt(static_cast<double>(bright) / std::numbers::pi);
+    if (static_cast<double>(changes) > kMaxBoundaryExcess * 8 * rho) {
+        whyNot = kNoDisk;
+        return std::nullopt;
+    }
+    const double step = grid.step;
+    return CircleFit{step * static_cast<double>(sumX) / static_cast<double>(bright),
+                     step * static_cast<double>(sumY) / static_cast<double>(bright), step * rho};
+}
+
+}  // namespace pyrelume

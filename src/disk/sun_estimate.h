@@ -1,0 +1,18 @@
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "disk/circle_fit.h"
+#include "image/bitmap32.h"
+
+namespace pyrelume {
+
+// A rough disk from the grey levels (blue bytes) alone: Otsu's threshold between background
+// and disk, then the centroid of the brighter pixels and the radius of a disk of their area.
+// Read on a grid of at most about a million pixels. Nothing, with the reason in whyNot, for an
+// empty image or when no compact region is clearly brighter than the rest (a blank frame, noise).
+// The radius is not checked: a disk cut by the frame comes out smaller and off-centre.
+std::optional<CircleFit> estimateSunDisk(const Bitmap32& image, std::string& whyNot);
+
+}  // namespace pyrelume

@@ -1,0 +1,174 @@
+#include "disk/auto_limb.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <numbers>
+#include <optional>
+#include <string>
+#include <utility>
+
+#include "limb_disk.h"
+#include "test_images.h"
+
+namespace pyrelume {
+namespace {
+
+using fixtures::LimbScene;
+using fixtures::Stroke;
+
+constexpr double kTolerance = 0.25;  // pixels, for the centre and the radius
+
+double radians(double degrees) {
+    return degrees * std::numbers::pi / 180;
+}
+
+// The point at `distance` from the disk centre in the direction `degrees` (clockwise from the
+// right, y being downward).
+std::pair<double, double> at(const LimbScene& s, double degrees, double distance) {
+    return {s.centreX + distance * std::cos(radians(degrees)),
+            s.centreY + distance * std::sin(radians(degrees))};
+}
+
+// A bright column rising `height` pixels above the limb.
+Stroke prominence(const LimbScene& s, double degrees, double height, double halfWidth,
+                  double level) {
+    const auto [x1, y1] = at(s, degrees, s.radius - halfWidth);
+    const auto [x2, y2] = at(s, degrees, s.radius + height);
+    return {x1, y1, x2, y2, halfWidth, level};
+}
+
+// A dark round spot whose edge comes within `gap` pixels of the limb.
+Stroke sunspot(const LimbScene& s, double degrees, double gap, double radius) {
+    const auto [x, y] = at(s, degrees, s.radius - gap - radius);
+    return {x, y, x, y, radius, 0.15};
+}
+
+// A dark band from well inside the disk out across the limb, slanted to the radius.
+Stroke filament(const LimbScene& s, double degrees) {
+    const auto [x1, y1] = at(s, degrees - 12, s.radius - 60);
+    const auto [x2, y2] = at(s, degrees, s.radius + 10);
+    return {x1, y1, x2, y2, 4, 0.2};
+}
+
+LimbScene withProminences(LimbScene s) {
+    s.prominences = {prominence(s, 20, 35, 6, 120), prominence(s, 95, 12, 3, 150),
+                     prominence(s, 170, 25, 9, 100), prominence(s, 250, 40, 4, 130),
+                     prominence(s, 300, 8, 12, 90)};
+    return s;
+}
+
+LimbScene withSunspots(LimbScene s) {
+    s.shadows = {sunspot(s, 40, 3, 5), sunspot(s, 130, 6, 8), sunspot(s, 200, 2, 3),
+                 sunspot(s, 320, 10, 6)};
+    return s;
+}
+
+LimbScene withFilament(LimbScene s) {
+    s.shadows.push_back(filament(s, 60));
+    s.shadows.push_back(filament(s, 225));
+    return s;
+}
+
+LimbScene scene(int width, int height, double x, double y, double radius, double noise) {
+    LimbScene s;
+    s.width = width;
+    s.height = height;
+    s.centreX = x;
+    s.centreY = y;
+    s.radius = radius;
+    s.noise = noise;
+    return s;
+}
+
+LimbScene saturated(LimbScene s) {
+    s.disk = 700;
+    return s;
+}
+
+LimbScene faint(LimbScene s) {
+    s.sky = 40;
+    s.disk = 30;
+    s.limbDarkening = 0.5;
+    return s;
+}
+
+TEST(FindLimb, FitsSyntheticDisksWithinAQuarterPixel) {
+    const LimbScene plain = scene(512, 512, 256.3, 250.6, 180.4, 0);
+    const LimbScene noisy = scene(512, 512, 256.3, 250.6, 180.4, 6);
+    // 30% of the disk lies left of the frame.
+    const LimbScene cut = scene(400, 420, 0.32 * 180.4 - 0.5, 205.2, 180.4, 4);
+    const struct {
+        const char* name;
+        LimbScene scene;
+    } cases[] = {
+        {"clean", plain},
+        {"noisy", noisy},
+        {"small disk", scene(160, 140, 80.2, 69.7, 35.3, 3)},
+        {"limb close to the frame", scene(640, 480, 322.4, 238.9, 226.2, 3)},
+        {"bright prominences", withProminences(noisy)},
+        {"sunspots near the limb", withSunspots(noisy)},
+        {"dark filaments across the limb", withFilament(noisy)},
+        {"cut by the frame", cut},
+        {"cut at a corner", scene(420, 400, 300.7, 120.2, 170.6, 4)},
+        {"saturated", saturated(noisy)},
+        {"saturated and cut", saturated(cut)},
+        {"low contrast", faint(scene(512, 512, 256.3, 250.6, 180.4, 2))},
+        {"everything", withFilament(withSunspots(withProminences(cut)))},
+    };
+    for (const auto& c : cases) {
+        std::string whyNot;
+        const std::optional<AutoLimbFit> fit = findLimb(fixtures::limbDisk(c.scene), &whyNot);
+        ASSERT_TRUE(fit.has_value()) << c.name << ": " << whyNot;
+        EXPECT_NEAR(fit->circle.centerX, c.scene.centreX, kTolerance) << c.name;
+        EXPECT_NEAR(fit->circle.centerY, c.scene.centreY, kTolerance) << c.name;
+        EXPECT_NEAR(fit->circle.radius, c.scene.radius, kTolerance) << c.name;
+        EXPECT_LT(fit->rmsResidual, 0.2) << c.name;
+        EXPECT_GE(fit->pointsUsed, 300) << c.name;
+        EXPECT_LE(fit->pointsUsed, fit->pointsFound) << c.name;
+    }
+}
+
+TEST(FindLimb, ReadsOnlyTheBlueByte) {
+    const Bitmap32 grey = fixtures::limbDisk(withSunspots(scene(300, 280, 140.6, 150.2, 100.3, 3)));
+    Bitmap32 coloured = fixtures::randomImage(grey.width(), grey.height(), 3);
+    for (std::size_t i = 0; i < coloured.pixelCount(); ++i) {
+        coloured.pixels()[i] = (coloured.pixels()[i] & 0xFFFFFF00u) | blueOf(grey.pixels()[i]);
+    }
+    const std::optional<AutoLimbFit> fromGrey = findLimb(grey);
+    const std::optional<AutoLimbFit> fromColoured = findLimb(coloured);
+    ASSERT_TRUE(fromGrey.has_value());
+    ASSERT_TRUE(fromColoured.has_value());
+    EXPECT_EQ(fromColoured->circle.centerX, fromGrey->circle.centerX);
+    EXPECT_EQ(fromColoured->circle.centerY, fromGrey->circle.centerY);
+    EXPECT_EQ(fromColoured->circle.radius, fromGrey->circle.radius);
+    EXPECT_EQ(fromColoured->pointsUsed, fromGrey->pointsUsed);
+}
+
+TEST(FindLimb, RefusesFramesWithoutAUsableDisk) {
+    LimbScene onlyNoise = scene(300, 200, 150, 100, 80, 20);
+    onlyNoise.sky = 100;
+    onlyNoise.disk = 0;
+    const struct {
+        const char* name;
+        Bitmap32 image;
+        const char* reason;
+    } cases[] = {
+        {"empty", Bitmap32(), "empty"},
+        {"blank", Bitmap32(200, 150, fixtures::grey(90)), "brighter than the background"},
+        {"random bytes", fixtures::randomImage(256, 256, 7), "brighter than the background"},
+        {"Gaussian noise", fixtures::limbDisk(onlyNoise), "brighter than the background"},
+        {"tiny disk", fixtures::limbDisk(scene(200, 200, 100.5, 90.2, 6.5, 2)), "too small"},
+        {"three quarters outside", fixtures::limbDisk(scene(300, 400, -0.4 * 150, 210.3, 150, 3)),
+         "outside the frame"},
+    };
+    for (const auto& c : cases) {
+        std::string whyNot;
+        EXPECT_FALSE(findLimb(c.image, &whyNot).has_value()) << c.name;
+        EXPECT_NE(whyNot.find(c.reason), std::string::npos) << c.name << ": " << whyNot;
+        EXPECT_FALSE(findLimb(c.image).has_value()) << c.name;
+    }
+}
+
+}  // namespace
+}  // namespace pyrelume
