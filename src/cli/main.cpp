@@ -5,6 +5,7 @@
 #include <string>
 
 #include "cli/colorize_dir.h"
+#include "cli/compose.h"
 #include "cli/session_runner.h"
 
 namespace {
@@ -14,6 +15,8 @@ constexpr const char* kUsage =
     "  script FILE|-                      runs a session script (- reads standard input)\n"
     "  colorize-dir DIR [--palette NAME]  colours every BMP, JPG, PNG and TIF of DIR into\n"
     "                                     NAME-Clr.png files beside them\n"
+    "  compose FILE... [options]          loads, fits the limb, inserts the disk, colours and\n"
+    "                                     saves each FILE (compose --help for the options)\n"
     "  --home DIR    the folder of the settings file, palette strips and planet pictures\n"
     "                (default: the folder of this executable)\n";
 
@@ -35,6 +38,10 @@ int main(int argc, char** argv) {
     if (arg < argc && (std::string(argv[arg]) == "--help" || std::string(argv[arg]) == "-h")) {
         std::cout << kUsage;
         return 0;
+    }
+    if (arg < argc && std::string(argv[arg]) == "compose") {
+        return pyrelume::composeCommand({argv + arg + 1, argv + argc}, home,
+                                        isatty(STDOUT_FILENO) != 0, std::cout, std::cerr);
     }
     if (arg < argc && std::string(argv[arg]) == "colorize-dir") {
         return pyrelume::colorizeDirCommand({argv + arg + 1, argv + argc}, home,

@@ -102,7 +102,9 @@ void MainWindow::buildViews() {
     };
     scrollBox1_ = makeBox("ScrollBox1", {8, 155, 750, 740});
     scrollBox2_ = makeBox("ScrollBox2", {764, 156, 753, 740});
-    scrollBox1_->verticalScrollBar()->setStyleSheet("QScrollBar { background: blue; }");
+    scrollBox1_->verticalScrollBar()->setStyleSheet(
+        "QScrollBar:vertical { background: blue; width: 16px; }"
+        "QScrollBar::handle:vertical { background: #e0e0e0; min-height: 24px; margin: 1px; }");
 
     const auto makeView = [](const char* name, const Bitmap32& bitmap, QScrollArea* box) {
         auto* view = new ImageView(bitmap, ImageView::Sizing::FollowBitmap, box);
@@ -223,6 +225,8 @@ void MainWindow::showControlState(const std::string& name) {
             auto* edit = static_cast<QLineEdit*>(widget);
             if (edit->text() != text) {
                 edit->setText(text);
+                // Show the start of a long text the program put there, not its end.
+                edit->setCursorPosition(0);
             }
             break;
         }

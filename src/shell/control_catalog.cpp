@@ -78,6 +78,8 @@ std::vector<ControlDesign> buildCatalog() {
         panel("PanelOpenSave", "Open Save Folder", {1279, 8, 170, 54}, kClick, 19),
         panel("PanelFit", "FIT", {1455, 8, 33, 25}, kClick),
         panel("PanelClearRightToBlack", "Clear Right Image to black", {1332, 139, 185, 15}, kClick),
+        // In the band between the disk figures and the default folder.
+        panel("PanelAutoLimb", "Auto Limb", {1119, 93, 160, 15}, kClick),
         // Edits.
         edit("CameraBit", "14", {212, 4, 30, 33}, 19),
         edit("BG", "5", {212, 44, 30, 23}),

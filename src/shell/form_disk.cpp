@@ -1,5 +1,6 @@
 #include <stdexcept>
 
+#include "disk/auto_limb.h"
 #include "disk/circle_fit.h"
 #include "disk/disk_copy.h"
 #include "disk/planet.h"
@@ -84,15 +85,44 @@ void SolarImageProcessorForm::CalculateCircle() {
             "Wrong points (they are too close or quasi aligned)... Circle unavailable.");
         return;
     }
-    const Point center{roundToInt32(fit->centerX), roundToInt32(fit->centerY)};
-    const std::int32_t radius = roundToInt32(fit->radius);
+    recordCircle(*fit);
+}
+
+void SolarImageProcessorForm::recordCircle(const CircleFit& fit) {
+    const Point center{roundToInt32(fit.centerX), roundToInt32(fit.centerY)};
+    const std::int32_t radius = roundToInt32(fit.radius);
     state_.CircleCenter = center;
     state_.CircleRadius = radius;
     state_.CircleDrawn = true;
-    state_.KmPix = kmPerPixel(fit->radius);
-    controls_.setText("PanelCercle", diskPanelCaption(*fit));
-    controls_.setText("EditKmPix", kmPixText(*fit));
+    state_.KmPix = kmPerPixel(fit.radius);
+    controls_.setText("PanelCercle", diskPanelCaption(fit));
+    controls_.setText("EditKmPix", kmPixText(fit));
     settings_.writeString("Controls", "EditKmPix", controls_.text("EditKmPix"));
+}
+
+void SolarImageProcessorForm::PanelAutoLimbClick() {
+    // The limb is looked for on the left image without marks or circle, as the three clicks see
+    // it; while a stretch is in effect the left image itself is that image.
+    const bool restore = !state_.FlagStretch && !state_.HighLayerBitmapBKP.empty();
+    const Bitmap32& clean = restore ? state_.HighLayerBitmapBKP : state_.ImageHigh;
+    if (clean.empty()) {
+        host_.showMessage("No solar disk found: load an image first.");
+        return;
+    }
+    std::string whyNot;
+    const std::optional<AutoLimbFit> found = findLimb(clean, &whyNot);
+    if (!found) {
+        host_.showMessage("No solar disk found: " + whyNot);
+        return;
+    }
+    recordCircle(found->circle);
+    state_.ClickCount = 0;
+    state_.ClickPoints.clear();
+    if (restore) {
+        state_.ImageHigh = state_.HighLayerBitmapBKP;
+    }
+    DrawCircleOnCanvas();
+    host_.repaint(View::Left);
 }
 
 void SolarImageProcessorForm::DrawCircleOnCanvas() {

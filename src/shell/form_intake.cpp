@@ -2,6 +2,7 @@
 #include <cctype>
 #include <ctime>
 
+#include "image/fits_source.h"
 #include "image/png_source.h"
 #include "image/tiff_source.h"
 #include "intake/bit_depth.h"
@@ -17,8 +18,10 @@ namespace pyrelume {
 namespace {
 
 constexpr std::string_view kLoadFilter =
-    "PNG Files (*.png)|*.png|TIFF Files (*.tif;*.tiff)|*.tif;*.tiff|All Files (*.*)|*.*";
-constexpr std::string_view kProminenceFilter = "PNG Files (*.png)|*.png|All Files (*.*)|*.*";
+    "PNG Files (*.png)|*.png|TIFF Files (*.tif;*.tiff)|*.tif;*.tiff|"
+    "FITS Files (*.fit;*.fits)|*.fit;*.fits|All Files (*.*)|*.*";
+constexpr std::string_view kProminenceFilter =
+    "PNG Files (*.png)|*.png|FITS Files (*.fit;*.fits)|*.fit;*.fits|All Files (*.*)|*.*";
 constexpr std::string_view kThreePointsMessage =
     "Now either colorize Source image first or directly left click on 3 successive points (as "
     "far away from each other, see Pyrelume Internet page), with great care, very precisely on "
@@ -73,7 +76,8 @@ void SolarImageProcessorForm::ButtonLoadSplitClick() {
 
     const std::string& fileName = state_.LoadedImagePath;
     const std::string extension = toLower(fileExtension(fileName));
-    if (extension != ".png" && extension != ".tif") {
+    const bool fits = extension == ".fit" || extension == ".fits";
+    if (extension != ".png" && extension != ".tif" && !fits) {
         host_.showMessage("Aborted ... " + extension);
         controls_.setEnabled("ButtonLoadImage", true);
         return;
@@ -83,6 +87,9 @@ void SolarImageProcessorForm::ButtonLoadSplitClick() {
         if (extension == ".tif") {
             appendToCaption("         Preprocessing large TIFF images will take a few seconds!");
             LoadTIFFImageAsTwoLayers(fileName);
+        } else if (fits) {
+            appendToCaption("         Preprocessing large FITS images will take a few seconds!");
+            loadAsTwoLayers(fileName, SourceFormat::Fits);
         } else {
             appendToCaption("          Preprocessing large PNG images will take a few seconds!");
             LoadImageAsTwoLayers(fileName);
@@ -90,10 +97,7 @@ void SolarImageProcessorForm::ButtonLoadSplitClick() {
         const int actualBitDepth = detectImageBitDepth(state_.ImageLow);
         controls_.setText("PanelShowDynamic",
                           "Camera Dynamic: " + std::to_string(actualBitDepth) + "-bit");
-        for (const char* name :
-             {"ButtonLoadImage", "CameraBit", "BG", "RadioGroup1", "CheckBoxGaussian"}) {
-            controls_.setEnabled(name, false);
-        }
+        lockIntakeControls();
     } catch (const std::bad_alloc&) {
         host_.showMessage("Error when loading image! " + fileName + " - Out of memory");
     } catch (const std::exception& error) {
@@ -101,6 +105,18 @@ void SolarImageProcessorForm::ButtonLoadSplitClick() {
     }
     appendToCaption("   Processing : " + fileName);
     controls_.setText("EditSuffix", timeStampSuffix(localNow()));
+}
+
+Bitmap32 SolarImageProcessorForm::decodeSource(const std::string& fileName, SourceFormat format) {
+    switch (format) {
+        case SourceFormat::Tiff:
+            return decodeTiff(fileName);
+        case SourceFormat::Fits:
+            return decodeFits(fileName);
+        case SourceFormat::Png:
+            break;
+    }
+    return decodePng(fileName);
 }
 
 void SolarImageProcessorForm::LoadTIFFImageAsTwoLayers(const std::string& fileName) {
@@ -136,8 +152,7 @@ void SolarImageProcessorForm::loadAsTwoLayers(const std::string& fileName, Sourc
     };
     {
         const LoadLock lock{controls_};
-        Bitmap32 decoded =
-            format == SourceFormat::Tiff ? decodeTiff(fileName) : decodePng(fileName);
+        Bitmap32 decoded = decodeSource(fileName, format);
         SetupImages(decoded.width(), decoded.height());
         if (decoded.empty()) {
             host_.showMessage("Empty image !");
@@ -151,7 +166,7 @@ void SolarImageProcessorForm::loadAsTwoLayers(const std::string& fileName, Sourc
         }
         state_.HighLayerBitmap = std::move(layers.high);
         state_.LowLayerBitmap = std::move(layers.low);
-        if (format == SourceFormat::Tiff) {
+        if (format != SourceFormat::Png) {
             controls_.setWindowCaption(state_.SIPFBKP);
             host_.pause(500);
         }
@@ -205,7 +220,10 @@ void SolarImageProcessorForm::LoadProminenceImageAsLow() {
     }
     Bitmap32 prominences;
     try {
-        prominences = decodePng(*chosen, PngGrayGamma::Skip);
+        const std::string extension = toLower(fileExtension(*chosen));
+        prominences = extension == ".fit" || extension == ".fits"
+                          ? decodeFits(*chosen)
+                          : decodePng(*chosen, PngGrayGamma::Skip);
     } catch (const std::exception&) {
         host_.showMessage("Error when loading second image!");
         return;

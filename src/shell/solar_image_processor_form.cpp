@@ -6,11 +6,12 @@
 namespace pyrelume {
 
 SolarImageProcessorForm::SolarImageProcessorForm(Controls& controls, Host& host,
-                                                 std::filesystem::path homeDir)
+                                                 std::filesystem::path homeDir,
+                                                 std::filesystem::path settingsPath)
     : controls_(controls),
       host_(host),
       homeDir_(std::move(homeDir)),
-      settings_(homeDir_ / kSettingsFileName) {
+      settings_(settingsPath.empty() ? homeDir_ / kSettingsFileName : std::move(settingsPath)) {
     FormCreate();
 }
 
@@ -55,6 +56,7 @@ bool SolarImageProcessorForm::click(std::string_view name) {
         {"ButtonGammaplus", &SolarImageProcessorForm::ButtonGammaplusClick},
         {"ButtonStretch", &SolarImageProcessorForm::ButtonStretchClick},
         {"PanelLoadDir", &SolarImageProcessorForm::TBatchColorizationClick},
+        {"PanelAutoLimb", &SolarImageProcessorForm::PanelAutoLimbClick},
     };
     for (const auto& [control, handler] : kClickHandlers) {
         if (control == name) {

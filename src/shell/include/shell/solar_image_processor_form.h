@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "disk/circle_fit.h"
 #include "image/bitmap32.h"
 #include "image/point.h"
 #include "shell/controls.h"
@@ -54,8 +55,9 @@ enum class MouseButton { Left, Right, Middle };
 class SolarImageProcessorForm {
 public:
     // homeDir is the folder of the executable: settings, palette strips and
-    // planet pictures live there.
-    SolarImageProcessorForm(Controls& controls, Host& host, std::filesystem::path homeDir);
+    // planet pictures live there. A headless job may keep its settings elsewhere.
+    SolarImageProcessorForm(Controls& controls, Host& host, std::filesystem::path homeDir,
+                            std::filesystem::path settingsPath = {});
     ~SolarImageProcessorForm();
     SolarImageProcessorForm(const SolarImageProcessorForm&) = delete;
     SolarImageProcessorForm& operator=(const SolarImageProcessorForm&) = delete;
@@ -87,6 +89,8 @@ public:
     void ButtonMoveClick();
     void ButtonCopyUndoClick();
     void ImageLowMouseDown(MouseButton button, int x, int y, bool shift);
+    // Finds the limb without clicks and records the circle as three clicks would.
+    void PanelAutoLimbClick();
 
     void SColorizationClick();
     void TColorizationClick();
@@ -101,7 +105,8 @@ public:
     static constexpr const char* kSettingsFileName = "pyrelume.ini";
 
 private:
-    enum class SourceFormat { Tiff, Png };
+    // FITS files are split as TIFF files are: their samples map the same way.
+    enum class SourceFormat { Tiff, Png, Fits };
 
     void FormCreate();
     void FormDestroy();
@@ -109,6 +114,7 @@ private:
     void LoadTIFFImageAsTwoLayers(const std::string& fileName);
     void LoadImageAsTwoLayers(const std::string& fileName);
     void loadAsTwoLayers(const std::string& fileName, SourceFormat format);
+    static Bitmap32 decodeSource(const std::string& fileName, SourceFormat format);
     void DecalageFFFF();
     void UpdateGradient();
     void LimitEditValue(std::string_view editName);
@@ -117,6 +123,7 @@ private:
 
     Point GetImageCoordinates(int x, int y) const { return {x, y}; }
     void CalculateCircle();
+    void recordCircle(const CircleFit& fit);
     void DrawCircleOnCanvas();
     void ButtonBlend1Click();
     void ApplyMovement(std::int32_t deltaX, std::int32_t deltaY);
