@@ -70,12 +70,51 @@ MainWindow::MainWindow(Host& host, const std::filesystem::path& homeDir)
     connect(syncTimer_, &QTimer::timeout, this, [this] { SynchronizeScrollPositions(); });
     syncTimer_->start();
 
+    setTabOrder();
     control("ButtonLoadImage")->setFocus();
 }
 
 MainWindow::~MainWindow() {
     controls_.setListener(nullptr);
     form_.reset();
+}
+
+void MainWindow::setTabOrder() {
+    static constexpr const char* kTabOrder[] = {"ButtonLoadImage",
+                                                "CameraBit",
+                                                "BG",
+                                                "ButtonCopyHighToLow",
+                                                "CopyUndo",
+                                                "ButtonMove",
+                                                "EditXMove",
+                                                "EditYMove",
+                                                "TNegClz",
+                                                "TColorization",
+                                                "StartClick",
+                                                "RadioGroup1",
+                                                "CheckBoxGaussian",
+                                                "CheckBoxBlendH2L",
+                                                "RadioGroupSavings",
+                                                "EditSuffix",
+                                                "RadioGroupPalettes",
+                                                "ButtonGammaplus",
+                                                "LoadProms",
+                                                "CheckBoxDesync",
+                                                "ButtonGammaMoins",
+                                                "SColorization",
+                                                "SNegClz",
+                                                "ButtonJustSave",
+                                                "RadioGroupAddPlanet",
+                                                "EditKmPix"};
+    // A radio group takes the focus through its items.
+    const auto focusTarget = [this](const char* name) {
+        QWidget* widget = control(name);
+        auto* item = widget->findChild<QRadioButton*>();
+        return item ? static_cast<QWidget*>(item) : widget;
+    };
+    for (std::size_t i = 1; i < std::size(kTabOrder); ++i) {
+        QWidget::setTabOrder(focusTarget(kTabOrder[i - 1]), focusTarget(kTabOrder[i]));
+    }
 }
 
 QWidget* MainWindow::control(const std::string& name) const {

@@ -44,6 +44,7 @@ protected:
 private:
     void buildControls();
     void buildViews();
+    void setTabOrder();
     void showControlState(const std::string& name);
     // Runs a handler as every event runs: errors go to the general error box.
     void dispatch(const std::function<void()>& handler);

@@ -14,9 +14,12 @@
 #include <QTest>
 
 #include "fixture_files.h"
+#include "image/atomic_file.h"
+#include "image/png_writer.h"
 #include "image_view.h"
 #include "qt_host.h"
 #include "shell/scripted_host.h"
+#include "synthetic_sun.h"
 #include "viewer_window.h"
 
 namespace pyrelume {
@@ -215,6 +218,42 @@ TEST_F(MainWindowTest, FitShowsTheViewerWhichFollowsItsSize) {
     EXPECT_TRUE(window.viewer().isVisible());
     EXPECT_EQ(window.viewer().DebugImage().size(), QSize(400, 300));
     EXPECT_EQ(window.viewer().DebugImage().bitmap().width(), 300);
+}
+
+TEST_F(MainWindowTest, TabMovesThroughTheControlsInTheirOrder) {
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    EXPECT_EQ(QApplication::focusWidget(), window.control("ButtonLoadImage"));
+    for (const char* next : {"CameraBit", "BG", "ButtonCopyHighToLow", "CopyUndo", "ButtonMove"}) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        EXPECT_EQ(QApplication::focusWidget(), window.control(next)) << next;
+    }
+}
+
+TEST_F(MainWindowTest, MouseOnTheViewsMarksTheLimbAndPastesPlanets) {
+    window.show();
+    const fixtures::SunScene scene{240, 200, 120, 100, 80, 5};
+    fixtures::writeGrayTiff(home / "sun.tif", 240, 200, 16, fixtures::syntheticSun(scene));
+    Bitmap32 earth(20, 20, color32(255, 0, 0, 255));
+    writeFileAtomically((home / "Earth.PNG").string(), encodePng(earth, PngChannels::Rgba));
+    window.controls().setText("CameraBit", "12");
+    host.queueDialog((home / "sun.tif").string());
+    QTest::mouseClick(window.control("ButtonLoadImage"), Qt::LeftButton);
+
+    ImageView& left = window.view(View::Left);
+    for (const QPoint at : {QPoint(40, 100), QPoint(120, 20), QPoint(200, 100)}) {
+        QTest::mouseClick(&left, Qt::LeftButton, Qt::NoModifier, at);
+    }
+    EXPECT_TRUE(window.form().state().CircleDrawn);
+    EXPECT_EQ(window.form().state().CircleRadius, 80);
+    EXPECT_EQ(left.bitmap().pixel(41, 100), color32(0, 0, 128, 0));
+
+    ImageView& right = window.view(View::Right);
+    QTest::mouseClick(&right, Qt::LeftButton, Qt::NoModifier, QPoint(50, 50));
+    EXPECT_NE(right.bitmap().pixel(50, 50), color32(255, 0, 0, 255));
+    QTest::mouseClick(&right, Qt::LeftButton, Qt::ShiftModifier, QPoint(50, 50));
+    EXPECT_EQ(right.bitmap().pixel(50, 50), color32(255, 0, 0, 255));
 }
 
 TEST_F(MainWindowTest, PanelsActAsButtons) {
