@@ -154,7 +154,7 @@ ComposeOptions parseOptions(const std::vector<std::string>& arguments) {
 
 // Answers the window as a person composing one file would: the file in the load dialog, Yes
 // to every colouring. The first error box, or a message that ends the work, is the failure.
-class ComposeHost : public Host {
+class ComposeHost : public HeadlessHost {
 public:
     explicit ComposeHost(std::string file) : file_(std::move(file)) {}
 
@@ -185,13 +185,6 @@ public:
     std::optional<std::string> chooseFile(const OpenFileRequest&) override { return file_; }
     std::optional<std::string> chooseFolder(const FolderRequest&) override { return {}; }
     void openFolder(const std::string&) override {}
-    void setupViews(int, int) override {}
-    void repaint(View) override {}
-    int viewerWidth() override { return 1326; }
-    int viewerHeight() override { return 863; }
-    void showViewer() override {}
-    void processEvents() override {}
-    void pause(int) override {}
     void restart() override {}
 
 private:

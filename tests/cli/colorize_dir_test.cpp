@@ -13,16 +13,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct CommandRun {
-    int status;
-    std::string out;
-    std::string err;
-};
-
 CommandRun colorizeDir(const fs::path& home, const std::vector<std::string>& arguments) {
-    std::ostringstream out, err;
-    const int status = colorizeDirCommand(arguments, home, false, out, err);
-    return {status, out.str(), err.str()};
+    return runCommand(colorizeDirCommand, home, arguments);
 }
 
 TEST(ColorizeDir, ColoursAFolderWithTheNamedPaletteAndReportsProgress) {

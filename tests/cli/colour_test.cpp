@@ -28,11 +28,8 @@ Bitmap32 rampStrip() {
 }
 
 // An 8-bit session over a small gradient picture, with the "Bright" strip beside the program.
-struct ColourSession {
-    fixtures::TempFolder home;
-    fs::path source = home / "sun.tif";
-
-    ColourSession() {
+struct ColourSession : LoadedSession {
+    ColourSession() : LoadedSession("8") {
         std::vector<std::uint16_t> samples(16 * 8);
         for (std::size_t i = 0; i < samples.size(); ++i) {
             samples[i] = static_cast<std::uint16_t>(i * 2);
@@ -40,16 +37,6 @@ struct ColourSession {
         fixtures::writeGrayTiff(source, 16, 8, 8, samples);
         fixtures::writeBytes(home / "HalphaPaletteBright.bmp", encodeBmp(rampStrip()));
     }
-    ScriptRun run(const std::string& script) {
-        return runScript(home.path(), "set CameraBit 8\ndialog " + source.string() +
-                                          "\nclick ButtonLoadImage\nset EditSuffix \"\"\n" +
-                                          script);
-    }
-    std::string dump(const std::string& image, const std::string& as) const {
-        return "dump " + image + " " + (home / (as + ".png")).string() + "\n";
-    }
-    Bitmap32 dumped(const std::string& as) const { return readRgbaPng(home / (as + ".png")); }
-    bool saved(const std::string& name) const { return fs::exists(home / "processed" / name); }
 };
 
 TEST(Colouring, YesColoursSavesAndRefreshesTheWorkingBackups) {

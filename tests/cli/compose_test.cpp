@@ -14,16 +14,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct CommandRun {
-    int status;
-    std::string out;
-    std::string err;
-};
-
 CommandRun compose(const fs::path& home, const std::vector<std::string>& arguments) {
-    std::ostringstream out, err;
-    const int status = composeCommand(arguments, home, false, out, err);
-    return {status, out.str(), err.str()};
+    return runCommand(composeCommand, home, arguments);
 }
 
 // A night of three frames, one of them broken, with a disk of radius 60 at (100, 90).

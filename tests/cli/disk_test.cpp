@@ -18,27 +18,15 @@ namespace fs = std::filesystem;
 
 // A 16-bit frame with a disk of radius 80 at (120, 100), loaded at camera dynamic 12;
 // the three limb clicks below fit exactly that circle.
-struct DiskSession {
-    fixtures::TempFolder home;
-    fs::path source = home / "sun.tif";
+struct DiskSession : LoadedSession {
     static constexpr const char* kClicks =
         "mouse ImageHigh left 40 100\nmouse ImageHigh left 120 20\nmouse ImageHigh left 200 100\n";
 
-    DiskSession() {
+    DiskSession() : LoadedSession("12") {
         const fixtures::SunScene scene{240, 200, 120, 100, 80, 5};
         fixtures::writeGrayTiff(source, scene.width, scene.height, 16,
                                 fixtures::syntheticSun(scene));
     }
-    ScriptRun run(const std::string& script) {
-        return runScript(home.path(), "set CameraBit 12\ndialog " + source.string() +
-                                          "\nclick ButtonLoadImage\nset EditSuffix \"\"\n" +
-                                          script);
-    }
-    std::string dump(const std::string& image, const std::string& as) const {
-        return "dump " + image + " " + (home / (as + ".png")).string() + "\n";
-    }
-    Bitmap32 dumped(const std::string& as) const { return readRgbaPng(home / (as + ".png")); }
-    bool saved(const std::string& name) const { return fs::exists(home / "processed" / name); }
 };
 
 TEST(LimbPoints, ThreeClicksFitDrawAndReportTheDisk) {

@@ -4,10 +4,13 @@
 #include <png.h>
 
 #include <filesystem>
+#include <ostream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "cli/session_runner.h"
+#include "fixture_files.h"
 
 namespace pyrelume {
 
@@ -39,6 +42,44 @@ inline Bitmap32 readRgbaPng(const std::filesystem::path& path) {
         bitmap.pixels()[i] = color32(p[3], p[0], p[1], p[2]);
     }
     return bitmap;
+}
+
+// A session that starts by loading `source` at the given camera dynamic, with an empty
+// suffix for the results that follow; images can be dumped and read back by name.
+struct LoadedSession {
+    fixtures::TempFolder home;
+    std::filesystem::path source = home / "sun.tif";
+    std::string cameraBit;
+
+    explicit LoadedSession(std::string cameraDynamic) : cameraBit(std::move(cameraDynamic)) {}
+
+    ScriptRun run(const std::string& script) const {
+        return runScript(home.path(), "set CameraBit " + cameraBit + "\ndialog " + source.string() +
+                                          "\nclick ButtonLoadImage\nset EditSuffix \"\"\n" +
+                                          script);
+    }
+    std::string dump(const std::string& image, const std::string& as) const {
+        return "dump " + image + " " + (home / (as + ".png")).string() + "\n";
+    }
+    Bitmap32 dumped(const std::string& as) const { return readRgbaPng(home / (as + ".png")); }
+    bool saved(const std::string& name) const {
+        return std::filesystem::exists(home / "processed" / name);
+    }
+};
+
+// What a plain command (colorize-dir, compose) answered.
+struct CommandRun {
+    int status;
+    std::string out;
+    std::string err;
+};
+
+template <class Command>
+CommandRun runCommand(Command command, const std::filesystem::path& home,
+                      const std::vector<std::string>& arguments) {
+    std::ostringstream out, err;
+    const int status = command(arguments, home, false, out, err);
+    return {status, out.str(), err.str()};
 }
 
 }  // namespace pyrelume

@@ -58,4 +58,17 @@ public:
     virtual void restart() = 0;
 };
 
+// A Host with no screen: the window's views, viewer and pauses are nobody's to
+// show, so they do nothing, and the viewer keeps its design size.
+class HeadlessHost : public Host {
+public:
+    void setupViews(int, int) override {}
+    void repaint(View) override {}
+    int viewerWidth() override { return 1326; }
+    int viewerHeight() override { return 863; }
+    void showViewer() override {}
+    void processEvents() override {}
+    void pause(int) override {}
+};
+
 }  // namespace pyrelume

@@ -13,7 +13,7 @@ namespace pyrelume {
 // A Host that answers dialogs from queued answers and reports every event as
 // one line of text ("message: ...", "error: ...", "restart"). It serves the
 // session-script runner and the tests, so no one ever waits for a person.
-class ScriptedHost : public Host {
+class ScriptedHost : public HeadlessHost {
 public:
     using LineSink = std::function<void(const std::string& line)>;
 
@@ -33,13 +33,6 @@ public:
     std::optional<std::string> chooseFile(const OpenFileRequest&) override { return nextDialog(); }
     std::optional<std::string> chooseFolder(const FolderRequest&) override { return nextDialog(); }
     void openFolder(const std::string& path) override { sink_("folder-opened: " + path); }
-    void setupViews(int, int) override {}
-    void repaint(View) override {}
-    int viewerWidth() override { return 1326; }
-    int viewerHeight() override { return 863; }
-    void showViewer() override {}
-    void processEvents() override {}
-    void pause(int) override {}
     void restart() override;
 
 private:
