@@ -100,9 +100,13 @@ PassGeometry passGeometry(const PngJob& job, int pass) {
     if (job.interlace != PNG_INTERLACE_ADAM7) {
         return {job.width, job.height, 0, 0, 1, 1};
     }
-    return {PNG_PASS_COLS(job.width, pass), PNG_PASS_ROWS(job.height, pass),
-            PNG_PASS_START_COL(pass),       PNG_PASS_START_ROW(pass),
-            1u << PNG_PASS_COL_SHIFT(pass), 1u << PNG_PASS_ROW_SHIFT(pass)};
+    // libpng's start macros compute in int.
+    return {PNG_PASS_COLS(job.width, pass),
+            PNG_PASS_ROWS(job.height, pass),
+            static_cast<png_uint_32>(PNG_PASS_START_COL(pass)),
+            static_cast<png_uint_32>(PNG_PASS_START_ROW(pass)),
+            1u << PNG_PASS_COL_SHIFT(pass),
+            1u << PNG_PASS_ROW_SHIFT(pass)};
 }
 
 void storeRow(const PngJob& job, const PassGeometry& pass, png_uint_32 y) {
