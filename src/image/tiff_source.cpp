@@ -191,20 +191,38 @@ void readStrips(TIFF* tif, const ExactLayout& layout, Bitmap32& out, const TiffM
     }
 }
 
-void readTiles(TIFF* tif, const ExactLayout& layout, Bitmap32& out, const TiffMessages& messages) {
-    std::uint32_t tileWidth = 0, tileHeight = 0;
-    TIFFGetField(tif, TIFFTAG_TILEWIDTH, &tileWidth);
-    TIFFGetField(tif, TIFFTAG_TILELENGTH, &tileHeight);
-    // Tiles may overhang the image, but one larger than both the image padded to the
-    // 16-pixel tile grid and 4096 x 4096 would only make us allocate for pixels that
-    // cannot exist.
-    const auto padded = [](int side) { return (static_cast<std::uint64_t>(side) + 15) / 16 * 16; };
-    const std::uint64_t tileArea = std::uint64_t{tileWidth} * tileHeight;
+struct TileSize {
+    std::uint32_t width = 0, height = 0;
+};
+
+TileSize tileSize(TIFF* tif) {
+    TileSize tile;
+    TIFFGetField(tif, TIFFTAG_TILEWIDTH, &tile.width);
+    TIFFGetField(tif, TIFFTAG_TILELENGTH, &tile.height);
+    return tile;
+}
+
+// Tiles may overhang the image, but one larger than both the image padded to the 16-pixel
+// tile grid and 4096 x 4096 would only make us allocate for pixels that cannot exist. Nor
+// does a real tile need more than kMaxTileBytes of samples: a forged sample count and depth
+// would otherwise turn a tile the size of the image into gigabytes of buffer.
+void checkTileSize(TIFF* tif, std::uint32_t width, std::uint32_t height) {
+    constexpr std::uint64_t kMaxTileBytes = std::uint64_t{1} << 28;
+    const TileSize tile = tileSize(tif);
+    const auto padded = [](std::uint32_t side) { return (std::uint64_t{side} + 15) / 16 * 16; };
+    const std::uint64_t tileArea = std::uint64_t{tile.width} * tile.height;
+    const std::uint64_t tileBytes = TIFFTileSize64(tif);
     if (tileArea == 0 ||
-        tileArea > std::max<std::uint64_t>(padded(out.width()) * padded(out.height()), 1u << 24)) {
-        throw DecodeError("unsupported layout: tiles of " + std::to_string(tileWidth) + " x " +
-                          std::to_string(tileHeight) + " pixels");
+        tileArea > std::max<std::uint64_t>(padded(width) * padded(height), 1u << 24) ||
+        tileBytes == 0 || tileBytes > kMaxTileBytes) {
+        throw DecodeError("unsupported layout: tiles of " + std::to_string(tile.width) + " x " +
+                          std::to_string(tile.height) + " pixels, " + std::to_string(tileBytes) +
+                          " bytes each");
     }
+}
+
+void readTiles(TIFF* tif, const ExactLayout& layout, Bitmap32& out, const TiffMessages& messages) {
+    const auto [tileWidth, tileHeight] = tileSize(tif);
     std::vector<std::uint16_t> buffer = sampleBuffer(TIFFTileSize64(tif));
     const std::size_t rowSamples = std::size_t{tileWidth} * layout.samplesPerPixel;
     const int width = out.width(), height = out.height();
@@ -270,11 +288,16 @@ Bitmap32 decodeTiff(const std::string& path) {
                           " samples per pixel");
     }
 
+    const std::optional<ExactLayout> layout = exactLayout(tif, samplesPerPixel);
+    if (layout && TIFFIsTiled(tif)) {
+        checkTileSize(tif, width, height);
+    }
+
     Bitmap32 image(static_cast<int>(width), static_cast<int>(height), kOpaqueBlack);
     if (image.empty()) {
         return image;
     }
-    if (const std::optional<ExactLayout> layout = exactLayout(tif, samplesPerPixel)) {
+    if (layout) {
         if (TIFFIsTiled(tif)) {
             readTiles(tif, *layout, image, messages);
         } else {

@@ -105,6 +105,22 @@ Bytes grayTiff(std::uint32_t width, std::uint32_t height, std::size_t present,
     return fixtures::handMadeTiff(tags, offsetTag, Bytes(present, 0x80));
 }
 
+// A square gray TIFF of one tile whose pixels carry 16 samples of 16 bits, 32 bytes a
+// pixel, of which the file holds only a few.
+Bytes wideSampleTiff(std::uint32_t side, std::uint32_t tileSide) {
+    return fixtures::handMadeTiff({{TIFFTAG_IMAGEWIDTH, TIFF_LONG, side},
+                                   {TIFFTAG_IMAGELENGTH, TIFF_LONG, side},
+                                   {TIFFTAG_BITSPERSAMPLE, TIFF_SHORT, 16},
+                                   {TIFFTAG_COMPRESSION, TIFF_SHORT, COMPRESSION_NONE},
+                                   {TIFFTAG_PHOTOMETRIC, TIFF_SHORT, PHOTOMETRIC_MINISBLACK},
+                                   {TIFFTAG_SAMPLESPERPIXEL, TIFF_SHORT, 16},
+                                   {TIFFTAG_TILEWIDTH, TIFF_LONG, tileSide},
+                                   {TIFFTAG_TILELENGTH, TIFF_LONG, tileSide},
+                                   {TIFFTAG_TILEOFFSETS, TIFF_LONG, 0},
+                                   {TIFFTAG_TILEBYTECOUNTS, TIFF_LONG, 64}},
+                                  TIFFTAG_TILEOFFSETS, Bytes(64, 0));
+}
+
 // A 24-bit 4 x 4 BMP with one field changed.
 Bytes bmp(const std::function<void(fixtures::BmpFixture&)>& change) {
     fixtures::BmpFixture b;
@@ -185,6 +201,12 @@ const BadInputCase kCases[] = {
      Failure::Decode, "cannot read image data"},
     {"TiffWithGiantTile", Decoder::Tiff, [](auto&) { return grayTiff(16, 16, 100, 65536); },
      Failure::Decode, "tiles of 65536 x 65536"},
+    // Under the fuzz target's memory limit: an 8 GiB tile buffer was allocated before reading.
+    {"TiffImageSizedTileOfWideSamples", Decoder::Tiff,
+     [](auto&) { return wideSampleTiff(16384, 16384); }, Failure::Decode,
+     "tiles of 16384 x 16384 pixels, 8589934592 bytes each"},
+    {"SmallTiffInATileOfWideSamples", Decoder::Tiff, [](auto&) { return wideSampleTiff(16, 4096); },
+     Failure::Decode, "tiles of 4096 x 4096 pixels, 536870912 bytes each"},
     {"TiffClaiming100000Squared", Decoder::Tiff,
      [](auto&) { return grayTiff(100000, 100000, 1000); }, Failure::Size, "100000 x 100000"},
     {"PngClaiming100000Squared", Decoder::Png,
