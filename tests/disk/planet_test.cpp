@@ -123,6 +123,34 @@ TEST(OverlayPlanet, DrawsNothingForASizeOfZeroOrBelow) {
     }
 }
 
+// At 1 km a pixel the Earth is 12742 pixels wide: only the part over the image is drawn, as
+// the whole planet would be. Resampling the whole planet took seconds and 650 MB (a session
+// script under the fuzzer).
+TEST(OverlayPlanet, APlanetFarLargerThanTheImageCoversIt) {
+    Bitmap32 right(30, 25, kSky);
+    overlayPlanet(right, Bitmap32(400, 400, kPlanet), {12742, 12742}, {15, 12});
+    EXPECT_TRUE(fixtures::sameImage(right, Bitmap32(30, 25, kPlanet)));
+}
+
+// A script can click anywhere: a corner beyond 32 bits is an overflow, as in any checked
+// sum, where it was undefined behaviour (found by the session-script fuzzer); a planet far
+// off the image draws nothing.
+TEST(OverlayPlanet, ExtremeClicksOverflowOrDrawNothing) {
+    const Point overflowing[] = {{INT32_MIN, 10}, {10, INT32_MIN}, {INT32_MIN, INT32_MIN}};
+    for (const Point click : overflowing) {
+        Bitmap32 right(20, 20, kSky);
+        EXPECT_THROW(overlayPlanet(right, planetPicture(16), {17, 17}, click), OverflowError)
+            << click.X << ", " << click.Y;
+    }
+    const Point farAway[] = {{INT32_MAX, INT32_MAX}, {INT32_MIN + 8, 5}, {5, -1000000}};
+    for (const Point click : farAway) {
+        Bitmap32 right(20, 20, kSky);
+        overlayPlanet(right, planetPicture(16), {17, 17}, click);
+        EXPECT_TRUE(fixtures::sameImage(right, Bitmap32(20, 20, kSky)))
+            << click.X << ", " << click.Y;
+    }
+}
+
 // Two shift-clicks on one spot: the opaque disk stays as it is, the transparent ground leaves
 // the image alone, and the half-transparent rim comes out more opaque and closer to the
 // planet's colour.

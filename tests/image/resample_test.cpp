@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "image/errors.h"
 #include "test_images.h"
 
 namespace pyrelume {
@@ -128,6 +129,39 @@ TEST(ResampleLinear, NeverLeavesTheRangeOfTheSource) {
             }
         }
     }
+}
+
+// A window gives exactly the pixels of the whole target it covers, enlarging or shrinking, and
+// a target too large to hold is refused even when the window is small.
+TEST(ResampleLinearWindow, GivesThePixelsOfTheWholeTargetItCovers) {
+    const Bitmap32 source = fixtures::randomImage(9, 7, 4);
+    const struct {
+        int width, height;
+        TargetWindow window;
+    } cases[] = {
+        {23, 19, {0, 0, 23, 19}},  // the whole target
+        {23, 19, {0, 0, 5, 4}},    // a corner
+        {23, 19, {18, 15, 5, 4}},  // the opposite corner
+        {23, 19, {11, 9, 1, 1}},   // one pixel inside
+        {23, 19, {0, 7, 23, 2}},   // a band across
+        {4, 3, {1, 1, 3, 2}},      // shrinking
+        {5, 30, {2, 10, 1, 12}},   // shrinking across, enlarging down
+    };
+    for (const auto& c : cases) {
+        const Bitmap32 whole = resampleLinear(source, c.width, c.height);
+        const TargetWindow& w = c.window;
+        Bitmap32 expected(w.width, w.height);
+        for (int y = 0; y < w.height; ++y) {
+            for (int x = 0; x < w.width; ++x) {
+                expected.setPixel(x, y, whole.pixel(w.left + x, w.top + y));
+            }
+        }
+        EXPECT_TRUE(
+            fixtures::sameImage(resampleLinearWindow(source, c.width, c.height, w), expected))
+            << c.width << " x " << c.height << " at " << w.left << ", " << w.top;
+    }
+    EXPECT_THROW(resampleLinearWindow(source, 100000, 100000, {0, 0, 2, 2}), ImageSizeError);
+    EXPECT_EQ(resampleLinearWindow(source, 23, 19, {3, 3, 0, 0}).pixelCount(), 0u);
 }
 
 }  // namespace

@@ -31,7 +31,8 @@ PlanetSize planetSize(Planet planet, std::int32_t kmPerPixel, int pictureWidth, 
 // through its own alpha, centred on click: its top-left corner goes to
 // (click.X - width / 2, click.Y - height / 2), the halves truncated toward zero, so for an odd
 // size the clicked pixel is the centre one. A size of 0 or below in either direction draws
-// nothing; parts outside the right image are dropped.
+// nothing; parts outside the right image are dropped, and cost nothing. A corner beyond 32 bits
+// throws OverflowError.
 void overlayPlanet(Bitmap32& right, const Bitmap32& picture, PlanetSize size, Point click);
 
 }  // namespace pyrelume

@@ -14,4 +14,18 @@ namespace pyrelume {
 // source a fully transparent black one.
 Bitmap32 resampleLinear(const Bitmap32& source, int width, int height);
 
+// A rectangle of target pixels: left <= x < left + width, top <= y < top + height.
+struct TargetWindow {
+    int left = 0;
+    int top = 0;
+    int width = 0;
+    int height = 0;
+};
+
+// The pixels of resampleLinear(source, width, height) inside `window`, which lies within the
+// target, as a bitmap of the window's size: the same values, at a cost that follows the window
+// rather than the whole target. A width or height <= 0 gives an empty bitmap; a target beyond
+// checkImageSize throws ImageSizeError, as resampleLinear does, whatever the window.
+Bitmap32 resampleLinearWindow(const Bitmap32& source, int width, int height, TargetWindow window);
+
 }  // namespace pyrelume
