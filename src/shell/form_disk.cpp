@@ -48,7 +48,9 @@ void SolarImageProcessorForm::ImageHighMouseDown(MouseButton button, int x, int 
             state_.ClickPoints.resize(3);
         }
         const Point p = GetImageCoordinates(x, y);
-        fillRect(state_.ImageHigh, p.X - 1, p.Y - 1, p.X + 2, p.Y + 2, kMarkGreen);
+        // A script may click anywhere; the mark's corners are checked sums like any other.
+        fillRect(state_.ImageHigh, checkedAdd(p.X, -1), checkedAdd(p.Y, -1), checkedAdd(p.X, 2),
+                 checkedAdd(p.Y, 2), kMarkGreen);
         host_.repaint(View::Left);
         state_.ClickPoints[static_cast<std::size_t>(state_.ClickCount)] = p;
         ++state_.ClickCount;

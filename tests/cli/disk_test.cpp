@@ -74,6 +74,20 @@ TEST(LimbPoints, RefusedFitsAndTheRightClickReset) {
     EXPECT_TRUE(fixtures::sameImage(s.dumped("reset"), s.dumped("clean")));
 }
 
+// A script can click where no person can: a mark whose corners leave 32 bits is an overflow
+// shown in the error box, and the click is not counted (found by the session-script fuzzer,
+// where the corners were undefined behaviour).
+TEST(LimbPoints, AClickAtTheEdgeOf32BitsIsAnOverflow) {
+    DiskSession s;
+    const ScriptRun run = s.run(
+        "mouse ImageHigh left -2147483648 5\nmouse ImageHigh left 5 2147483647\n"
+        "mouse ImageHigh left 2147483645 -2147483647\nstate\n");
+    EXPECT_NE(run.out.find("error: Integer overflow\nerror: Integer overflow\nClickCount=1\n"
+                           "ClickPoints=2147483645,-2147483647;0,0;0,0\n"),
+              std::string::npos)
+        << run.out;
+}
+
 TEST(DiskInsertion, PastesTheDiskBlendsTheSeamAndSaves) {
     for (const bool blend : {false, true}) {
         DiskSession s;
