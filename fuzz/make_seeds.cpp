@@ -1,12 +1,15 @@
 // Writes the first corpus of every fuzz target, one folder a target, from our own fixture
 // writers and encoders: small valid files of each layout the readers know, settings texts
-// and session scripts. Usage: pyrelume-fuzz-seeds OUTPUT_FOLDER
+// and session scripts; and dictionaries of the words scripts and settings files are made of.
+// Usage: pyrelume-fuzz-seeds OUTPUT_FOLDER
 #include <fitsio.h>
 #include <png.h>
 #include <tiffio.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <iostream>
 #include <string>
@@ -23,6 +26,7 @@
 #include "reader_fuzzing.h"
 #include "session_fixtures.h"
 #include "settings_input.h"
+#include "shell/control_catalog.h"
 
 namespace {
 
@@ -254,10 +258,81 @@ std::vector<std::string> sessionScripts() {
         "set CameraBit 10\ndialog " + fits +
             "\nclick ButtonLoadImage\nclick PanelAutoLimb\nprint PanelCercle\nclick "
             "ButtonCopyHighToLow\n",
+        "set CameraBit 12\nset BG -2147483648\ndialog " + sun16 +
+            "\nclick ButtonLoadImage\nmouse ImageHigh left -2147483648 2147483647\n"
+            "mouse ImageHigh left 0 0\nmouse ImageHigh left 2 0\nmouse ImageHigh left 0 3000000\n"
+            "click ButtonCopyHighToLow\nset EditXMove 2147483647\nclick ButtonMove\n"
+            "set EditKmPix 1\nmouse ImageLow left 2147483647 -5 shift\n",
         "set BG abc\nleave BG\nset EditSuffix x\ndialog " + sun16 +
             "\nclick ButtonLoadImage\nclick StartClick\nstate\ndialog \"\"\nclick ButtonLoadImage\n"
             "# comment\necho done\nprint ImageHigh\ndump viewer v.png\n",
     };
+}
+
+// A libFuzzer dictionary: words a mutation may insert whole.
+void writeDictionary(const fs::path& path, const std::vector<std::string>& words) {
+    std::ofstream out(path);
+    for (const std::string& word : words) {
+        out << '"';
+        for (const unsigned char c : word) {
+            if (c == '"' || c == '\\') {
+                out << '\\' << c;
+            } else if (c < 0x20 || c >= 0x7F) {
+                char escaped[5];
+                std::snprintf(escaped, sizeof escaped, "\\x%02X", c);
+                out << escaped;
+            } else {
+                out << c;
+            }
+        }
+        out << "\"\n";
+    }
+}
+
+// The names scripts and settings files are made of, and numbers at the edges of what their
+// parsers take.
+constexpr const char* kScriptWords[] = {"set ",
+                                        "leave ",
+                                        "click ",
+                                        "mouse ",
+                                        "dialog ",
+                                        "answer ",
+                                        "print ",
+                                        "caption",
+                                        "state",
+                                        "dump ",
+                                        "echo ",
+                                        "cancel",
+                                        "yes",
+                                        "no",
+                                        "left",
+                                        "right",
+                                        "middle",
+                                        " shift",
+                                        "ImageHigh",
+                                        "ImageLow",
+                                        "viewer",
+                                        "background",
+                                        "planet",
+                                        "HighLayerBitmap",
+                                        "LowLayerBitmapBKPOrig",
+                                        "\n",
+                                        "\"\"",
+                                        "2147483647",
+                                        "-2147483648",
+                                        "0x7FFFFFFF",
+                                        "$80000000",
+                                        "-1",
+                                        "1000"};
+constexpr const char* kSettingsWords[] = {"[Controls]", "[Settings]", "LastDir", "=",
+                                          "[",          "]",          "\r\n",    "\"",
+                                          "'",          "0x",         "$",       "-2147483648"};
+
+std::vector<std::string> withControlNames(std::vector<std::string> words) {
+    for (const ControlDesign& control : mainWindowControls()) {
+        words.push_back(control.name);
+    }
+    return words;
 }
 
 void writeAllSeeds(const fs::path& root) {
@@ -320,6 +395,12 @@ void writeAllSeeds(const fs::path& root) {
     for (const std::string& script : sessionScripts()) {
         session.add(script);
     }
+    std::vector<std::string> scriptWords(std::begin(kScriptWords), std::end(kScriptWords));
+    scriptWords.push_back(fuzz::kSessionBatchFolder);
+    scriptWords.insert(scriptWords.end(), fuzz::kSessionImages.begin(), fuzz::kSessionImages.end());
+    writeDictionary(root / "fuzz_session_script.dict", withControlNames(scriptWords));
+    writeDictionary(root / "fuzz_settings_file.dict",
+                    withControlNames({std::begin(kSettingsWords), std::end(kSettingsWords)}));
 }
 
 }  // namespace
