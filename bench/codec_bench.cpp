@@ -23,14 +23,7 @@ using Bytes = std::vector<std::uint8_t>;
 
 // The sun frame's 16-bit samples by their top byte, as gray pixels.
 Bitmap32 makeSunImage() {
-    const fixtures::SunScene scene{kSide, kSide, kSide / 2.0, kSide / 2.0, kSide * 0.42, 1};
-    const std::vector<std::uint16_t> samples = fixtures::syntheticSun(scene);
-    Bitmap32 image(kSide, kSide);
-    for (std::size_t i = 0; i < samples.size(); ++i) {
-        const auto value = static_cast<std::uint8_t>(samples[i] >> 8);
-        image.pixels()[i] = color32(255, value, value, value);
-    }
-    return image;
+    return fixtures::syntheticSunImage({kSide, kSide, kSide / 2.0, kSide / 2.0, kSide * 0.42, 1});
 }
 
 const Bitmap32& sunImage() {

@@ -26,13 +26,7 @@ fixtures::SunScene sceneOfSide(int side, unsigned seed) {
 
 // The sun frame's 16-bit samples by their top byte, as gray pixels.
 Bitmap32 makeSunImage() {
-    const std::vector<std::uint16_t> samples = fixtures::syntheticSun(sceneOfSide(kSide, 1));
-    Bitmap32 image(kSide, kSide);
-    for (std::size_t i = 0; i < samples.size(); ++i) {
-        const auto value = static_cast<std::uint8_t>(samples[i] >> 8);
-        image.pixels()[i] = color32(255, value, value, value);
-    }
-    return image;
+    return fixtures::syntheticSunImage(sceneOfSide(kSide, 1));
 }
 
 const Bitmap32& sunImage() {

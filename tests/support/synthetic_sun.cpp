@@ -43,4 +43,14 @@ std::vector<std::uint16_t> syntheticSun(const SunScene& scene) {
     return samples;
 }
 
+Bitmap32 syntheticSunImage(const SunScene& scene) {
+    const std::vector<std::uint16_t> samples = syntheticSun(scene);
+    Bitmap32 image(scene.width, scene.height);
+    for (std::size_t i = 0; i < samples.size(); ++i) {
+        const auto value = static_cast<std::uint8_t>(samples[i] >> 8);
+        image.pixels()[i] = color32(255, value, value, value);
+    }
+    return image;
+}
+
 }  // namespace pyrelume::fixtures

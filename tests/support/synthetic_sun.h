@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "image/bitmap32.h"
+
 namespace pyrelume::fixtures {
 
 // A full-disk H-alpha frame as a camera writes it in 16-bit samples: a
@@ -19,5 +21,8 @@ struct SunScene {
 };
 
 std::vector<std::uint16_t> syntheticSun(const SunScene& scene);
+
+// The same frame as opaque gray pixels, each sample by its top byte.
+Bitmap32 syntheticSunImage(const SunScene& scene);
 
 }  // namespace pyrelume::fixtures
