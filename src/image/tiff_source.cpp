@@ -14,6 +14,7 @@
 
 #include "image/errors.h"
 #include "source_file.h"
+#include "tiff_messages.h"
 
 namespace pyrelume {
 namespace {
@@ -22,25 +23,9 @@ namespace {
 // header from sizing our row buffers.
 constexpr std::uint16_t kMaxSamplesPerPixel = 16;
 
-// libtiff's messages belong in the error we throw, not on the terminal. The first error
-// names the cause; the ones that follow are its consequences.
 struct TiffMessages {
     std::string error;
 };
-
-int captureError(TIFF*, void* userData, const char* module, const char* format, va_list args) {
-    auto& messages = *static_cast<TiffMessages*>(userData);
-    if (messages.error.empty()) {
-        char text[512];
-        std::vsnprintf(text, sizeof text, format, args);
-        messages.error = module != nullptr ? std::string(module) + ": " + text : text;
-    }
-    return 1;
-}
-
-int ignoreWarning(TIFF*, void*, const char*, const char*, va_list) {
-    return 1;
-}
 
 // libtiff fails some reads past the end of a mapped file without a message of its own.
 [[noreturn]] void fail(const std::string& what, const TiffMessages& messages) {
@@ -48,11 +33,6 @@ int ignoreWarning(TIFF*, void*, const char*, const char*, va_list) {
         what + " (" +
         (messages.error.empty() ? "the file is damaged or truncated" : messages.error) + ")");
 }
-
-struct TiffCloser {
-    void operator()(TIFF* tif) const { TIFFClose(tif); }
-};
-using TiffHandle = std::unique_ptr<TIFF, TiffCloser>;
 
 // "II" or "MM", then 42 (classic) or 43 (BigTIFF) in that byte order.
 void checkSignature(const std::string& path) {
@@ -68,13 +48,7 @@ void checkSignature(const std::string& path) {
 }
 
 TiffHandle openTiff(const std::string& path, TiffMessages& messages) {
-    std::unique_ptr<TIFFOpenOptions, decltype(&TIFFOpenOptionsFree)> options(TIFFOpenOptionsAlloc(),
-                                                                             TIFFOpenOptionsFree);
-    if (!options) {
-        throw std::bad_alloc();
-    }
-    TIFFOpenOptionsSetErrorHandlerExtR(options.get(), captureError, &messages);
-    TIFFOpenOptionsSetWarningHandlerExtR(options.get(), ignoreWarning, nullptr);
+    const TiffOptions options = tiffOptionsCapturing(messages.error);
     TiffHandle tif(TIFFOpenExt(path.c_str(), "r", options.get()));
     if (!tif) {
         fail("not a readable TIFF file", messages);

@@ -10,6 +10,8 @@
 #include <stdexcept>
 #include <string>
 
+#include "tiff_messages.h"
+
 namespace pyrelume {
 namespace {
 
@@ -64,24 +66,6 @@ toff_t sizeOfMemory(thandle_t handle) {
     return fileOf(handle).bytes.size();
 }
 
-int captureError(TIFF*, void* userData, const char* module, const char* format, va_list args) {
-    auto& file = *static_cast<MemoryFile*>(userData);
-    if (file.error.empty()) {
-        char text[512];
-        std::vsnprintf(text, sizeof text, format, args);
-        file.error = module != nullptr ? std::string(module) + ": " + text : text;
-    }
-    return 1;
-}
-
-int ignoreWarning(TIFF*, void*, const char*, const char*, va_list) {
-    return 1;
-}
-
-struct TiffCloser {
-    void operator()(TIFF* tif) const { TIFFClose(tif); }
-};
-
 // Deflate at level 4: as for PNG results, nearly the size of the default level in much less
 // time.
 constexpr int kDeflateLevel = 4;
@@ -93,17 +77,14 @@ std::vector<std::uint8_t> encodeTiff16(const Image16& image) {
         throw std::invalid_argument("an empty image cannot be encoded as TIFF");
     }
     MemoryFile file;
-    std::unique_ptr<TIFFOpenOptions, decltype(&TIFFOpenOptionsFree)> options(TIFFOpenOptionsAlloc(),
-                                                                             TIFFOpenOptionsFree);
-    TIFFOpenOptionsSetErrorHandlerExtR(options.get(), captureError, &file);
-    TIFFOpenOptionsSetWarningHandlerExtR(options.get(), ignoreWarning, nullptr);
+    const TiffOptions options = tiffOptionsCapturing(file.error);
     const auto fail = [&](const char* what) {
         throw std::runtime_error(std::string(what) + (file.error.empty() ? "" : ": " + file.error));
     };
     {
-        const std::unique_ptr<TIFF, TiffCloser> tif(
-            TIFFClientOpenExt("memory", "w", &file, readMemory, writeMemory, seekMemory,
-                              closeMemory, sizeOfMemory, nullptr, nullptr, options.get()));
+        const TiffHandle tif(TIFFClientOpenExt("memory", "w", &file, readMemory, writeMemory,
+                                               seekMemory, closeMemory, sizeOfMemory, nullptr,
+                                               nullptr, options.get()));
         if (!tif) {
             fail("cannot start a TIFF file");
         }
