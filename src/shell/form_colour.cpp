@@ -131,15 +131,18 @@ void SolarImageProcessorForm::TBatchColorizationClick() {
         return;
     }
     const std::vector<Color32> palette = readPaletteStrip(assetPath(paletteName).string());
-    const std::vector<std::string> files = listBatchFiles(*folder);
-    if (files.empty()) {
+    const BatchListener listener{.listed = {},
+                                 .counted =
+                                     [this](int count) {
+                                         controls_.setText("PanelCountColorize",
+                                                           std::to_string(count));
+                                         host_.processEvents();
+                                     },
+                                 .finished = {}};
+    if (colorizeFolder(*folder, palette, {}, listener).listed == 0) {
         host_.refuse("No valid grayscale images found in the selected directory.");
         return;
     }
-    colorizeFiles(files, palette, [this](int count) {
-        controls_.setText("PanelCountColorize", std::to_string(count));
-        host_.processEvents();
-    });
     host_.showMessage("Batch colorization completed successfully.");
 }
 
