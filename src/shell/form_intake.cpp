@@ -66,7 +66,7 @@ void SolarImageProcessorForm::ButtonLoadSplitClick() {
         {.initialDir = readLastDir(), .filter = std::string(kLoadFilter), .filterIndex = 1});
     if (chosen) {
         if (chosen->empty()) {
-            host_.showMessage("No selection!");
+            host_.refuse("No selection!");
             return;
         }
         state_.LoadedImagePath = *chosen;
@@ -78,7 +78,7 @@ void SolarImageProcessorForm::ButtonLoadSplitClick() {
     const std::string extension = toLower(fileExtension(fileName));
     const bool fits = extension == ".fit" || extension == ".fits";
     if (extension != ".png" && extension != ".tif" && !fits) {
-        host_.showMessage("Aborted ... " + extension);
+        host_.refuse("Aborted ... " + extension);
         controls_.setEnabled("ButtonLoadImage", true);
         return;
     }
@@ -99,9 +99,9 @@ void SolarImageProcessorForm::ButtonLoadSplitClick() {
                           "Camera Dynamic: " + std::to_string(actualBitDepth) + "-bit");
         lockIntakeControls();
     } catch (const std::bad_alloc&) {
-        host_.showMessage("Error when loading image! " + fileName + " - Out of memory");
+        host_.refuse("Error when loading image! " + fileName + " - Out of memory");
     } catch (const std::exception& error) {
-        host_.showMessage("Error when loading image! " + fileName + " - " + error.what());
+        host_.refuse("Error when loading image! " + fileName + " - " + error.what());
     }
     appendToCaption("   Processing : " + fileName);
     controls_.setText("EditSuffix", timeStampSuffix(localNow()));
@@ -135,7 +135,7 @@ void SolarImageProcessorForm::loadAsTwoLayers(const std::string& fileName, Sourc
 
     const int cameraDepth = parseEditInteger(controls_.text("CameraBit")).value_or(16);
     if (!isAcceptedCameraDepth(cameraDepth)) {
-        host_.showMessage("Invalid value for Camera Dynamic. Use only 8, 10, 12, 14 or 16.");
+        host_.refuse("Invalid value for Camera Dynamic. Use only 8, 10, 12, 14 or 16.");
         // Without a load behind it the window could neither load again nor restart;
         // "Start!" lets the user begin anew with a corrected value.
         controls_.setEnabled("StartClick", true);
@@ -155,7 +155,7 @@ void SolarImageProcessorForm::loadAsTwoLayers(const std::string& fileName, Sourc
         Bitmap32 decoded = decodeSource(fileName, format);
         SetupImages(decoded.width(), decoded.height());
         if (decoded.empty()) {
-            host_.showMessage("Empty image !");
+            host_.refuse("Empty image !");
             return;
         }
         Layers layers = splitLayers(decoded, cameraDepth);
@@ -215,7 +215,7 @@ void SolarImageProcessorForm::LoadProminenceImageAsLow() {
         return;
     }
     if (chosen->empty()) {
-        host_.showMessage("No selection!");
+        host_.refuse("No selection!");
         return;
     }
     Bitmap32 prominences;
@@ -225,11 +225,11 @@ void SolarImageProcessorForm::LoadProminenceImageAsLow() {
                           ? decodeFits(*chosen)
                           : decodePng(*chosen, PngGrayGamma::Skip);
     } catch (const std::exception&) {
-        host_.showMessage("Error when loading second image!");
+        host_.refuse("Error when loading second image!");
         return;
     }
     if (state_.LowLayerBitmap.empty()) {
-        host_.showMessage("Error when loading second image!");
+        host_.refuse("Error when loading second image!");
         return;
     }
     if (prominences.width() != state_.LowLayerBitmap.width() ||

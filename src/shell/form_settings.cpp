@@ -66,7 +66,7 @@ void SolarImageProcessorForm::SaveImageFileName(const Bitmap32& image,
                                                 const std::string& baseName) {
     state_.SFX = controls_.text("EditSuffix");
     saveResult(image, loadedImagePath, baseName, state_.SFX,
-               controls_.itemIndex("RadioGroupSavings"));
+               controls_.itemIndex("RadioGroupSavings"), resultFolder_);
 }
 
 void SolarImageProcessorForm::ButtonJustSaveClick() {

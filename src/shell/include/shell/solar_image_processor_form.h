@@ -65,6 +65,10 @@ public:
     const WindowState& state() const { return state_; }
     Controls& controls() { return controls_; }
 
+    // Where results are written instead of the folder "processed" beside the source: a batch
+    // gathers one frame's results aside and shows them together once the frame succeeded.
+    void setResultFolder(std::filesystem::path folder) { resultFolder_ = std::move(folder); }
+
     // A click on the control `name`; false when it has no click handler.
     bool click(std::string_view name);
     // The control `name` lost the focus; false when it has no lose-focus handler.
@@ -152,6 +156,7 @@ private:
     std::filesystem::path homeDir_;
     SettingsFile settings_;
     WindowState state_;
+    std::filesystem::path resultFolder_;  // empty: "processed" beside the source
 };
 
 }  // namespace pyrelume
