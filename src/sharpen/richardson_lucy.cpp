@@ -1,5 +1,6 @@
 #include "sharpen/richardson_lucy.h"
 
+#include <algorithm>
 #include <optional>
 
 #include "sharpen/gaussian_blur.h"
@@ -42,10 +43,19 @@ void applyCorrection(float* __restrict estimate, const float* correction, const 
     }
 }
 
+PYRELUME_VECTOR_CLONES
+void clampBetween(float* __restrict estimate, const float* floor, const float* ceiling,
+                  int count) {
+    for (int x = 0; x < count; ++x) {
+        estimate[x] = std::min(std::max(estimate[x], floor[x]), ceiling[x]);
+    }
+}
+
 }  // namespace
 
 Plane deconvolveLucyRichardson(const Plane& observed, const LucyRichardson& settings, int jobs,
-                               const Plane* dataWeights) {
+                               const DeconvolutionConstraints& constraints) {
+    const Plane* dataWeights = constraints.dataWeights;
     const GaussianKernel kernel = gaussianKernel(settings.sigma);
     Plane estimate = observed;
     if (observed.width == 0 || observed.height == 0) {
@@ -68,6 +78,10 @@ Plane deconvolveLucyRichardson(const Plane& observed, const LucyRichardson& sett
             blurRowBand(ratio, kernel, firstRow, endRow, [&](int y, const float* blurred) {
                 applyCorrection(estimate.row(y), blurred,
                                 normaliser ? normaliser->row(y) : nullptr, width);
+                if (constraints.floor != nullptr) {
+                    clampBetween(estimate.row(y), constraints.floor->row(y),
+                                 constraints.ceiling->row(y), width);
+                }
             });
         });
     }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <limits>
 #include <vector>
 
 #include "sharpen/gaussian_blur.h"
@@ -109,11 +110,11 @@ std::optional<Plane> clippedSampleWeights(const Plane& observed) {
     return weights;
 }
 
-void guardBrightEdges(const Plane& observed, Plane& sharpened, const GaussianKernel& kernel,
-                      int reach, int jobs) {
+std::optional<RingingBounds> ringingBounds(const Plane& observed, const GaussianKernel& kernel,
+                                           int reach, int jobs) {
     const float top = topOf(observed);
     if (top <= 0) {
-        return;
+        return std::nullopt;
     }
     const float brightLevel = top * kBrightFraction;
     std::vector<std::uint8_t> bright(observed.samples.size());
@@ -121,16 +122,23 @@ void guardBrightEdges(const Plane& observed, Plane& sharpened, const GaussianKer
                    [brightLevel](float v) { return v >= brightLevel; });
     const std::vector<std::uint8_t> nearBright =
         dilateSquare(bright, observed.width, observed.height, reach);
-    // The floor is the sky as the kernel smooths it, so it lies below all but the darkest
-    // grain; the ceiling is the brightest raw sample close by, which grain reaches anyway.
-    const Plane smoothObserved = gaussianBlur(observed, kernel, jobs);
-    const Plane darkest = squareExtreme(smoothObserved, kernel.radius, false, jobs);
-    const Plane brightest = squareExtreme(observed, (kernel.radius + 2) / 3, true, jobs);
-    for (std::size_t i = 0; i < sharpened.samples.size(); ++i) {
-        if (nearBright[i] && !bright[i]) {
-            sharpened.samples[i] =
-                std::clamp(sharpened.samples[i], darkest.samples[i], brightest.samples[i]);
+    RingingBounds bounds{
+        .floor = squareExtreme(gaussianBlur(observed, kernel, jobs), kernel.radius, false, jobs),
+        .ceiling = squareExtreme(observed, (kernel.radius + 2) / 3, true, jobs)};
+    constexpr float kUnbounded = std::numeric_limits<float>::infinity();
+    for (std::size_t i = 0; i < observed.samples.size(); ++i) {
+        if (!nearBright[i] || bright[i]) {
+            bounds.floor.samples[i] = -kUnbounded;
+            bounds.ceiling.samples[i] = kUnbounded;
         }
+    }
+    return bounds;
+}
+
+void clampToBounds(Plane& sharpened, const RingingBounds& bounds) {
+    for (std::size_t i = 0; i < sharpened.samples.size(); ++i) {
+        sharpened.samples[i] =
+            std::clamp(sharpened.samples[i], bounds.floor.samples[i], bounds.ceiling.samples[i]);
     }
 }
 

@@ -34,21 +34,31 @@ Plane sharpenPlane(const Plane& observed, const SharpenSettings& settings, int j
     if (!settings.active() || observed.samples.empty()) {
         return observed;
     }
+    std::optional<RingingBounds> bounds;
+    if (settings.guardBrightEdges) {
+        const GaussianKernel kernel = gaussianKernel(widestSigma(settings));
+        bounds = ringingBounds(observed, kernel, kGuardReachInRadii * kernel.radius, jobs);
+    }
     Plane result;
     if (settings.lucyRichardson) {
-        const std::optional<Plane> weights =
-            settings.guardBrightEdges ? clippedSampleWeights(observed) : std::nullopt;
-        result = deconvolveLucyRichardson(observed, *settings.lucyRichardson, jobs,
-                                          weights ? &*weights : nullptr);
+        std::optional<Plane> weights;
+        DeconvolutionConstraints constraints;
+        if (bounds) {
+            weights = clippedSampleWeights(observed);
+            constraints = {.dataWeights = weights ? &*weights : nullptr,
+                           .floor = &bounds->floor,
+                           .ceiling = &bounds->ceiling};
+        }
+        result =
+            deconvolveLucyRichardson(observed, *settings.lucyRichardson, jobs, constraints);
     } else {
         result = observed;
     }
     for (const UnsharpMask& mask : settings.unsharpMasks) {
         result = applyUnsharpMask(result, mask, jobs);
     }
-    if (settings.guardBrightEdges) {
-        const GaussianKernel kernel = gaussianKernel(widestSigma(settings));
-        guardBrightEdges(observed, result, kernel, kGuardReachInRadii * kernel.radius, jobs);
+    if (bounds) {
+        clampToBounds(result, *bounds);
     }
     return result;
 }

@@ -73,7 +73,6 @@ std::vector<std::uint16_t> syntheticSun(const SunScene& scene) {
     std::vector<double> levels(static_cast<std::size_t>(scene.width) * scene.height);
     std::uint32_t noise = scene.seed * 2654435761u + 1;
     constexpr double kSky = 600.0;
-    constexpr int kProminences = 7;
     const Mottling mottling(scene.seed);
     const double verticalScale = 1.0 / (1.0 - scene.flattening);
     for (int y = 0; y < scene.height; ++y) {
@@ -94,9 +93,9 @@ std::vector<std::uint16_t> syntheticSun(const SunScene& scene) {
                 // Prominences: faint arches a few percent of the disk, at fixed angles.
                 const double angle = std::atan2(dy, dx);
                 const double height = (r - 1.0) / 0.12;
-                for (int p = 0; p < kProminences; ++p) {
+                for (int p = 0; p < scene.prominences; ++p) {
                     const double at =
-                        2.0 * std::numbers::pi * (p + 0.3 * (scene.seed % 3)) / kProminences;
+                        2.0 * std::numbers::pi * (p + 0.3 * (scene.seed % 3)) / scene.prominences;
                     const double off = std::remainder(angle - at, 2.0 * std::numbers::pi);
                     const double width = 0.05 * (1.0 - height);
                     if (std::abs(off) < width) {

@@ -25,6 +25,7 @@ struct SunScene {
     double radius = 400;
     unsigned seed = 1;
 
+    int prominences = 7;           // faint arches at fixed angles
     double diskLevel = 52000;      // what the disk adds to the sky at its centre
     double grain = 256;            // range of the uniform noise of the sharp scene
     double fineStructure = 0;      // contrast of the disk's mottling, as a fraction

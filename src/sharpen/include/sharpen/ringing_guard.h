@@ -14,12 +14,19 @@ std::optional<Plane> clippedSampleWeights(const Plane& observed);
 
 // Sharpening makes a bright disk's edge ring: a dark ring in the sky just beyond the limb,
 // then a faint bright one. Beside the disk (the samples at least half the frame's top),
-// within `reach` pixels of it but not on it, this holds the sharpened picture, smoothed by
-// the kernel, between the darkest smoothed observation within the kernel's radius and the
-// smoothed observation itself: sharpening may take the disk's glow away there but neither
-// dig below the sky nor add light. The disk itself, and everything away from it, are left
-// as they are.
-void guardBrightEdges(const Plane& observed, Plane& sharpened, const GaussianKernel& kernel,
-                      int reach, int jobs);
+// within `reach` pixels of it but not on it, the sharpened picture is held between
+//   floor:   the darkest observation within the kernel's radius, smoothed by the kernel
+//            (the sky's level, below all but the darkest grain), and
+//   ceiling: the brightest raw observation within a third of that radius (which grain
+//            reaches anyway, while a ring does not);
+// elsewhere the bounds are -infinity and +infinity. Nothing when the frame is black.
+struct RingingBounds {
+    Plane floor;
+    Plane ceiling;
+};
+std::optional<RingingBounds> ringingBounds(const Plane& observed, const GaussianKernel& kernel,
+                                           int reach, int jobs);
+
+void clampToBounds(Plane& sharpened, const RingingBounds& bounds);
 
 }  // namespace pyrelume

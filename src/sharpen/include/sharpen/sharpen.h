@@ -14,8 +14,8 @@ namespace pyrelume {
 // then (unless turned off) the guard against ringing beside the bright disk, which also
 // leaves clipped samples out of the deconvolution.
 struct SharpenSettings {
-    std::optional<LucyRichardson> lucyRichardson;
-    std::vector<UnsharpMask> unsharpMasks;
+    std::optional<LucyRichardson> lucyRichardson{};
+    std::vector<UnsharpMask> unsharpMasks{};
     bool guardBrightEdges = true;
 
     bool active() const { return lucyRichardson.has_value() || !unsharpMasks.empty(); }
