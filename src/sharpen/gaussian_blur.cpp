@@ -14,16 +14,15 @@ namespace {
 // i), so both directions share this loop.
 PYRELUME_VECTOR_CLONES
 void accumulateSymmetric(float* __restrict out, const float* centre, const float* const* lower,
-                         const float* const* upper, const float* weights, int radius,
-                         int count) {
+                         const float* const* upper, const float* weights, int radius, int count) {
     const float centreWeight = weights[0];
     for (int x = 0; x < count; ++x) {
         out[x] = centreWeight * centre[x];
     }
     for (int i = 1; i <= radius; ++i) {
         const float weight = weights[i];
-        const float* below = lower[i];
-        const float* above = upper[i];
+        const float* __restrict below = lower[i];
+        const float* __restrict above = upper[i];
         for (int x = 0; x < count; ++x) {
             out[x] += weight * (below[x] + above[x]);
         }
@@ -61,16 +60,16 @@ void blurRowBand(const Plane& source, const GaussianKernel& kernel, int firstRow
             lower[i] = source.row(std::max(y - i, 0));
             upper[i] = source.row(std::min(y + i, source.height - 1));
         }
-        accumulateSymmetric(line, source.row(y), lower.data(), upper.data(),
-                            kernel.weights.data(), radius, width);
+        accumulateSymmetric(line, source.row(y), lower.data(), upper.data(), kernel.weights.data(),
+                            radius, width);
         std::fill(padded.begin(), padded.begin() + radius, line[0]);
         std::fill(padded.end() - radius, padded.end(), line[width - 1]);
         for (int i = 1; i <= radius; ++i) {
             lower[i] = line - i;
             upper[i] = line + i;
         }
-        accumulateSymmetric(blurred.data(), line, lower.data(), upper.data(),
-                            kernel.weights.data(), radius, width);
+        accumulateSymmetric(blurred.data(), line, lower.data(), upper.data(), kernel.weights.data(),
+                            radius, width);
         sink(y, blurred.data());
     }
 }

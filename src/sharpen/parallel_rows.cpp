@@ -11,7 +11,9 @@ namespace {
 constexpr int kMinimumBandRows = 16;
 }
 
-int defaultJobs() { return std::max(1, static_cast<int>(std::thread::hardware_concurrency())); }
+int defaultJobs() {
+    return std::max(1, static_cast<int>(std::thread::hardware_concurrency()));
+}
 
 void forEachRowBand(int height, int jobs, const std::function<void(int, int)>& work) {
     const int bands = std::clamp(std::min(jobs, height / kMinimumBandRows), 1, std::max(1, jobs));

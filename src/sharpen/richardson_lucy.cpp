@@ -39,13 +39,13 @@ void applyCorrection(float* __restrict estimate, const float* correction, const 
         return;
     }
     for (int x = 0; x < count; ++x) {
-        estimate[x] *= normaliser[x] > kSmallestTrustedWeight ? correction[x] / normaliser[x] : 1.0f;
+        estimate[x] *=
+            normaliser[x] > kSmallestTrustedWeight ? correction[x] / normaliser[x] : 1.0f;
     }
 }
 
 PYRELUME_VECTOR_CLONES
-void clampBetween(float* __restrict estimate, const float* floor, const float* ceiling,
-                  int count) {
+void clampBetween(float* __restrict estimate, const float* floor, const float* ceiling, int count) {
     for (int x = 0; x < count; ++x) {
         estimate[x] = std::min(std::max(estimate[x], floor[x]), ceiling[x]);
     }
@@ -76,8 +76,8 @@ Plane deconvolveLucyRichardson(const Plane& observed, const LucyRichardson& sett
         });
         forEachRowBand(observed.height, jobs, [&](int firstRow, int endRow) {
             blurRowBand(ratio, kernel, firstRow, endRow, [&](int y, const float* blurred) {
-                applyCorrection(estimate.row(y), blurred,
-                                normaliser ? normaliser->row(y) : nullptr, width);
+                applyCorrection(estimate.row(y), blurred, normaliser ? normaliser->row(y) : nullptr,
+                                width);
                 if (constraints.floor != nullptr) {
                     clampBetween(estimate.row(y), constraints.floor->row(y),
                                  constraints.ceiling->row(y), width);

@@ -49,8 +49,7 @@ Plane sharpenPlane(const Plane& observed, const SharpenSettings& settings, int j
                            .floor = &bounds->floor,
                            .ceiling = &bounds->ceiling};
         }
-        result =
-            deconvolveLucyRichardson(observed, *settings.lucyRichardson, jobs, constraints);
+        result = deconvolveLucyRichardson(observed, *settings.lucyRichardson, jobs, constraints);
     } else {
         result = observed;
     }

@@ -24,7 +24,9 @@ std::vector<std::string_view> splitAt(std::string_view text, char separator) {
     }
 }
 
-std::string quoted(std::string_view text) { return "\"" + std::string(text) + "\""; }
+std::string quoted(std::string_view text) {
+    return "\"" + std::string(text) + "\"";
+}
 
 float parseNumber(std::string_view text, std::string_view what) {
     float value = 0;

@@ -35,7 +35,7 @@ Plane applyUnsharpMask(const Plane& source, const UnsharpMask& mask, int jobs) {
     forEachRowBand(source.height, jobs, [&](int firstRow, int endRow) {
         blurRowBand(source, kernel, firstRow, endRow, [&](int y, const float* blurred) {
             addDetail(result.row(y), source.row(y), blurred, mask.amount, inverseThresholdLevel,
-                      leastStrength,                      source.width);
+                      leastStrength, source.width);
         });
     });
     return result;

@@ -141,6 +141,10 @@ void SolarImageProcessorForm::loadAsTwoLayers(const std::string& fileName, Sourc
         controls_.setEnabled("StartClick", true);
         return;
     }
+    SharpenSettings sharpening;
+    if (!readSharpening(sharpening)) {
+        return;
+    }
 
     // Once decoding has begun, this process has used up its one load, whatever the outcome.
     struct LoadLock {
@@ -152,7 +156,7 @@ void SolarImageProcessorForm::loadAsTwoLayers(const std::string& fileName, Sourc
     };
     {
         const LoadLock lock{controls_};
-        Bitmap32 decoded = decodeSource(fileName, format);
+        Bitmap32 decoded = decodeSharpened(fileName, format, sharpening);
         SetupImages(decoded.width(), decoded.height());
         if (decoded.empty()) {
             host_.showMessage("Empty image !");
@@ -203,7 +207,8 @@ void SolarImageProcessorForm::DecalageFFFF() {
 
 void SolarImageProcessorForm::lockIntakeControls() {
     for (const char* name :
-         {"ButtonLoadImage", "CameraBit", "BG", "RadioGroup1", "CheckBoxGaussian"}) {
+         {"ButtonLoadImage", "CameraBit", "BG", "RadioGroup1", "CheckBoxGaussian",
+          "CheckBoxSharpen", "EditSharpenLR", "EditSharpenUnsharp"}) {
         controls_.setEnabled(name, false);
     }
 }

@@ -60,8 +60,9 @@ TEST(RingingGuard, NoHaloBeyondANearlySaturatedDisk) {
     const std::vector<Case> cases = {
         {"deconvolution", {.lucyRichardson = LucyRichardson{.sigma = 2, .iterations = 50}}},
         {"unsharp mask", {.unsharpMasks = {{.sigma = 2, .amount = 1.5f}}}},
-        {"both", {.lucyRichardson = LucyRichardson{.sigma = 2, .iterations = 20},
-                  .unsharpMasks = {{.sigma = 1, .amount = 0.8f}, {.sigma = 4, .amount = 0.5f}}}}};
+        {"both",
+         {.lucyRichardson = LucyRichardson{.sigma = 2, .iterations = 20},
+          .unsharpMasks = {{.sigma = 1, .amount = 0.8f}, {.sigma = 4, .amount = 0.5f}}}}};
     // Within the noise of one sample (0.15 % of full scale); unguarded, every case rings by
     // several times that.
     constexpr double kTolerance = 98;
@@ -88,8 +89,7 @@ TEST(RingingGuard, LeavesTheDiskAndTheFarSkyAsSharpened) {
     const Plane bare = sharpenPlane(observed, settings, 2);
     for (int y = 0; y < observed.height; ++y) {
         for (int x = 0; x < observed.width; ++x) {
-            const double fromLimb =
-                std::hypot(x - scene.centreX, y - scene.centreY) - scene.radius;
+            const double fromLimb = std::hypot(x - scene.centreX, y - scene.centreY) - scene.radius;
             if (fromLimb < -2 || fromLimb > 2 * 3 * 6 + 2) {
                 ASSERT_EQ(guarded.at(x, y), bare.at(x, y)) << x << "," << y;
             }

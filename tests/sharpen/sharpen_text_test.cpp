@@ -39,8 +39,8 @@ TEST(SharpenText, RefusesValuesOutOfRangeOrNotNumbers) {
                              "2:1.5", "2:", "2:30:1", " 2", "2 ", "1e999"}) {
         EXPECT_THROW(parseLucyRichardson(text), SharpenValueError) << text;
     }
-    for (const char* text : {"2", "0:1", "21:1", "2:-0.1", "2:x", "2:1:1.5", "2:1:-0.1",
-                             "2:1:0.5:1", ":1", "2:nan"}) {
+    for (const char* text :
+         {"2", "0:1", "21:1", "2:-0.1", "2:x", "2:1:1.5", "2:1:-0.1", "2:1:0.5:1", ":1", "2:nan"}) {
         EXPECT_THROW(parseUnsharpMask(text), SharpenValueError) << text;
     }
     EXPECT_THROW(parseUnsharpMasks("1:1;;2:1"), SharpenValueError);

@@ -23,8 +23,7 @@ inline std::vector<double> limbProfile(const Plane& plane, const SunScene& scene
     std::vector<int> counts(inside + outside);
     for (int y = 0; y < plane.height; ++y) {
         for (int x = 0; x < plane.width; ++x) {
-            const double fromLimb =
-                std::hypot(x - scene.centreX, y - scene.centreY) - scene.radius;
+            const double fromLimb = std::hypot(x - scene.centreX, y - scene.centreY) - scene.radius;
             const int ring = static_cast<int>(std::floor(fromLimb)) + inside;
             if (ring >= 0 && ring < inside + outside) {
                 sums[ring] += plane.at(x, y);

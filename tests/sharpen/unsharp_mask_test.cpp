@@ -54,8 +54,7 @@ TEST(UnsharpMask, ThresholdWeakensItOnFaintParts) {
     const float onDisk = overshoot(40000, 50000);
     const float onProminence = overshoot(1300, 2600);
     const float unweakened = [&] {
-        const Plane result =
-            applyUnsharpMask(step(1300, 2600), {.sigma = 1.5f, .amount = 2}, 1);
+        const Plane result = applyUnsharpMask(step(1300, 2600), {.sigma = 1.5f, .amount = 2}, 1);
         return (result.at(20, 4) - 2600) / 1300.0f;
     }();
     EXPECT_NEAR(onDisk, unweakened, 1e-4);

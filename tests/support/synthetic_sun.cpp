@@ -84,8 +84,9 @@ std::vector<std::uint16_t> syntheticSun(const SunScene& scene) {
             double level = kSky + static_cast<double>(noise >> 24) * scene.grain / 256.0;
             if (r <= 1.0) {
                 const double mu = std::sqrt(1.0 - r * r);
-                level += scene.diskLevel * (1.0 - 0.55 * (1.0 - mu)) *
-                         (1.0 + scene.fineStructure * mottling.at(x, y));
+                level +=
+                    scene.diskLevel * (1.0 - 0.55 * (1.0 - mu)) *
+                    (scene.fineStructure > 0 ? 1.0 + scene.fineStructure * mottling.at(x, y) : 1.0);
             } else if (r < 1.12) {
                 if ((r - 1.0) * scene.radius < 3.0) {
                     level += scene.rimLevel;

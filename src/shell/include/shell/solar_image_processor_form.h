@@ -9,6 +9,7 @@
 #include "disk/circle_fit.h"
 #include "image/bitmap32.h"
 #include "image/point.h"
+#include "sharpen/sharpen.h"
 #include "shell/controls.h"
 #include "shell/host.h"
 #include "shell/settings_file.h"
@@ -115,6 +116,16 @@ private:
     void LoadImageAsTwoLayers(const std::string& fileName);
     void loadAsTwoLayers(const std::string& fileName, SourceFormat format);
     static Bitmap32 decodeSource(const std::string& fileName, SourceFormat format);
+    // Sharpening before the split (form_sharpen.cpp). The settings of the sharpening
+    // controls, nothing active when they are off; false, after telling the user why, when
+    // they cannot be used.
+    bool readSharpening(SharpenSettings& settings);
+    // decodeSource, unchanged when nothing is to be sharpened; otherwise the file decoded at
+    // full depth, sharpened, and reduced to 8 bits as decodeSource would have.
+    static Bitmap32 decodeSharpened(const std::string& fileName, SourceFormat format,
+                                    const SharpenSettings& settings);
+    void readSharpenSettings();
+    void storeSharpenSettings();
     void DecalageFFFF();
     void UpdateGradient();
     void LimitEditValue(std::string_view editName);
