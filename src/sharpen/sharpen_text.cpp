@@ -54,10 +54,12 @@ std::string shortest(float value) {
 
 }  // namespace
 
-// The default iteration count: on synthetic stacked frames (seeing sigma 2, 0.15 % noise)
-// the error of the fine structure against the sharp scene falls steeply up to about 20
-// iterations, flattens by 30 and starts to rise again past about 60 as noise is sharpened
-// into grain; 30 takes most of the gain with a margin before that turn.
+// The default iteration count, measured on synthetic stacked frames (3 % mottling, seeing
+// sigma 2, 0.15 % noise, 12-bit samples): the error of the fine structure against the sharp
+// scene falls from 612 to 270 at 20 iterations, 209 at 50, 189 at 100 and bottoms out near
+// 183 at 200, after which sharpened noise wins (200 at 500). 50 takes 94 % of the attainable
+// gain in a quarter of the time of the best count, with a wide margin before the turn for
+// frames noisier or blurred less evenly than these.
 LucyRichardson parseLucyRichardson(std::string_view text) {
     const std::vector<std::string_view> parts = splitAt(text, ':');
     if (parts.size() > 2) {

@@ -15,8 +15,8 @@ public:
     using std::invalid_argument::invalid_argument;
 };
 
-// Chosen on stacked frames, whose noise is low: see the note in sharpen_text.cpp.
-constexpr int kDefaultLucyRichardsonIterations = 30;
+// Chosen for stacked frames, whose noise is low: see the note in sharpen_text.cpp.
+constexpr int kDefaultLucyRichardsonIterations = 50;
 
 // "SIGMA[:ITERATIONS]": sigma in 0 < sigma <= 20, iterations a whole number in 1..500.
 LucyRichardson parseLucyRichardson(std::string_view text);
