@@ -3,6 +3,8 @@
 #include <cstddef>
 #include <vector>
 
+#include "sharpen/large_pages.h"
+
 namespace pyrelume {
 
 // One channel of a picture in floating point, row by row, top row first, in the units of
@@ -11,10 +13,16 @@ namespace pyrelume {
 struct Plane {
     int width = 0;
     int height = 0;
-    std::vector<float> samples;
+    std::vector<float, LargePageAllocator<float>> samples;
 
     Plane() = default;
-    Plane(int planeWidth, int planeHeight, float fill = 0)
+    // The samples are left unset, for planes that are written whole before they are read:
+    // setting them would cost a pass over memory for nothing.
+    Plane(int planeWidth, int planeHeight)
+        : width(planeWidth),
+          height(planeHeight),
+          samples(static_cast<std::size_t>(planeWidth) * planeHeight) {}
+    Plane(int planeWidth, int planeHeight, float fill)
         : width(planeWidth),
           height(planeHeight),
           samples(static_cast<std::size_t>(planeWidth) * planeHeight, fill) {}
