@@ -141,10 +141,7 @@ void SolarImageProcessorForm::loadAsTwoLayers(const std::string& fileName, Sourc
         controls_.setEnabled("StartClick", true);
         return;
     }
-    SharpenSettings sharpening;
-    if (!readSharpening(sharpening)) {
-        return;
-    }
+    const SharpenSettings sharpening = readSharpening();
 
     // Once decoding has begun, this process has used up its one load, whatever the outcome.
     struct LoadLock {

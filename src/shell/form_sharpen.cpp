@@ -23,10 +23,10 @@ std::uint8_t eightBitsOf(std::uint16_t sample, bool highByte) {
 
 }  // namespace
 
-bool SolarImageProcessorForm::readSharpening(SharpenSettings& settings) {
-    settings = {};
+SharpenSettings SolarImageProcessorForm::readSharpening() const {
+    SharpenSettings settings;
     if (!controls_.checked("CheckBoxSharpen")) {
-        return true;
+        return settings;
     }
     try {
         const std::string lucyRichardson = controls_.text("EditSharpenLR");
@@ -35,10 +35,9 @@ bool SolarImageProcessorForm::readSharpening(SharpenSettings& settings) {
         }
         settings.unsharpMasks = parseUnsharpMasks(controls_.text("EditSharpenUnsharp"));
     } catch (const SharpenValueError& error) {
-        host_.showMessage(std::string("Invalid sharpening: ") + error.what());
-        return false;
+        throw SharpenValueError(std::string("Invalid sharpening: ") + error.what());
     }
-    return true;
+    return settings;
 }
 
 Bitmap32 SolarImageProcessorForm::decodeSharpened(const std::string& fileName, SourceFormat format,

@@ -117,9 +117,9 @@ private:
     void loadAsTwoLayers(const std::string& fileName, SourceFormat format);
     static Bitmap32 decodeSource(const std::string& fileName, SourceFormat format);
     // Sharpening before the split (form_sharpen.cpp). The settings of the sharpening
-    // controls, nothing active when they are off; false, after telling the user why, when
-    // they cannot be used.
-    bool readSharpening(SharpenSettings& settings);
+    // controls, nothing active when they are off. Throws SharpenValueError, which the load
+    // reports before it reads the file, when they cannot be used.
+    SharpenSettings readSharpening() const;
     // decodeSource, unchanged when nothing is to be sharpened; otherwise the file decoded at
     // full depth, sharpened, and reduced to 8 bits as decodeSource would have.
     static Bitmap32 decodeSharpened(const std::string& fileName, SourceFormat format,
