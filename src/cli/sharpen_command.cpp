@@ -1,50 +1,37 @@
 #include "cli/sharpen_command.h"
 
+#include "cli/command_line.h"
 #include "image/source16.h"
 #include "image/writer16.h"
+#include "sharpen/parallel_rows.h"
 #include "sharpen/sharpen_text.h"
 
 namespace pyrelume {
 
-const char* const kSharpenHelp =
-    "usage: pyrelume-cli sharpen FILE... [options]\n"
-    "Sharpens each FILE (.tif, .png, .fit, .fits) in floating point and writes it, at its own\n"
-    "bit depth, to processed/Sharpened-<name>.tif (or .png) beside it.\n"
-    "  --lr SIGMA[:ITERATIONS]   Richardson-Lucy deconvolution with a Gaussian of SIGMA pixels\n"
-    "                            (0 < SIGMA <= 20; ITERATIONS 1..500, default 50)\n"
-    "  --unsharp SIGMA:AMOUNT[:THRESHOLD]\n"
-    "                            an unsharp mask (AMOUNT >= 0), weakened where the picture is\n"
-    "                            fainter than THRESHOLD (0..1 of full scale); may be repeated,\n"
-    "                            the masks run in turn after the deconvolution\n"
-    "  --no-deringing            leave out the guard against rings beside a bright disk and\n"
-    "                            the special handling of clipped samples\n"
-    "  --format tif|png          the kind of file written (default tif)\n"
-    "  --jobs N                  threads (default: one per core)\n";
+namespace {
 
-SharpenSettings sharpenSettingsFromOptions(std::string_view lucyRichardson,
-                                           const std::vector<std::string>& unsharpMasks,
-                                           bool guardBrightEdges) {
-    SharpenSettings settings;
-    settings.guardBrightEdges = guardBrightEdges;
-    const auto withOption = [](const char* option, auto parse) {
-        try {
-            return parse();
-        } catch (const SharpenValueError& error) {
-            throw SharpenValueError(std::string(option) + ": " + error.what());
-        }
-    };
-    if (!lucyRichardson.empty()) {
-        settings.lucyRichardson =
-            withOption("--lr", [&] { return parseLucyRichardson(lucyRichardson); });
-    }
-    for (const std::string& mask : unsharpMasks) {
-        settings.unsharpMasks.push_back(
-            withOption("--unsharp", [&] { return parseUnsharpMask(mask); }));
-    }
-    if (!settings.active()) {
-        throw SharpenValueError("nothing to do: give --lr, --unsharp or both");
-    }
-    return settings;
+template <typename Parse>
+CLI::Validator sharpenText(Parse parse) {
+    return CLI::Validator(
+        [parse](const std::string& text) -> std::string {
+            try {
+                parse(text);
+                return {};
+            } catch (const SharpenValueError& error) {
+                return error.what();
+            }
+        },
+        "");
+}
+
+}  // namespace
+
+CLI::Validator lucyRichardsonText() {
+    return sharpenText(parseLucyRichardson);
+}
+
+CLI::Validator unsharpMaskText() {
+    return sharpenText(parseUnsharpMask);
 }
 
 std::filesystem::path sharpenedPath(const std::filesystem::path& source, SharpenedFormat format) {
@@ -84,6 +71,58 @@ int runSharpen(const SharpenRequest& request, bool terminal, std::ostream& out, 
     }
     out << total - failed << " of " << total << " files sharpened\n";
     return failed == 0 ? 0 : 1;
+}
+
+int sharpenCommand(const std::vector<std::string>& arguments, const std::filesystem::path&,
+                   bool terminal, std::ostream& out, std::ostream& err) {
+    CLI::App app(
+        "Sharpens each FILE (.tif, .png, .fit, .fits) in floating point and writes it, at its\n"
+        "own bit depth, to processed/Sharpened-<name>.tif (or .png) beside it. The\n"
+        "deconvolution runs first, then each unsharp mask in turn.",
+        "pyrelume-cli sharpen");
+    SharpenRequest request;
+    std::string lucyRichardson;
+    std::vector<std::string> unsharpMasks;
+    bool noDeringing = false;
+    std::optional<int> format;
+    request.jobs = defaultJobs();
+    app.add_option("FILE", request.files, "the frames to sharpen")->required();
+    app.add_option("--lr", lucyRichardson,
+                   "Richardson-Lucy deconvolution with a Gaussian of SIGMA pixels (0 < SIGMA <= "
+                   "20, ITERATIONS 1..500, default " +
+                       std::to_string(kDefaultLucyRichardsonIterations) + ")")
+        ->check(lucyRichardsonText())
+        ->type_name("SIGMA[:ITERATIONS]");
+    app.add_option("--unsharp", unsharpMasks,
+                   "an unsharp mask (AMOUNT >= 0), weakened where the picture is fainter than "
+                   "THRESHOLD (0..1 of full scale); may be given again")
+        ->check(unsharpMaskText())
+        ->type_name("SIGMA:AMOUNT[:THRESHOLD]")
+        ->allow_extra_args(false);
+    app.add_flag("--no-deringing", noDeringing,
+                 "leave out the guard against rings beside a bright disk and the special "
+                 "handling of clipped samples (plain Richardson-Lucy)");
+    addWordOption(app, "--format", format, {"tif", "png"},
+                  "the kind of file written (default tif)");
+    app.add_option("--jobs", request.jobs, "threads (default: one per core)")
+        ->transform(numberInRange(1, 1024))
+        ->type_name("N");
+    if (const auto status = parseArguments(app, arguments, out, err)) {
+        return *status;
+    }
+    if (lucyRichardson.empty() && unsharpMasks.empty()) {
+        err << usageErrorLine(app, "nothing to do: give --lr, --unsharp or both") << '\n';
+        return 2;
+    }
+    if (!lucyRichardson.empty()) {
+        request.settings.lucyRichardson = parseLucyRichardson(lucyRichardson);
+    }
+    for (const std::string& mask : unsharpMasks) {
+        request.settings.unsharpMasks.push_back(parseUnsharpMask(mask));
+    }
+    request.settings.guardBrightEdges = !noDeringing;
+    request.format = format == 1 ? SharpenedFormat::Png : SharpenedFormat::Tiff;
+    return runSharpen(request, terminal, out, err);
 }
 
 }  // namespace pyrelume

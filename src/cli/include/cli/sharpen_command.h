@@ -1,5 +1,6 @@
 #pragma once
 
+#include <CLI/CLI.hpp>
 #include <filesystem>
 #include <ostream>
 #include <string>
@@ -10,8 +11,6 @@
 
 namespace pyrelume {
 
-extern const char* const kSharpenHelp;
-
 enum class SharpenedFormat { Tiff, Png };
 
 struct SharpenRequest {
@@ -21,12 +20,14 @@ struct SharpenRequest {
     int jobs = 1;
 };
 
-// The settings the options give: "--lr" text (empty: none), each "--unsharp" text in order,
-// and whether the guard against ringing is on. Throws SharpenValueError, its text led by
-// the option's name, for a value that cannot be used, and when nothing is asked for.
-SharpenSettings sharpenSettingsFromOptions(std::string_view lucyRichardson,
-                                           const std::vector<std::string>& unsharpMasks,
-                                           bool guardBrightEdges);
+// Checks a "--lr" and an "--unsharp" value as CLI11 checks any other, so that a bad one is a
+// usage error before a file is touched.
+CLI::Validator lucyRichardsonText();
+CLI::Validator unsharpMaskText();
+
+// pyrelume-cli sharpen FILE... [options]
+int sharpenCommand(const std::vector<std::string>& arguments, const std::filesystem::path& homeDir,
+                   bool terminal, std::ostream& out, std::ostream& err);
 
 // processed/Sharpened-<name>.tif (or .png) in the source's folder, <name> its name without
 // the extension.
