@@ -11,9 +11,18 @@ side=${2:-4096}
 sigma=${3:-2}
 iterations=${4:-50}
 pairs=${5:-5}
-floor_source="$(cd "$(dirname "$0")/.." && pwd)/../shared/perf/floor_lr.c"
-if [[ ! -f "$floor_source" ]]; then
-    echo "lr_floor_bench: no $floor_source, nothing to compare with" >&2
+# The floors live in ../shared/perf beside the checkout (two levels up from a worktree), or
+# wherever PYRELUME_PERF_DIR says.
+root="$(cd "$(dirname "$0")/.." && pwd)"
+floor_source=""
+for dir in "${PYRELUME_PERF_DIR:-}" "$root/../shared/perf" "$root/../../shared/perf"; do
+    if [[ -n "$dir" && -f "$dir/floor_lr.c" ]]; then
+        floor_source="$dir/floor_lr.c"
+        break
+    fi
+done
+if [[ -z "$floor_source" ]]; then
+    echo "lr_floor_bench: no ../shared/perf/floor_lr.c, nothing to compare with" >&2
     exit 0
 fi
 work=$(mktemp -d)

@@ -56,39 +56,56 @@ std::vector<std::uint8_t> dilateSquare(const std::vector<std::uint8_t>& marked, 
     return result;
 }
 
-// The least (or greatest) sample within `radius` along rows, then along columns.
-Plane squareExtreme(const Plane& source, int radius, bool greatest, int jobs) {
-    auto pick = [greatest](float a, float b) { return greatest ? std::max(a, b) : std::min(a, b); };
-    Plane across(source.width, source.height);
-    Plane result(source.width, source.height);
-    forEachRowBand(source.height, jobs, [&](int firstRow, int endRow) {
-        for (int y = firstRow; y < endRow; ++y) {
-            const float* in = source.row(y);
-            float* out = across.row(y);
-            for (int x = 0; x < source.width; ++x) {
-                float extreme = in[x];
-                for (int i = std::max(0, x - radius); i <= std::min(source.width - 1, x + radius);
-                     ++i) {
-                    extreme = pick(extreme, in[i]);
-                }
-                out[x] = extreme;
-            }
+// out[x] = the extreme of out[x] and every lines[i][x]: one pass across rows or along a row
+// (lines shifted by i), as the blur does it, so the loop vectorises.
+template <typename Pick>
+void pickAcross(float* __restrict out, const std::vector<const float*>& lines, int count,
+                Pick pick) {
+    for (const float* line : lines) {
+        for (int x = 0; x < count; ++x) {
+            out[x] = pick(out[x], line[x]);
         }
-    });
+    }
+}
+
+// The least (or greatest) sample within `radius` across rows and then along them, edges
+// repeated.
+template <typename Pick>
+Plane squareExtreme(const Plane& source, int radius, int jobs, Pick pick) {
+    Plane result(source.width, source.height);
+    const int width = source.width;
     forEachRowBand(source.height, jobs, [&](int firstRow, int endRow) {
+        std::vector<float> padded(static_cast<std::size_t>(width) + 2 * radius);
+        float* line = padded.data() + radius;
+        std::vector<const float*> lines;
         for (int y = firstRow; y < endRow; ++y) {
-            float* out = result.row(y);
-            std::copy_n(across.row(y), source.width, out);
-            for (int i = std::max(0, y - radius); i <= std::min(source.height - 1, y + radius);
-                 ++i) {
-                const float* in = across.row(i);
-                for (int x = 0; x < source.width; ++x) {
-                    out[x] = pick(out[x], in[x]);
-                }
+            lines.clear();
+            for (int i = 1; i <= radius; ++i) {
+                lines.push_back(source.row(std::max(y - i, 0)));
+                lines.push_back(source.row(std::min(y + i, source.height - 1)));
             }
+            std::copy_n(source.row(y), width, line);
+            pickAcross(line, lines, width, pick);
+            std::fill(padded.begin(), padded.begin() + radius, line[0]);
+            std::fill(padded.end() - radius, padded.end(), line[width - 1]);
+            lines.clear();
+            for (int i = 1; i <= radius; ++i) {
+                lines.push_back(line - i);
+                lines.push_back(line + i);
+            }
+            float* out = result.row(y);
+            std::copy_n(line, width, out);
+            pickAcross(out, lines, width, pick);
         }
     });
     return result;
+}
+
+float lesser(float a, float b) {
+    return std::min(a, b);
+}
+float greater(float a, float b) {
+    return std::max(a, b);
 }
 
 }  // namespace
@@ -123,8 +140,8 @@ std::optional<RingingBounds> ringingBounds(const Plane& observed, const Gaussian
     const std::vector<std::uint8_t> nearBright =
         dilateSquare(bright, observed.width, observed.height, reach);
     RingingBounds bounds{
-        .floor = squareExtreme(gaussianBlur(observed, kernel, jobs), kernel.radius, false, jobs),
-        .ceiling = squareExtreme(observed, (kernel.radius + 2) / 3, true, jobs)};
+        .floor = squareExtreme(gaussianBlur(observed, kernel, jobs), kernel.radius, jobs, lesser),
+        .ceiling = squareExtreme(observed, (kernel.radius + 2) / 3, jobs, greater)};
     constexpr float kUnbounded = std::numeric_limits<float>::infinity();
     for (std::size_t i = 0; i < observed.samples.size(); ++i) {
         if (!nearBright[i] || bright[i]) {

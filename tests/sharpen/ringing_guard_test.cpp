@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 
 #include "sharpen/sharpen.h"
@@ -95,6 +96,50 @@ TEST(RingingGuard, LeavesTheDiskAndTheFarSkyAsSharpened) {
             }
         }
     }
+}
+
+// The bounds against a plain search of each square, on a frame with a bright block beside
+// an edge of the picture and a patterned sky.
+TEST(RingingBounds, HoldTheSkyBesideTheBrightPartBetweenItsSquareExtremes) {
+    Plane observed(30, 22);
+    for (int y = 0; y < observed.height; ++y) {
+        for (int x = 0; x < observed.width; ++x) {
+            const bool block = x >= 20 && y >= 4 && y < 12;
+            observed.row(y)[x] =
+                block ? 60000.0f : 500.0f + static_cast<float>((x * 37 + y * 11) % 97);
+        }
+    }
+    const GaussianKernel kernel = gaussianKernel(1);  // radius 3; the ceiling looks 1 pixel away
+    const int reach = 5;
+    const std::optional<RingingBounds> bounds = ringingBounds(observed, kernel, reach, 2);
+    ASSERT_TRUE(bounds);
+    const Plane smooth = gaussianBlur(observed, kernel, 1);
+    auto extreme = [](const Plane& plane, int x, int y, int radius, bool greatest) {
+        float found = plane.at(x, y);
+        for (int j = -radius; j <= radius; ++j) {
+            for (int i = -radius; i <= radius; ++i) {
+                const float v = plane.at(std::clamp(x + i, 0, plane.width - 1),
+                                         std::clamp(y + j, 0, plane.height - 1));
+                found = greatest ? std::max(found, v) : std::min(found, v);
+            }
+        }
+        return found;
+    };
+    for (int y = 0; y < observed.height; ++y) {
+        for (int x = 0; x < observed.width; ++x) {
+            const bool bright = observed.at(x, y) > 30000;
+            const bool near = x >= 20 - reach && y >= 4 - reach && y < 12 + reach;
+            if (near && !bright) {
+                EXPECT_EQ(bounds->floor.at(x, y), extreme(smooth, x, y, 3, false)) << x << "," << y;
+                EXPECT_EQ(bounds->ceiling.at(x, y), extreme(observed, x, y, 1, true))
+                    << x << "," << y;
+            } else {
+                EXPECT_EQ(bounds->floor.at(x, y), -INFINITY) << x << "," << y;
+                EXPECT_EQ(bounds->ceiling.at(x, y), INFINITY) << x << "," << y;
+            }
+        }
+    }
+    EXPECT_FALSE(ringingBounds(Plane(4, 4, 0), kernel, reach, 1));
 }
 
 TEST(ClippedSampleWeights, OnlyAPlateauAtTheTopCountsAsClipped) {
