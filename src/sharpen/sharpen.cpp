@@ -62,25 +62,23 @@ Plane sharpenPlane(const Plane& observed, const SharpenSettings& settings, int j
     return result;
 }
 
-Image16 sharpenImage(const Image16& source, const SharpenSettings& settings, int jobs) {
+Image16 sharpenImage(Image16 source, const SharpenSettings& settings, int jobs) {
     if (!settings.active() || source.empty()) {
         return source;
     }
-    Image16 result = source;
     const int channels = source.channels();
-    const std::span<const std::uint16_t> in = source.samples();
-    const std::span<std::uint16_t> out = result.samples();
+    const std::span<std::uint16_t> samples = source.samples();
     Plane plane(source.width(), source.height());
     for (int channel = 0; channel < channels; ++channel) {
         for (std::size_t i = 0; i < plane.samples.size(); ++i) {
-            plane.samples[i] = in[i * channels + channel];
+            plane.samples[i] = samples[i * channels + channel];
         }
         const Plane sharpened = sharpenPlane(plane, settings, jobs);
         for (std::size_t i = 0; i < plane.samples.size(); ++i) {
-            out[i * channels + channel] = roundToSample(sharpened.samples[i]);
+            samples[i * channels + channel] = roundToSample(sharpened.samples[i]);
         }
     }
-    return result;
+    return source;
 }
 
 }  // namespace pyrelume

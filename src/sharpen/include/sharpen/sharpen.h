@@ -25,7 +25,8 @@ struct SharpenSettings {
 Plane sharpenPlane(const Plane& observed, const SharpenSettings& settings, int jobs);
 
 // Each channel sharpened in floating point and rounded back (halves up, clipped to
-// 0..65535); the source's bit depth is kept.
-Image16 sharpenImage(const Image16& source, const SharpenSettings& settings, int jobs);
+// 0..65535) in place of the source's samples; the source's bit depth is kept. Pass a
+// picture that is not needed afterwards as an rvalue: a frame is tens of megabytes.
+Image16 sharpenImage(Image16 source, const SharpenSettings& settings, int jobs);
 
 }  // namespace pyrelume
