@@ -1,3 +1,7 @@
+#include <array>
+#include <optional>
+
+#include "image/png_source.h"
 #include "image/source16.h"
 #include "sharpen/parallel_rows.h"
 #include "sharpen/sharpen_text.h"
@@ -16,9 +20,11 @@ constexpr const char* kSharpenControls[] = {"CheckBoxSharpen", "EditSharpenLR",
 constexpr const char* kAbsent = "\x01";
 
 // The 8-bit picture the format's own decoder makes of a 16-bit sample: a TIFF (and a FITS,
-// which maps as a TIFF) scales it down, a PNG keeps its high byte.
-std::uint8_t eightBitsOf(std::uint16_t sample, bool highByte) {
-    return static_cast<std::uint8_t>(highByte ? sample >> 8 : sample * 255u / 65535u);
+// which maps as a TIFF) scales it down, a PNG takes its high byte through the table of the
+// file's gamma.
+std::uint8_t eightBitsOf(std::uint16_t sample, const std::array<std::uint8_t, 256>* pngTable) {
+    return pngTable != nullptr ? (*pngTable)[sample >> 8]
+                               : static_cast<std::uint8_t>(sample * 255u / 65535u);
 }
 
 }  // namespace
@@ -47,16 +53,19 @@ Bitmap32 SolarImageProcessorForm::decodeSharpened(const std::string& fileName, S
     }
     const Image16 sharpened = sharpenImage(decodeSource16(fileName), settings, defaultJobs());
     Bitmap32 picture(sharpened.width(), sharpened.height());
-    const bool highByte = format == SourceFormat::Png;
+    const std::optional<std::array<std::uint8_t, 256>> table =
+        format == SourceFormat::Png ? std::optional(pngGammaTable(pngGama(fileName)))
+                                    : std::nullopt;
+    const std::array<std::uint8_t, 256>* pngTable = table ? &*table : nullptr;
     const int channels = sharpened.channels();
     const std::span<const std::uint16_t> samples = sharpened.samples();
     std::span<Color32> pixels = picture.pixels();
     for (std::size_t i = 0; i < pixels.size(); ++i) {
         const std::uint16_t* pixel = &samples[i * channels];
-        const std::uint8_t red = eightBitsOf(pixel[0], highByte);
+        const std::uint8_t red = eightBitsOf(pixel[0], pngTable);
         pixels[i] = channels == 1 ? color32(255, red, red, red)
-                                  : color32(255, red, eightBitsOf(pixel[1], highByte),
-                                            eightBitsOf(pixel[2], highByte));
+                                  : color32(255, red, eightBitsOf(pixel[1], pngTable),
+                                            eightBitsOf(pixel[2], pngTable));
     }
     return picture;
 }

@@ -35,7 +35,7 @@ std::string fileText(const std::filesystem::path& path) {
     return text.str();
 }
 
-enum class Kind { Tiff, Png, Fits };
+enum class Kind { Tiff, Png, PngWithGamma, Fits };
 
 void writeFrame(const std::filesystem::path& path, Kind kind,
                 const std::vector<std::uint16_t>& samples) {
@@ -46,6 +46,9 @@ void writeFrame(const std::filesystem::path& path, Kind kind,
             break;
         case Kind::Png:
             fixtures::writeGrayPng(path, scene.width, scene.height, 16, samples);
+            break;
+        case Kind::PngWithGamma:
+            fixtures::writeGrayPng(path, scene.width, scene.height, 16, samples, 100000);
             break;
         case Kind::Fits:
             fixtures::writeFits(path, {.axes = {scene.width, scene.height},
@@ -71,8 +74,10 @@ TEST(SharpenAtLoad, OffByDefaultAndLeavesTheSettingsFileAlone) {
 // With sharpening on, the window shows what it shows for a file that held the sharpened
 // samples in the first place: each format reduced to 8 bits by its own rule.
 TEST(SharpenAtLoad, SplitsTheSharpenedFrameOfEachFormat) {
-    for (const auto& [kind, name] :
-         {std::pair{Kind::Tiff, "sun.tif"}, {Kind::Png, "sun.png"}, {Kind::Fits, "sun.fits"}}) {
+    for (const auto& [kind, name] : {std::pair{Kind::Tiff, "sun.tif"},
+                                     {Kind::Png, "sun.png"},
+                                     {Kind::PngWithGamma, "gamma.png"},
+                                     {Kind::Fits, "sun.fits"}}) {
         FormHarness sharpened;
         const auto file = sharpened.home / name;
         writeFrame(file, kind, fixtures::syntheticSun(smallFrame()));
