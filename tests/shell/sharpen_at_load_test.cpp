@@ -7,6 +7,7 @@
 #include "form_harness.h"
 #include "image/source16.h"
 #include "sharpen/sharpen_text.h"
+#include "shell/control_catalog.h"
 #include "synthetic_sun.h"
 
 namespace pyrelume {
@@ -54,6 +55,21 @@ void writeFrame(const std::filesystem::path& path, Kind kind,
             fixtures::writeFits(path, {.axes = {scene.width, scene.height},
                                        .values = {samples.begin(), samples.end()}});
             break;
+    }
+}
+
+// The sharpening row was fitted into a full window: no control may cover another.
+TEST(SharpenAtLoad, NoControlOfTheWindowCoversAnother) {
+    const auto controls = mainWindowControls();
+    for (std::size_t i = 0; i < controls.size(); ++i) {
+        const ControlRect& a = controls[i].bounds;
+        EXPECT_LE(a.left + a.width, kWindowClientWidth) << controls[i].name;
+        for (std::size_t j = i + 1; j < controls.size(); ++j) {
+            const ControlRect& b = controls[j].bounds;
+            const bool apart = a.left + a.width <= b.left || b.left + b.width <= a.left ||
+                               a.top + a.height <= b.top || b.top + b.height <= a.top;
+            EXPECT_TRUE(apart) << controls[i].name << " and " << controls[j].name;
+        }
     }
 }
 
