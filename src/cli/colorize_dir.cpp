@@ -33,9 +33,8 @@ int paletteItem(const std::string& name) {
 
 }  // namespace
 
-int colorizeDirCommand(const std::vector<std::string>& arguments,
-                       const std::filesystem::path& homeDir, bool terminal, std::ostream& out,
-                       std::ostream& err) {
+int colorizeDirCommand(const std::vector<std::string>& arguments, const ProgramFolders& folders,
+                       bool terminal, std::ostream& out, std::ostream& err) {
     std::string folder;
     std::string paletteName;
     for (std::size_t i = 0; i < arguments.size(); ++i) {
@@ -52,10 +51,10 @@ int colorizeDirCommand(const std::vector<std::string>& arguments,
         err << "usage: pyrelume-cli colorize-dir DIR [--palette NAME]\n";
         return 2;
     }
-    const int item = paletteName.empty()
-                         ? SettingsFile(homeDir / SolarImageProcessorForm::kSettingsFileName)
-                               .readInteger("Controls", "RadioGroupPalettes", 0)
-                         : paletteItem(paletteName);
+    const int item =
+        paletteName.empty()
+            ? SettingsFile(folders.settingsFile()).readInteger("Controls", "RadioGroupPalettes", 0)
+            : paletteItem(paletteName);
     const std::string paletteFile = paletteFileName(item);
     if (paletteFile.empty()) {
         err << "pyrelume-cli: no palette named \"" << paletteName
@@ -63,7 +62,7 @@ int colorizeDirCommand(const std::vector<std::string>& arguments,
         return 2;
     }
     try {
-        const std::vector<Color32> palette = readPaletteStrip((homeDir / paletteFile).string());
+        const std::vector<Color32> palette = readPaletteStrip(folders.asset(paletteFile).string());
         const std::vector<std::string> files = listBatchFiles(folder);
         if (files.empty()) {
             err << "No valid grayscale images found in the selected directory.\n";

@@ -198,7 +198,7 @@ struct JobResult {
 };
 
 JobResult composeOne(const std::string& file, const ComposeOptions& options,
-                     const std::filesystem::path& homeDir) {
+                     const ProgramFolders& folders) {
     ComposeHost host(file);
     Controls controls;
     // Each job keeps its own copy of the settings, so the jobs neither race on the file nor
@@ -211,11 +211,10 @@ JobResult composeOne(const std::string& file, const ComposeOptions& options,
     const std::filesystem::path settings =
         std::filesystem::path(folder) / SolarImageProcessorForm::kSettingsFileName;
     std::error_code ignored;
-    std::filesystem::copy_file(homeDir / SolarImageProcessorForm::kSettingsFileName, settings,
-                               ignored);
+    std::filesystem::copy_file(folders.settingsFile(), settings, ignored);
     JobResult result;
     runWithErrorBox(host, [&] {
-        SolarImageProcessorForm form(controls, host, homeDir, settings);
+        SolarImageProcessorForm form(controls, host, folders, settings);
         for (const auto& [name, text] : options.texts) {
             controls.setText(name, text);
         }
@@ -256,7 +255,7 @@ JobResult composeOne(const std::string& file, const ComposeOptions& options,
 
 }  // namespace
 
-int composeCommand(const std::vector<std::string>& arguments, const std::filesystem::path& homeDir,
+int composeCommand(const std::vector<std::string>& arguments, const ProgramFolders& folders,
                    bool terminal, std::ostream& out, std::ostream& err) {
     if (std::find(arguments.begin(), arguments.end(), "--help") != arguments.end()) {
         out << kComposeHelp;
@@ -278,7 +277,7 @@ int composeCommand(const std::vector<std::string>& arguments, const std::filesys
     const auto worker = [&] {
         for (int i = next++; i < total; i = next++) {
             const std::string& file = options.files[static_cast<std::size_t>(i)];
-            const JobResult result = composeOne(file, options, homeDir);
+            const JobResult result = composeOne(file, options, folders);
             const std::lock_guard lock(report);
             ++done;
             const std::string progress =

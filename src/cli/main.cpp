@@ -7,6 +7,7 @@
 #include "cli/colorize_dir.h"
 #include "cli/compose.h"
 #include "cli/session_runner.h"
+#include "shell/program_folders.h"
 
 namespace {
 
@@ -18,21 +19,16 @@ constexpr const char* kUsage =
     "  compose FILE... [options]          loads, fits the limb, inserts the disk, colours and\n"
     "                                     saves each FILE (compose --help for the options)\n"
     "  --home DIR    the folder of the settings file, palette strips and planet pictures\n"
-    "                (default: the folder of this executable)\n";
-
-std::filesystem::path executableFolder() {
-    std::error_code error;
-    const auto exe = std::filesystem::read_symlink("/proc/self/exe", error);
-    return error ? std::filesystem::current_path() : exe.parent_path();
-}
+    "                (default: the folder of this executable; installed, the settings in\n"
+    "                $XDG_CONFIG_HOME/pyrelume, the user's strips in $XDG_DATA_HOME/pyrelume)\n";
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::filesystem::path home = executableFolder();
+    pyrelume::ProgramFolders home = pyrelume::programFoldersOfThisProcess();
     int arg = 1;
     if (arg + 1 < argc && std::string(argv[arg]) == "--home") {
-        home = argv[arg + 1];
+        home = std::filesystem::path(argv[arg + 1]);
         arg += 2;
     }
     if (arg < argc && (std::string(argv[arg]) == "--help" || std::string(argv[arg]) == "-h")) {

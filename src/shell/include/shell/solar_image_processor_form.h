@@ -11,6 +11,7 @@
 #include "image/point.h"
 #include "shell/controls.h"
 #include "shell/host.h"
+#include "shell/program_folders.h"
 #include "shell/settings_file.h"
 
 namespace pyrelume {
@@ -54,9 +55,9 @@ enum class MouseButton { Left, Right, Middle };
 // desktop only through the controls model and the Host.
 class SolarImageProcessorForm {
 public:
-    // homeDir is the folder of the executable: settings, palette strips and
-    // planet pictures live there. A headless job may keep its settings elsewhere.
-    SolarImageProcessorForm(Controls& controls, Host& host, std::filesystem::path homeDir,
+    // folders place the settings file, palette strips and planet pictures. A headless job
+    // may keep its settings elsewhere.
+    SolarImageProcessorForm(Controls& controls, Host& host, ProgramFolders folders,
                             std::filesystem::path settingsPath = {});
     ~SolarImageProcessorForm();
     SolarImageProcessorForm(const SolarImageProcessorForm&) = delete;
@@ -101,7 +102,7 @@ public:
     void ButtonStretchClick();
     void TBatchColorizationClick();
 
-    // The settings file beside the executable.
+    // The settings file's name, beside the executable unless installed.
     static constexpr const char* kSettingsFileName = "pyrelume.ini";
 
 private:
@@ -149,7 +150,7 @@ private:
 
     Controls& controls_;
     Host& host_;
-    std::filesystem::path homeDir_;
+    ProgramFolders folders_;
     SettingsFile settings_;
     WindowState state_;
 };
