@@ -62,7 +62,11 @@ TEST_F(MainWindowTest, OpensWithTheIntakeControlsInTheirStartState) {
     window.show();
     EXPECT_EQ(window.windowTitle(), "Pyrelume V1.41");
     EXPECT_EQ(window.size(), QSize(1525, 904));
-    EXPECT_EQ(window.minimumSize(), window.maximumSize());
+    EXPECT_EQ(window.pos(), QPoint(245, 32));
+    // Resizable down to what a 1366 x 768 screen holds, also at twice the usual scale.
+    EXPECT_LE(window.minimumSize().width(), 1366 / 2);
+    EXPECT_LE(window.minimumSize().height(), 768 / 2);
+    EXPECT_GT(window.maximumSize().width(), 1525);
 
     const auto* load = window.findChild<QPushButton*>("ButtonLoadImage");
     ASSERT_NE(load, nullptr);
@@ -152,7 +156,7 @@ TEST_F(MainWindowTest, EveryControlStandsAtItsPlaceWithItsCaption) {
     EXPECT_EQ(window.control("CopyUndo")->property("text").toString(),
               "Undo  All.\n\nIf Stretch,\nonly \npartial ...");
     EXPECT_EQ(window.control("PanelFit")->focusPolicy(), Qt::NoFocus);
-    EXPECT_FALSE(window.windowFlags() & Qt::WindowMaximizeButtonHint);
+    EXPECT_TRUE(window.windowFlags() & Qt::WindowMaximizeButtonHint);
 }
 
 TEST_F(MainWindowTest, BackgroundIsTheGradientBehindEverything) {
