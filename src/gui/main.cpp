@@ -18,8 +18,8 @@ int main(int argc, char** argv) {
     // The name, not a display name: Qt would add a display name to every window title, which
     // already names the program.
     QApplication::setApplicationName("Pyrelume");
-    QApplication::setDesktopFileName("org.pyrelume.Pyrelume");
-    QApplication::setWindowIcon(QIcon::fromTheme("org.pyrelume.Pyrelume"));
+    QApplication::setDesktopFileName(PYRELUME_APP_ID);
+    QApplication::setWindowIcon(QIcon::fromTheme(PYRELUME_APP_ID));
 
     pyrelume::QtHost host;
     pyrelume::MainWindow window(host, pyrelume::programFoldersOfThisProcess());
