@@ -26,7 +26,7 @@ ZoomBar::ZoomBar(QWidget* parent)
         layout->addWidget(button);
     };
     addButton("Fit", "Whole picture (Ctrl+0)", &ZoomBar::fitRequested);
-    addButton("100 %", "Pixel for pixel (Ctrl+1)", &ZoomBar::actualSizeRequested);
+    addButton("1:1", "Pixel for pixel, 100 % (Ctrl+1)", &ZoomBar::actualSizeRequested);
     addButton(QString::fromUtf8("\u2212"), "Zoom out (Ctrl+-, Ctrl+wheel)",
               &ZoomBar::zoomOutRequested);
     addButton("+", "Zoom in (Ctrl++, Ctrl+wheel)", &ZoomBar::zoomInRequested);
