@@ -232,7 +232,8 @@ void MainWindow::buildControls() {
             case ControlKind::RadioGroup: {
                 auto* group = new QGroupBox(qtCaption(design.caption), this);
                 auto* layout = new QVBoxLayout(group);
-                layout->setContentsMargins(6, 2, 2, 2);
+                // A narrow left margin leaves the longest item ("Standard") its last pixel.
+                layout->setContentsMargins(4, 2, 2, 2);
                 layout->setSpacing(0);
                 auto* buttons = new QButtonGroup(group);
                 for (int i = 0; i < static_cast<int>(design.items.size()); ++i) {

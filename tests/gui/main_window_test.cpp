@@ -7,6 +7,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollArea>
@@ -236,6 +237,45 @@ TEST_F(MainWindowTest, MouseOnTheViewsMarksTheLimbAndPastesPlanets) {
     EXPECT_NE(right.bitmap().pixel(50, 50), color32(255, 0, 0, 255));
     QTest::mouseClick(&right, Qt::LeftButton, Qt::ShiftModifier, QPoint(50, 50));
     EXPECT_EQ(right.bitmap().pixel(50, 50), color32(255, 0, 0, 255));
+}
+
+TEST_F(MainWindowTest, ADroppedFileLoadsThroughTheLoadCommandWithItsChecks) {
+    window.show();
+    const auto drop = [this](const QList<QUrl>& urls) {
+        QMimeData data;
+        data.setUrls(urls);
+        QDragEnterEvent enter(QPoint(400, 400), Qt::CopyAction, &data, Qt::LeftButton,
+                              Qt::NoModifier);
+        QApplication::sendEvent(&window, &enter);
+        if (enter.isAccepted()) {
+            QDropEvent dropped(QPointF(400, 400), Qt::CopyAction, &data, Qt::LeftButton,
+                               Qt::NoModifier);
+            QApplication::sendEvent(&window, &dropped);
+        }
+        return enter.isAccepted();
+    };
+    const auto source = home / "sun.tif";
+    fixtures::writeGrayTiff(source, 40, 30, 8, std::vector<std::uint16_t>(40 * 30, 77));
+    const QUrl sourceUrl = QUrl::fromLocalFile(QString::fromStdString(source.string()));
+    window.controls().setText("CameraBit", "8");
+
+    EXPECT_FALSE(drop({sourceUrl, sourceUrl})) << "one picture at a time";
+    EXPECT_FALSE(drop({QUrl("https://example.org/sun.tif")}));
+    ASSERT_TRUE(drop({QUrl::fromLocalFile(QString::fromStdString((home / "sun.jpg").string()))}));
+    EXPECT_EQ(lines, std::vector<std::string>{"message: Aborted ... .jpg"});
+
+    ASSERT_TRUE(drop({sourceUrl}));
+    EXPECT_EQ(window.view(View::Left).size(), QSize(40, 30));
+    EXPECT_TRUE(window.windowTitle().endsWith(QString::fromStdString(source.string())));
+    EXPECT_FALSE(drop({sourceUrl})) << "once loaded, only Start! leads to the next picture";
+
+    // The dialog is back in charge after a drop.
+    host.queueDialog((home / "picked.png").string());
+    window.controls().setEnabled("ButtonLoadImage", true);
+    lines.clear();
+    QTest::mouseClick(window.control("ButtonLoadImage"), Qt::LeftButton);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_NE(lines[0].find("picked.png"), std::string::npos) << lines[0];
 }
 
 TEST_F(MainWindowTest, PanelsActAsButtons) {
