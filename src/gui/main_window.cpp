@@ -82,11 +82,6 @@ MainWindow::MainWindow(Host& host, const ProgramFolders& folders)
     viewer_ = new ViewerWindow(form_->state().DebugImage, this);
     setWindowTitle(QString::fromStdString(controls_.windowCaption()));
 
-    bandScroll_ = new QScrollBar(Qt::Horizontal, this);
-    bandScroll_->setObjectName("BandScrollBar");
-    bandScroll_->hide();
-    connect(bandScroll_, &QScrollBar::valueChanged, this,
-            [this](int offset) { scrollBand(offset); });
     connect(qApp, &QApplication::focusChanged, this,
             [this](QWidget*, QWidget* focused) { revealControl(focused); });
 
@@ -344,15 +339,29 @@ void MainWindow::resizeEvent(QResizeEvent* event) {
     layOut();
 }
 
+QScrollBar& MainWindow::bandScrollBar() {
+    if (!bandScroll_) {
+        // Made when the window first gets narrower than its band, so a window at its design
+        // size holds only its designed widgets.
+        bandScroll_ = new QScrollBar(Qt::Horizontal, this);
+        bandScroll_->setObjectName("BandScrollBar");
+        bandScroll_->hide();
+        connect(bandScroll_, &QScrollBar::valueChanged, this,
+                [this](int offset) { scrollBand(offset); });
+    }
+    return *bandScroll_;
+}
+
 void MainWindow::layOut() {
     int bandShift = 0;
     if (width() < kWindowClientWidth) {
+        bandScrollBar();
         bandShift = bandScroll_->sizeHint().height();
         bandScroll_->setRange(0, kWindowClientWidth - width());
         bandScroll_->setPageStep(width());
         bandScroll_->setGeometry(0, kBandHeight, width(), bandShift);
         bandScroll_->show();
-    } else {
+    } else if (bandScroll_) {
         bandScroll_->setValue(0);
         bandScroll_->hide();
     }
@@ -366,7 +375,7 @@ void MainWindow::scrollBand(int offset) {
 }
 
 void MainWindow::revealControl(QWidget* focused) {
-    if (!bandScroll_->isVisible()) {
+    if (!bandScroll_ || !bandScroll_->isVisible()) {
         return;
     }
     for (QWidget* widget = focused; widget && widget != this; widget = widget->parentWidget()) {

@@ -39,7 +39,7 @@ public:
     ViewPair& views() const { return *views_; }
     ViewerWindow& viewer() const { return *viewer_; }
     // The scroll bar under the band of controls, shown while the window is narrower than it.
-    QScrollBar& bandScrollBar() const { return *bandScroll_; }
+    QScrollBar& bandScrollBar();
 
     // Shows the current bitmap of a view.
     void refreshView(View view);

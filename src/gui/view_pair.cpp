@@ -57,15 +57,24 @@ ImageView* ViewPair::makeView(const char* name, const Bitmap32& bitmap, QScrollA
                 emit mousePressed(which, button, pixel, keys);
             });
 
-    auto* bar = new ZoomBar(box);
-    bar->setObjectName(QString(name) + "Zoom");
-    bar->showZoom(1.0, false);
-    connect(bar, &ZoomBar::fitRequested, this, [this, which] { zoomToFit(which); });
-    connect(bar, &ZoomBar::actualSizeRequested, this, [this, which] { zoomToActualSize(which); });
-    connect(bar, &ZoomBar::zoomInRequested, this, [this, which] { zoomIn(which); });
-    connect(bar, &ZoomBar::zoomOutRequested, this, [this, which] { zoomOut(which); });
-    bars_[index(which)] = bar;
     return view;
+}
+
+ZoomBar& ViewPair::zoomBar(View which) {
+    ZoomBar*& bar = bars_[index(which)];
+    if (!bar) {
+        // Made when first needed, so a window no one zooms holds only its designed widgets.
+        bar = new ZoomBar(&box(which));
+        bar->setObjectName(view(which).objectName() + "Zoom");
+        bar->showZoom(view(which).zoom(), fits(which));
+        connect(bar, &ZoomBar::fitRequested, this, [this, which] { zoomToFit(which); });
+        connect(bar, &ZoomBar::actualSizeRequested, this,
+                [this, which] { zoomToActualSize(which); });
+        connect(bar, &ZoomBar::zoomInRequested, this, [this, which] { zoomIn(which); });
+        connect(bar, &ZoomBar::zoomOutRequested, this, [this, which] { zoomOut(which); });
+    }
+    bar->placeIn(box(which).viewport()->geometry());
+    return *bar;
 }
 
 ImageView& ViewPair::view(View which) const {
@@ -119,7 +128,7 @@ void ViewPair::SynchronizeScrollPositions() {
     if (views_[1]->zoom() != views_[0]->zoom()) {
         fit_[1] = fit_[0];
         zoomView(View::Right, views_[0]->zoom(), QPoint(0, 0));
-        bars_[1]->showZoom(views_[0]->zoom(), fit_[0]);
+        showZoom(View::Right);
     }
     for (auto bar : {&QScrollArea::horizontalScrollBar, &QScrollArea::verticalScrollBar}) {
         QScrollBar* left = (boxes_[0]->*bar)();
@@ -165,7 +174,7 @@ void ViewPair::applyZoom(View which, double zoom, bool fit, std::optional<QPoint
         }
         fit_[index(target)] = fit;
         zoomView(target, zoom, anchor.value_or(box(target).viewport()->rect().center()));
-        bars_[index(target)]->showZoom(zoom, fit);
+        showZoom(target);
     }
 }
 
@@ -173,9 +182,16 @@ void ViewPair::showZoomBriefly(View which) {
     const bool both = synchronised_();
     for (const View target : {View::Left, View::Right}) {
         if (target == which || both) {
-            bars_[index(target)]->placeIn(box(target).viewport()->geometry());
-            bars_[index(target)]->flash();
+            ZoomBar& bar = zoomBar(target);
+            bar.raise();
+            bar.flash();
         }
+    }
+}
+
+void ViewPair::showZoom(View which) {
+    if (ZoomBar* bar = bars_[index(which)]) {
+        bar->showZoom(view(which).zoom(), fits(which));
     }
 }
 
@@ -208,7 +224,6 @@ bool ViewPair::eventFilter(QObject* watched, QEvent* event) {
         return QObject::eventFilter(watched, event);
     }
     QScrollArea& scroller = box(*which);
-    ZoomBar& bar = *bars_[index(*which)];
     if (watched == &scroller) {
         switch (event->type()) {
             case QEvent::Resize:
@@ -218,16 +233,21 @@ bool ViewPair::eventFilter(QObject* watched, QEvent* event) {
                 if (fits(*which)) {
                     zoomToFit(*which);
                 }
-                bar.placeIn(scroller.viewport()->geometry());
+                if (ZoomBar* bar = bars_[index(*which)]) {
+                    bar->placeIn(scroller.viewport()->geometry());
+                }
                 break;
-            case QEvent::Enter:
+            case QEvent::Enter: {
                 lastHovered_ = *which;
-                bar.placeIn(scroller.viewport()->geometry());
+                ZoomBar& bar = zoomBar(*which);
                 bar.show();
                 bar.raise();
                 break;
+            }
             case QEvent::Leave:
-                bar.hide();
+                if (ZoomBar* bar = bars_[index(*which)]) {
+                    bar->hide();
+                }
                 break;
             default:
                 break;

@@ -65,6 +65,9 @@ private:
     QScrollArea* makeBox(QWidget* window, const char* name);
     ImageView* makeView(const char* name, const Bitmap32& bitmap, QScrollArea* box, View which);
     double fitZoomOf(View which) const;
+    ZoomBar& zoomBar(View which);
+    // The zoom on the bar of `which`, if it has one yet.
+    void showZoom(View which);
     // Sets the zoom of `which`, or of both while synchronised, and shows it on the bars.
     void applyZoom(View which, double zoom, bool fit, std::optional<QPoint> anchor);
     void zoomView(View which, double zoom, QPoint anchor);

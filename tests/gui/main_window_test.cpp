@@ -136,6 +136,10 @@ TEST_F(MainWindowTest, EveryControlStandsAtItsPlaceWithItsCaption) {
               "Undo  All.\n\nIf Stretch,\nonly \npartial ...");
     EXPECT_EQ(window.control("PanelFit")->focusPolicy(), Qt::NoFocus);
     EXPECT_TRUE(window.windowFlags() & Qt::WindowMaximizeButtonHint);
+    // Zoom buttons and the band's scroll bar come only when needed: at rest at its design size
+    // the window holds its designed widgets alone.
+    EXPECT_EQ(window.findChild<QScrollBar*>("BandScrollBar"), nullptr);
+    EXPECT_EQ(window.findChild<QWidget*>("ImageHighZoom"), nullptr);
 }
 
 TEST_F(MainWindowTest, BackgroundIsTheGradientBehindEverything) {

@@ -16,6 +16,7 @@
 #include "fixture_files.h"
 #include "main_window.h"
 #include "scripted_dialogs_host.h"
+#include "view_pair.h"
 #include "zoom_bar.h"
 
 namespace pyrelume {
@@ -85,6 +86,7 @@ TEST_F(ScaleTest, TheZoomBarFitsSmallViews) {
     window.resize(560, 330);
     for (const View which : {View::Left, View::Right}) {
         QScrollArea& box = window.scrollBox(which);
+        window.views().showZoomBriefly(which);
         auto* bar = box.findChild<ZoomBar*>();
         ASSERT_NE(bar, nullptr);
         bar->placeIn(box.viewport()->geometry());
