@@ -1,4 +1,7 @@
 #include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QIcon>
 #include <QScreen>
 #include <QTimer>
 
@@ -11,6 +14,22 @@ namespace {
 // What a desktop's title bar and borders usually take, until the window manager tells.
 constexpr QMargins kUsualFrame(4, 32, 4, 4);
 
+// The icon from the desktop's theme, or else from the icon folder of the tree the program
+// runs from (a staged or moved install, the build tree).
+QIcon programIcon() {
+    QIcon icon = QIcon::fromTheme(PYRELUME_APP_ID);
+    if (icon.isNull()) {
+        const QDir theme(QApplication::applicationDirPath() + "/../share/icons/hicolor");
+        for (const QString& size : theme.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+            const QString file = theme.filePath(size + "/apps/" PYRELUME_APP_ID ".png");
+            if (QFile::exists(file)) {
+                icon.addFile(file);
+            }
+        }
+    }
+    return icon;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -19,7 +38,7 @@ int main(int argc, char** argv) {
     // already names the program.
     QApplication::setApplicationName("Pyrelume");
     QApplication::setDesktopFileName(PYRELUME_APP_ID);
-    QApplication::setWindowIcon(QIcon::fromTheme(PYRELUME_APP_ID));
+    QApplication::setWindowIcon(programIcon());
 
     pyrelume::QtHost host;
     pyrelume::MainWindow window(host, pyrelume::programFoldersOfThisProcess());
