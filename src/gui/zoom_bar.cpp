@@ -35,8 +35,9 @@ ZoomBar::ZoomBar(QWidget* parent)
     layout->addWidget(percent_);
     hideTimer_->setSingleShot(true);
     hideTimer_->setInterval(1500);
+    // Stays while the mouse is over its view, as it would after coming there.
     connect(hideTimer_, &QTimer::timeout, this, [this] {
-        if (!underMouse()) {
+        if (!parentWidget()->underMouse()) {
             hide();
         }
     });
