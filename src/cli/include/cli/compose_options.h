@@ -34,6 +34,8 @@ struct ComposeSettings {
     std::optional<int> format;   // item of RadioGroupSavings
     std::string suffix = "-";
     int jobs = 1;
+    bool skipExisting = false;
+    Shard shard;
 };
 
 // Declares every compose option on `app`, each bound to its field of `settings`.
