@@ -5,10 +5,11 @@
 
 #include <cstdlib>
 
+#include "shell/solar_image_processor_form.h"
+
 namespace pyrelume {
 namespace {
 
-constexpr const char* kSettingsFileName = "pyrelume.ini";
 // One strip every copy of the program ships: its presence tells where the assets lie.
 constexpr const char* kShippedAsset = "HalphaPaletteBright.bmp";
 constexpr const char* kProgramFolderName = "pyrelume";
@@ -37,7 +38,8 @@ std::string environmentValue(const char* name) {
 }  // namespace
 
 ProgramFolders::ProgramFolders(std::filesystem::path folder)
-    : settingsFile_(folder / kSettingsFileName), assetFolders_{std::move(folder)} {}
+    : settingsFile_(folder / SolarImageProcessorForm::kSettingsFileName),
+      assetFolders_{std::move(folder)} {}
 
 ProgramFolders::ProgramFolders(std::filesystem::path settingsFile,
                                std::vector<std::filesystem::path> assetFolders)
@@ -63,7 +65,7 @@ ProgramFolders locateProgramFolders(const std::filesystem::path& executableFolde
         baseFolder(user.xdgConfigHome, user.home, ".config") / kProgramFolderName;
     const std::filesystem::path data =
         baseFolder(user.xdgDataHome, user.home, ".local/share") / kProgramFolderName;
-    return ProgramFolders(config / kSettingsFileName, {data, shipped});
+    return ProgramFolders(config / SolarImageProcessorForm::kSettingsFileName, {data, shipped});
 }
 
 ProgramFolders programFoldersOfThisProcess() {
