@@ -10,6 +10,7 @@
 #include "cli/colorize_dir.h"
 #include "cli/command_line.h"
 #include "cli/compose.h"
+#include "cli/controls_command.h"
 #include "cli/session_runner.h"
 
 namespace pyrelume {
@@ -58,6 +59,8 @@ constexpr Command kCommands[] = {
      "loads, fits the limb, inserts the disk, colours and saves each FILE", composeCommand},
     {"colorize-dir", "DIR [options]",
      "colours every image of DIR into NAME-Clr.png files beside them", colorizeDirCommand},
+    {"controls", "", "lists every control a script can name, with what it accepts",
+     controlsCommand},
 };
 
 std::filesystem::path executableFolder() {

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include "cli/controls_command.h"
 #include "fixture_files.h"
 #include "script_harness.h"
+#include "shell/control_catalog.h"
 
 namespace pyrelume {
 namespace {
@@ -46,6 +48,26 @@ TEST(Program, TellsItsVersionAndCommands) {
     for (const char* command : {"\n  script ", "\n  compose ", "\n  colorize-dir "}) {
         EXPECT_NE(help.out.find(command), std::string::npos) << command << help.out;
     }
+}
+
+TEST(Program, ListsEveryControlWithWhatAScriptMayDoWithIt) {
+    fixtures::TempFolder home;
+    const CommandRun run = runCommand(controlsCommand, home.path(), {});
+    EXPECT_EQ(run.status, 0);
+    for (const ControlDesign& control : mainWindowControls()) {
+        EXPECT_NE(("\n" + run.out).find("\n" + control.name + " "), std::string::npos)
+            << control.name;
+    }
+    for (const char* line :
+         {"\nCheckBoxGaussian        check-box    \"Gaussian Denoise\"  set: 0 or 1\n",
+          "\nRadioGroupSavings       radio-group  \"Save as ...\"  set: -1 (none), 0 (JPG & PNG), "
+          "1 (JPG), 2 (PNG), 3 (BMP)\n",
+          "\nPanelAutoLimb           panel        \"Auto Limb\"  click\n",
+          "\nPanelBG                 panel        \"Background:\"  -\n",
+          "\nCameraBit               edit         \"14\"  set: any text\n"}) {
+        EXPECT_NE(("\n" + run.out).find(line), std::string::npos) << line;
+    }
+    EXPECT_EQ(runCommand(controlsCommand, home.path(), {"extra"}).status, 2);
 }
 
 }  // namespace
