@@ -1,6 +1,10 @@
 #include <algorithm>
 #include <cctype>
 #include <ctime>
+#include <future>
+#include <new>
+#include <optional>
+#include <utility>
 
 #include "image/fits_source.h"
 #include "image/image_format.h"
@@ -150,6 +154,7 @@ void SolarImageProcessorForm::loadAsTwoLayers(const std::string& fileName, Sourc
             controls.setEnabled("StartClick", true);
         }
     };
+    std::optional<RightAhead> rightAhead;
     {
         const LoadLock lock{controls_};
         Bitmap32 decoded = decodeSource(fileName, format);
@@ -176,24 +181,57 @@ void SolarImageProcessorForm::loadAsTwoLayers(const std::string& fileName, Sourc
         setImage(View::Right, state_.LowLayerBitmap);
         state_.LowLayerBitmapBKP = state_.LowLayerBitmap;
         setImage(View::Left, state_.HighLayerBitmap);
-        SaveImageFileName(state_.ImageHigh, state_.LoadedImagePath, "Image-8BitHigh");
+        // The left image is encoded and written on a second core while this one works out the
+        // right image ahead of its turn. The save's outcome is taken first: a failed save still
+        // ends the load before anything of the right image shows.
+        std::future<void> saving =
+            std::async(saveJob(state_.ImageHigh, state_.LoadedImagePath, "Image-8BitHigh"));
+        rightAhead = recombineAhead();
+        saving.get();
         state_.HighLayerBitmapBKP = state_.HighLayerBitmap;
         state_.HighLayerBitmapBKPOrig = state_.HighLayerBitmap;
     }
     if (controls_.itemIndex("RadioGroup1") != kNoneIntensity) {
-        DecalageFFFF();
+        DecalageFFFF(std::move(rightAhead));
     }
 }
 
-void SolarImageProcessorForm::DecalageFFFF() {
+std::optional<SolarImageProcessorForm::RightAhead> SolarImageProcessorForm::recombineAhead() const {
+    if (controls_.itemIndex("RadioGroup1") == kNoneIntensity) {
+        return std::nullopt;
+    }
+    try {
+        RightAhead ahead{state_.ImageLow, {}};
+        recombineLayers(state_.ImageHigh, ahead.recombined,
+                        intensityOfItem(controls_.itemIndex("RadioGroup1")),
+                        parseEditInteger(controls_.text("BG")).value_or(0));
+        if (controls_.checked("CheckBoxGaussian")) {
+            ahead.denoised = ahead.recombined;
+            applyGaussianFilter(ahead.denoised);
+        }
+        return ahead;
+    } catch (const std::bad_alloc&) {
+        return std::nullopt;  // DecalageFFFF meets the shortage in its own turn
+    }
+}
+
+void SolarImageProcessorForm::DecalageFFFF(std::optional<RightAhead> ahead) {
     state_.HighLayerBitmapBKP = state_.ImageHigh;
     state_.BGVal = parseEditInteger(controls_.text("BG")).value_or(0);
-    recombineLayers(state_.ImageHigh, state_.ImageLow,
-                    intensityOfItem(controls_.itemIndex("RadioGroup1")), state_.BGVal);
+    if (ahead) {
+        state_.ImageLow = std::move(ahead->recombined);
+    } else {
+        recombineLayers(state_.ImageHigh, state_.ImageLow,
+                        intensityOfItem(controls_.itemIndex("RadioGroup1")), state_.BGVal);
+    }
     host_.repaint(View::Right);
     state_.LowLayerBitmapBKP = state_.ImageLow;
     if (controls_.checked("CheckBoxGaussian")) {
-        applyGaussianFilter(state_.ImageLow);
+        if (ahead) {
+            state_.ImageLow = std::move(ahead->denoised);
+        } else {
+            applyGaussianFilter(state_.ImageLow);
+        }
         host_.repaint(View::Right);
     }
     state_.LowLayerBitmapBKPOrig = state_.ImageLow;

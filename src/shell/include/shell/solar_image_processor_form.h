@@ -2,6 +2,8 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -119,7 +121,13 @@ private:
     void LoadImageAsTwoLayers(const std::string& fileName);
     void loadAsTwoLayers(const std::string& fileName, SourceFormat format);
     static Bitmap32 decodeSource(const std::string& fileName, SourceFormat format);
-    void DecalageFFFF();
+    // The right image of a load, worked out while the left one is being saved.
+    struct RightAhead {
+        Bitmap32 recombined;
+        Bitmap32 denoised;  // empty when the denoise is off
+    };
+    std::optional<RightAhead> recombineAhead() const;
+    void DecalageFFFF(std::optional<RightAhead> ahead = std::nullopt);
     void UpdateGradient();
     void LimitEditValue(std::string_view editName);
     void SetupImages(int width, int height);
@@ -147,6 +155,10 @@ private:
     void storeLoadSettings(const std::string& folder);
     void SaveImageFileName(const Bitmap32& image, const std::string& loadedImagePath,
                            const std::string& baseName);
+    // The saving SaveImageFileName does, with the settings it reads now, to be run later or
+    // on another thread.
+    std::function<void()> saveJob(const Bitmap32& image, const std::string& loadedImagePath,
+                                  const std::string& baseName);
 
     void appendToCaption(std::string_view note);
     void setImage(View view, const Bitmap32& image);
