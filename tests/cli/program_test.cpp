@@ -1,4 +1,7 @@
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "cli/controls_command.h"
 #include "fixture_files.h"
@@ -68,6 +71,43 @@ TEST(Program, ListsEveryControlWithWhatAScriptMayDoWithIt) {
         EXPECT_NE(("\n" + run.out).find(line), std::string::npos) << line;
     }
     EXPECT_EQ(runCommand(controlsCommand, home.path(), {"extra"}).status, 2);
+}
+
+// The answer to a script line reaches a pipe before the next line is written.
+TEST(Program, AScriptFedLineByLineIsAnsweredLineByLine) {
+    fixtures::TempFolder home;
+    const std::string program = std::string(PYRELUME_BIN_DIR) + "/pyrelume-cli";
+    int toScript[2], fromScript[2];
+    ASSERT_EQ(pipe(toScript), 0);
+    ASSERT_EQ(pipe(fromScript), 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        dup2(toScript[0], 0);
+        dup2(fromScript[1], 1);
+        for (const int fd : {toScript[0], toScript[1], fromScript[0], fromScript[1]}) {
+            close(fd);
+        }
+        execl(program.c_str(), program.c_str(), "--home", home.path().c_str(), "script", "-",
+              static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    close(toScript[0]);
+    close(fromScript[1]);
+    ASSERT_EQ(write(toScript[1], "print BG\n", 9), 9);
+    pollfd ready{fromScript[0], POLLIN, 0};
+    char answer[64] = {};
+    ssize_t got = 0;
+    if (poll(&ready, 1, 60000) == 1) {
+        got = read(fromScript[0], answer, sizeof answer - 1);
+    }
+    close(toScript[1]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    close(fromScript[0]);
+    EXPECT_EQ(std::string(answer, static_cast<std::size_t>(std::max<ssize_t>(got, 0))),
+              "BG: text=\"5\" enabled=1\n");
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
 }
 
 }  // namespace
