@@ -3,6 +3,8 @@
 #include <thread>
 
 #include "cli/command_line.h"
+#include "cli/sharpen_command.h"
+#include "sharpen/sharpen_text.h"
 #include "shell/control_catalog.h"
 #include "shell/edit_text.h"
 
@@ -117,6 +119,23 @@ std::vector<StoredFallback> declareComposeOptions(CLI::App& app, ComposeSettings
                  "and are newer than it")
         ->group(kRunningGroup);
     addShardOption(app, settings.shard);
+    CLI::Option* lucyRichardson =
+        app.add_option("--lr", settings.lucyRichardson,
+                       "sharpen each frame first: Richardson-Lucy deconvolution with a Gaussian "
+                       "of SIGMA pixels (0 < SIGMA <= 20, ITERATIONS 1..500, default " +
+                           std::to_string(kDefaultLucyRichardsonIterations) + ")")
+            ->check(lucyRichardsonText())
+            ->type_name("SIGMA[:ITERATIONS]");
+    CLI::Option* unsharpMasks =
+        app.add_option("--unsharp", settings.unsharpMasks,
+                       "sharpen each frame first with an unsharp mask, weakened where the "
+                       "picture is fainter than THRESHOLD (0..1); may be given again")
+            ->check(unsharpMaskText())
+            ->type_name("SIGMA:AMOUNT[:THRESHOLD]")
+            ->allow_extra_args(false);
+    app.add_flag("--no-sharpen", settings.noSharpen, "do not sharpen, whatever the window stored")
+        ->excludes(lucyRichardson)
+        ->excludes(unsharpMasks);
     return fallbacks;
 }
 
@@ -143,6 +162,17 @@ void applyComposeSettings(const ComposeSettings& settings, Controls& controls) {
     tick("CheckBoxBlendH2L", settings.blend);
     item("RadioGroupPalettes", settings.palette);
     item("RadioGroupSavings", settings.format);
+    if (settings.lucyRichardson || !settings.unsharpMasks.empty()) {
+        std::string masks;
+        for (const std::string& mask : settings.unsharpMasks) {
+            masks += (masks.empty() ? "" : ";") + mask;
+        }
+        controls.setChecked("CheckBoxSharpen", true);
+        controls.setText("EditSharpenLR", settings.lucyRichardson.value_or(""));
+        controls.setText("EditSharpenUnsharp", masks);
+    } else if (settings.noSharpen) {
+        controls.setChecked("CheckBoxSharpen", false);
+    }
 }
 
 std::vector<std::string> colouringButtons(const ComposeSettings& settings) {

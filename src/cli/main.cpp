@@ -12,6 +12,7 @@
 #include "cli/compose.h"
 #include "cli/controls_command.h"
 #include "cli/session_runner.h"
+#include "cli/sharpen_command.h"
 
 namespace pyrelume {
 namespace {
@@ -59,6 +60,8 @@ constexpr Command kCommands[] = {
      "loads, fits the limb, inserts the disk, colours and saves each FILE", composeCommand},
     {"colorize-dir", "DIR [options]",
      "colours every image of DIR into NAME-Clr.png files beside them", colorizeDirCommand},
+    {"sharpen", "FILE... [options]",
+     "deconvolves and sharpens each FILE into processed/Sharpened-<name>.tif", sharpenCommand},
     {"controls", "", "lists every control a script can name, with what it accepts",
      controlsCommand},
 };

@@ -145,6 +145,7 @@ void SolarImageProcessorForm::loadAsTwoLayers(const std::string& fileName, Sourc
         controls_.setEnabled("StartClick", true);
         return;
     }
+    const SharpenSettings sharpening = readSharpening();
 
     // Once decoding has begun, this process has used up its one load, whatever the outcome.
     struct LoadLock {
@@ -157,7 +158,7 @@ void SolarImageProcessorForm::loadAsTwoLayers(const std::string& fileName, Sourc
     std::optional<RightAhead> rightAhead;
     {
         const LoadLock lock{controls_};
-        Bitmap32 decoded = decodeSource(fileName, format);
+        Bitmap32 decoded = decodeSharpened(fileName, format, sharpening);
         SetupImages(decoded.width(), decoded.height());
         if (decoded.empty()) {
             host_.refuse("Empty image !");
@@ -241,7 +242,8 @@ void SolarImageProcessorForm::DecalageFFFF(std::optional<RightAhead> ahead) {
 
 void SolarImageProcessorForm::lockIntakeControls() {
     for (const char* name :
-         {"ButtonLoadImage", "CameraBit", "BG", "RadioGroup1", "CheckBoxGaussian"}) {
+         {"ButtonLoadImage", "CameraBit", "BG", "RadioGroup1", "CheckBoxGaussian",
+          "CheckBoxSharpen", "EditSharpenLR", "EditSharpenUnsharp"}) {
         controls_.setEnabled(name, false);
     }
 }

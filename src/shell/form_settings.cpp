@@ -43,6 +43,7 @@ void SolarImageProcessorForm::readControlSettings() {
                     name, settings_.readBool(kControlsSection, name, controls_.checked(name)));
         }
     }
+    readSharpenSettings();
 }
 
 void SolarImageProcessorForm::storeLoadSettings(const std::string& folder) {
@@ -59,6 +60,7 @@ void SolarImageProcessorForm::storeLoadSettings(const std::string& folder) {
                 settings_.writeBool(kControlsSection, name, controls_.checked(name));
         }
     }
+    storeSharpenSettings();
 }
 
 void SolarImageProcessorForm::SaveImageFileName(const Bitmap32& image,
