@@ -5,6 +5,7 @@
 #include "cli/command_line.h"
 #include "cli/sharpen_command.h"
 #include "sharpen/sharpen_text.h"
+#include "shell/control_catalog.h"
 #include "shell/edit_text.h"
 
 namespace pyrelume {
@@ -49,8 +50,21 @@ std::vector<StoredFallback> declareComposeOptions(CLI::App& app, ComposeSettings
         "it. Options left out take the values the window last stored.");
     app.add_option("FILE", settings.files, "the frames to compose")->required();
     std::vector<StoredFallback> fallbacks;
+    // Left out and not stored, an option shows the window's design value in the help and the
+    // settings line, as that is what the run then uses.
     const auto stored = [&](CLI::Option* option, std::string key,
                             std::vector<std::string> words = {}) {
+        const ControlDesign& design = *findControlDesign(key);
+        switch (design.kind) {
+            case ControlKind::Edit:
+                option->default_str(design.caption);
+                break;
+            case ControlKind::RadioGroup:
+                option->default_str(words.at(static_cast<std::size_t>(design.itemIndex)));
+                break;
+            default:
+                option->default_str(design.checked ? "true" : "false");
+        }
         fallbacks.push_back({option, std::move(key), std::move(words)});
     };
     stored(app.add_option("--camera-bit", settings.cameraBit, "camera dynamic")

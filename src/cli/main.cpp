@@ -10,6 +10,7 @@
 #include "cli/colorize_dir.h"
 #include "cli/command_line.h"
 #include "cli/compose.h"
+#include "cli/controls_command.h"
 #include "cli/session_runner.h"
 #include "cli/sharpen_command.h"
 
@@ -61,6 +62,8 @@ constexpr Command kCommands[] = {
      "colours every image of DIR into NAME-Clr.png files beside them", colorizeDirCommand},
     {"sharpen", "FILE... [options]",
      "deconvolves and sharpens each FILE into processed/Sharpened-<name>.tif", sharpenCommand},
+    {"controls", "", "lists every control a script can name, with what it accepts",
+     controlsCommand},
 };
 
 std::string commandList() {

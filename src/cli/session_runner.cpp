@@ -54,6 +54,9 @@ int SessionRunner::run(std::istream& script) {
                 continue;
             }
             execute(*words);
+            // What a line made the window show is out before the next line is read, also
+            // into a pipe: a script fed line by line is answered line by line.
+            out_.flush();
         } catch (const LineError& error) {
             out_.flush();
             err_ << "script: line " << number << ": " << error.why << '\n';

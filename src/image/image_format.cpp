@@ -16,10 +16,26 @@ std::string extensionOf(std::string_view path) {
     return std::string(path.substr(dot));
 }
 
-ImageFormat imageFormatOf(std::string_view path) {
+namespace {
+
+std::string lowerExtensionOf(std::string_view path) {
     std::string extension = extensionOf(path);
     std::transform(extension.begin(), extension.end(), extension.begin(),
                    [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return extension;
+}
+
+}  // namespace
+
+ImageFormat imageFormatOf(std::string_view path, std::initializer_list<std::string_view> endings) {
+    const std::string extension = lowerExtensionOf(path);
+    return std::find(endings.begin(), endings.end(), extension) != endings.end()
+               ? imageFormatOf(path)
+               : ImageFormat::Unknown;
+}
+
+ImageFormat imageFormatOf(std::string_view path) {
+    const std::string extension = lowerExtensionOf(path);
     static constexpr std::array<std::pair<std::string_view, ImageFormat>, 8> kExtensions = {{
         {".tif", ImageFormat::Tiff},
         {".tiff", ImageFormat::Tiff},

@@ -226,6 +226,14 @@ void decodePngRows(const std::string& path, Prepare&& prepare) {
     png_set_user_limits(reader.png(), PNG_UINT_31_MAX, PNG_UINT_31_MAX);
     reader.run(job, readHeader);
     checkImageSize(job.width, job.height);
+    // Every row is a filter byte and its samples, all deflated into a file of this size.
+    const std::uint64_t rowBytes =
+        (std::uint64_t{job.width} * png_get_channels(reader.png(), reader.info()) *
+             static_cast<std::uint64_t>(job.bitDepth) +
+         7) /
+            8 +
+        1;
+    checkDataCanFill(rowBytes * job.height, fileSizeOf(file.get()), kDeflateMaxExpansion);
 
     reader.run(job, prepareRows);
     std::vector<png_byte> row(png_get_rowbytes(reader.png(), reader.info()));

@@ -34,10 +34,10 @@ struct TiffMessages {
         (messages.error.empty() ? "the file is damaged or truncated" : messages.error) + ")");
 }
 
-// "II" or "MM", then 42 (classic) or 43 (BigTIFF) in that byte order.
-void checkSignature(const std::string& path) {
+// "II" or "MM", then 42 (classic) or 43 (BigTIFF) in that byte order. The file's size.
+std::uint64_t checkSignature(const std::string& path) {
     std::uint8_t head[4] = {};
-    openSourceFile(path, head, "not a TIFF file");
+    const FileHandle file = openSourceFile(path, head, "not a TIFF file");
     const bool little =
         head[0] == 'I' && head[1] == 'I' && head[3] == 0 && (head[2] == 42 || head[2] == 43);
     const bool big =
@@ -45,6 +45,7 @@ void checkSignature(const std::string& path) {
     if (!little && !big) {
         throw DecodeError("not a TIFF file");
     }
+    return fileSizeOf(file.get());
 }
 
 TiffHandle openTiff(const std::string& path, TiffMessages& messages) {
@@ -274,13 +275,53 @@ void readExact(TIFF* tif, const ExactLayout& layout, Out& out, const TiffMessage
     }
 }
 
+// The most a TIFF compression scheme can expand its data.
+std::uint64_t maxExpansion(std::uint16_t compression) {
+    switch (compression) {
+        case COMPRESSION_NONE:
+            return 1;
+        case COMPRESSION_PACKBITS:
+            return 64;  // two bytes give at most 128
+        case COMPRESSION_DEFLATE:
+        case COMPRESSION_ADOBE_DEFLATE:
+            return kDeflateMaxExpansion;
+        case COMPRESSION_LZW:
+            return 4096;  // a code of 9 to 12 bits gives at most 4094 bytes
+        case COMPRESSION_JPEG:
+        case COMPRESSION_OJPEG:
+            return 1024;
+        default:
+            // Fax codes and the rest: generous, and still far from a forged gigabyte.
+            return std::uint64_t{1} << 20;
+    }
+}
+
+// The decoded bytes of every strip or tile against the bytes the file holds for them: the
+// byte counts of the directory, no more than the file's size.
+void checkStoredData(TIFF* tif, std::uint32_t height, std::uint16_t samplesPerPixel,
+                     std::uint64_t fileSize) {
+    std::uint16_t compression = COMPRESSION_NONE, planar = PLANARCONFIG_CONTIG;
+    TIFFGetFieldDefaulted(tif, TIFFTAG_COMPRESSION, &compression);
+    TIFFGetFieldDefaulted(tif, TIFFTAG_PLANARCONFIG, &planar);
+    const bool tiled = TIFFIsTiled(tif);
+    const std::uint32_t striles = tiled ? TIFFNumberOfTiles(tif) : TIFFNumberOfStrips(tif);
+    const std::uint64_t planes = planar == PLANARCONFIG_SEPARATE ? samplesPerPixel : 1;
+    const std::uint64_t needed =
+        tiled ? TIFFTileSize64(tif) * striles : TIFFScanlineSize64(tif) * height * planes;
+    std::uint64_t stored = 0;
+    for (std::uint32_t i = 0; i < striles && stored < fileSize; ++i) {
+        stored += TIFFGetStrileByteCount(tif, i);
+    }
+    checkDataCanFill(needed, std::min(stored, fileSize), maxExpansion(compression));
+}
+
 struct TiffHeader {
     int width = 0;
     int height = 0;
     std::optional<ExactLayout> layout;  // none: a layout only libtiff's RGBA reader knows
 };
 
-TiffHeader readHeader(TIFF* tif) {
+TiffHeader readHeader(TIFF* tif, std::uint64_t fileSize) {
     std::uint32_t width = 0, height = 0;
     if (!TIFFGetField(tif, TIFFTAG_IMAGEWIDTH, &width) ||
         !TIFFGetField(tif, TIFFTAG_IMAGELENGTH, &height)) {
@@ -298,17 +339,18 @@ TiffHeader readHeader(TIFF* tif) {
     if (header.layout && TIFFIsTiled(tif)) {
         checkTileSize(tif, width, height);
     }
+    checkStoredData(tif, height, samplesPerPixel, fileSize);
     return header;
 }
 
 // Opens the file and hands the open TIFF and its header to `decode`.
 template <typename Decode>
 auto withTiff(const std::string& path, Decode&& decode) {
-    checkSignature(path);
+    const std::uint64_t fileSize = checkSignature(path);
     TiffMessages messages;
     const TiffHandle handle = openTiff(path, messages);
     messages.error.clear();  // whatever libtiff put up with while opening is no failure
-    return decode(handle.get(), readHeader(handle.get()), messages);
+    return decode(handle.get(), readHeader(handle.get(), fileSize), messages);
 }
 
 }  // namespace

@@ -57,13 +57,4 @@ std::string timeStampSuffix(const std::tm& t) {
     return text;
 }
 
-std::string fileExtension(std::string_view path) {
-    const std::size_t dot = path.find_last_of('.');
-    const std::size_t separator = path.find_last_of('/');
-    if (dot == std::string_view::npos || (separator != std::string_view::npos && dot < separator)) {
-        return {};
-    }
-    return std::string(path.substr(dot));
-}
-
 }  // namespace pyrelume

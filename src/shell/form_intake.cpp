@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "image/fits_source.h"
+#include "image/image_format.h"
 #include "image/png_source.h"
 #include "image/tiff_source.h"
 #include "intake/bit_depth.h"
@@ -79,19 +80,18 @@ void SolarImageProcessorForm::ButtonLoadSplitClick() {
     state_.SIPFBKP = controls_.windowCaption();
 
     const std::string& fileName = state_.LoadedImagePath;
-    const std::string extension = toLower(fileExtension(fileName));
-    const bool fits = extension == ".fit" || extension == ".fits";
-    if (extension != ".png" && extension != ".tif" && !fits) {
-        host_.refuse("Aborted ... " + extension);
+    const ImageFormat format = imageFormatOf(fileName, {".png", ".tif", ".fit", ".fits"});
+    if (format == ImageFormat::Unknown) {
+        host_.refuse("Aborted ... " + toLower(extensionOf(fileName)));
         controls_.setEnabled("ButtonLoadImage", true);
         return;
     }
 
     try {
-        if (extension == ".tif") {
+        if (format == ImageFormat::Tiff) {
             appendToCaption("         Preprocessing large TIFF images will take a few seconds!");
             LoadTIFFImageAsTwoLayers(fileName);
-        } else if (fits) {
+        } else if (format == ImageFormat::Fits) {
             appendToCaption("         Preprocessing large FITS images will take a few seconds!");
             loadAsTwoLayers(fileName, SourceFormat::Fits);
         } else {
@@ -260,8 +260,7 @@ void SolarImageProcessorForm::LoadProminenceImageAsLow() {
     }
     Bitmap32 prominences;
     try {
-        const std::string extension = toLower(fileExtension(*chosen));
-        prominences = extension == ".fit" || extension == ".fits"
+        prominences = imageFormatOf(*chosen, {".fit", ".fits"}) == ImageFormat::Fits
                           ? decodeFits(*chosen)
                           : decodePng(*chosen, PngGrayGamma::Skip);
     } catch (const std::exception&) {

@@ -1,7 +1,11 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
+#include <spawn.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <tiffio.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -132,6 +136,51 @@ TEST(ComposeRun, EachFrameLineIsFlushedAsTheFrameFinishes) {
     const int writer = open(fifo.c_str(), O_WRONLY);  // lets the blocked reader see an end
     close(writer);
     pclose(pipe);
+}
+
+// A 174-byte TIFF that claims 16000 x 16000 16-bit pixels in one uncompressed strip: the frame
+// fails at once, and the program's peak memory stays far below the gigabyte the claim needs.
+TEST(ComposeRun, ATinyFileClaimingAHugeImageFailsWithoutItsMemory) {
+    fixtures::TempFolder folder;
+    const fs::path forged = folder / "huge.tif";
+    fixtures::writeBytes(
+        forged, fixtures::handMadeTiff({{TIFFTAG_IMAGEWIDTH, TIFF_LONG, 16000},
+                                        {TIFFTAG_IMAGELENGTH, TIFF_LONG, 16000},
+                                        {TIFFTAG_BITSPERSAMPLE, TIFF_SHORT, 16},
+                                        {TIFFTAG_COMPRESSION, TIFF_SHORT, 1},
+                                        {TIFFTAG_PHOTOMETRIC, TIFF_SHORT, 1},
+                                        {TIFFTAG_STRIPOFFSETS, TIFF_LONG, 0},
+                                        {TIFFTAG_ROWSPERSTRIP, TIFF_LONG, 16000},
+                                        {TIFFTAG_STRIPBYTECOUNTS, TIFF_LONG, 512000000}},
+                                       TIFFTAG_STRIPOFFSETS, std::vector<std::uint8_t>(64)));
+    const std::string program = std::string(PYRELUME_BIN_DIR) + "/pyrelume-cli";
+    const std::string out = (folder / "out.txt").string();
+    std::vector<std::string> words = {program,   "--home",        folder.path().string(),
+                                      "compose", forged.string(), "--camera-bit",
+                                      "12"};
+    std::vector<char*> argv;
+    for (std::string& word : words) {
+        argv.push_back(word.data());
+    }
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_addopen(&actions, 2, out.c_str(), O_WRONLY | O_APPEND, 0600);
+    pid_t child = 0;
+    ASSERT_EQ(posix_spawn(&child, program.c_str(), &actions, nullptr, argv.data(), environ), 0);
+    posix_spawn_file_actions_destroy(&actions);
+    int status = 0;
+    rusage usage{};
+    ASSERT_EQ(wait4(child, &status, 0, &usage), child);
+    std::ifstream file(out);
+    const std::string text(std::istreambuf_iterator<char>(file), {});
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << text;
+    EXPECT_NE(text.find("the file holds too little data for the image it claims: 174 bytes for "
+                        "512000000 bytes of pixels"),
+              std::string::npos)
+        << text;
+    EXPECT_LT(usage.ru_maxrss, 200 * 1024) << "peak kilobytes";
 }
 
 }  // namespace

@@ -22,9 +22,9 @@ TEST(Compose, ComposesEveryGoodFileAndReportsTheBadOne) {
         night.folder.path(), {night.files[0], night.files[1], night.files[2], "--camera-bit", "12",
                               "--format", "png", "--no-blend", "--jobs", "2"});
     EXPECT_EQ(run.status, 1);
-    EXPECT_TRUE(
-        run.out.starts_with("settings: --camera-bit 12 --limb auto --no-blend --colorize "
-                            "none --format png --suffix -\n"))
+    EXPECT_TRUE(run.out.starts_with(
+        "settings: --camera-bit 12 --bg 5 --intensity bright --denoise --limb auto "
+        "--no-blend --colorize none --palette Bright --format png --suffix -\n"))
         << run.out;
     EXPECT_NE(run.out.find("] " + night.files[0] +
                            ": Image-8BitHigh-a.png Un-BlendedVersion-a.png (Disk: Center=("),

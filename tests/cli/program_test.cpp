@@ -1,7 +1,12 @@
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include "cli/controls_command.h"
 #include "fixture_files.h"
 #include "script_harness.h"
+#include "shell/control_catalog.h"
 
 namespace pyrelume {
 namespace {
@@ -46,6 +51,63 @@ TEST(Program, TellsItsVersionAndCommands) {
     for (const char* command : {"\n  script ", "\n  compose ", "\n  colorize-dir "}) {
         EXPECT_NE(help.out.find(command), std::string::npos) << command << help.out;
     }
+}
+
+TEST(Program, ListsEveryControlWithWhatAScriptMayDoWithIt) {
+    fixtures::TempFolder home;
+    const CommandRun run = runCommand(controlsCommand, home.path(), {});
+    EXPECT_EQ(run.status, 0);
+    for (const ControlDesign& control : mainWindowControls()) {
+        EXPECT_NE(("\n" + run.out).find("\n" + control.name + " "), std::string::npos)
+            << control.name;
+    }
+    for (const char* line :
+         {"\nCheckBoxGaussian        check-box    \"Gaussian Denoise\"  set: 0 or 1\n",
+          "\nRadioGroupSavings       radio-group  \"Save as ...\"  set: -1 (none), 0 (JPG & PNG), "
+          "1 (JPG), 2 (PNG), 3 (BMP)\n",
+          "\nPanelAutoLimb           panel        \"Auto Limb\"  click\n",
+          "\nPanelBG                 panel        \"Background:\"  -\n",
+          "\nCameraBit               edit         \"14\"  set: any text\n"}) {
+        EXPECT_NE(("\n" + run.out).find(line), std::string::npos) << line;
+    }
+    EXPECT_EQ(runCommand(controlsCommand, home.path(), {"extra"}).status, 2);
+}
+
+// The answer to a script line reaches a pipe before the next line is written.
+TEST(Program, AScriptFedLineByLineIsAnsweredLineByLine) {
+    fixtures::TempFolder home;
+    const std::string program = std::string(PYRELUME_BIN_DIR) + "/pyrelume-cli";
+    int toScript[2], fromScript[2];
+    ASSERT_EQ(pipe(toScript), 0);
+    ASSERT_EQ(pipe(fromScript), 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        dup2(toScript[0], 0);
+        dup2(fromScript[1], 1);
+        for (const int fd : {toScript[0], toScript[1], fromScript[0], fromScript[1]}) {
+            close(fd);
+        }
+        execl(program.c_str(), program.c_str(), "--home", home.path().c_str(), "script", "-",
+              static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    close(toScript[0]);
+    close(fromScript[1]);
+    ASSERT_EQ(write(toScript[1], "print BG\n", 9), 9);
+    pollfd ready{fromScript[0], POLLIN, 0};
+    char answer[64] = {};
+    ssize_t got = 0;
+    if (poll(&ready, 1, 60000) == 1) {
+        got = read(fromScript[0], answer, sizeof answer - 1);
+    }
+    close(toScript[1]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    close(fromScript[0]);
+    EXPECT_EQ(std::string(answer, static_cast<std::size_t>(std::max<ssize_t>(got, 0))),
+              "BG: text=\"5\" enabled=1\n");
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
 }
 
 }  // namespace

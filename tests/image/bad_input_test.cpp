@@ -195,10 +195,11 @@ const BadInputCase kCases[] = {
      Failure::Decode, "TIFF"},
     {"TruncatedPng", Decoder::Png, [](auto& f) { return firstHalf(validPng(f)); }, Failure::Decode,
      "truncated"},
+    // Refused before the image is allocated: the file cannot hold what the strip claims.
     {"TiffStripCutShort", Decoder::Tiff, [](auto&) { return grayTiff(64, 64, 1000); },
-     Failure::Decode, "cannot read image data"},
+     Failure::Decode, "the file holds too little data for the image it claims: "},
     {"TiffTileCutShort", Decoder::Tiff, [](auto&) { return grayTiff(64, 64, 100, 64); },
-     Failure::Decode, "cannot read image data"},
+     Failure::Decode, "the file holds too little data for the image it claims: "},
     {"TiffWithGiantTile", Decoder::Tiff, [](auto&) { return grayTiff(16, 16, 100, 65536); },
      Failure::Decode, "tiles of 65536 x 65536"},
     // Under the fuzz target's memory limit: an 8 GiB tile buffer was allocated before reading.

@@ -77,12 +77,6 @@ void appendPngChunk(std::vector<std::uint8_t>& out, const char* type,
     appendBigEndian(out, crc32(0, out.data() + start, static_cast<uInt>(out.size() - start)));
 }
 
-void appendLittleEndian(std::vector<std::uint8_t>& out, std::uint32_t value, int bytes) {
-    for (int i = 0; i < bytes; ++i) {
-        out.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
-    }
-}
-
 }  // namespace
 
 std::vector<std::uint16_t> testSamples(std::size_t count, int bits, unsigned seed) {
@@ -224,25 +218,6 @@ void writePng(const std::filesystem::path& path, const PngFixture& p) {
     png_write_end(png, nullptr);
     png_destroy_write_struct(&png, &info);
     std::fclose(file);
-}
-
-std::vector<std::uint8_t> handMadeTiff(std::vector<TiffTag> tags, std::uint16_t offsetTag,
-                                       const std::vector<std::uint8_t>& data) {
-    std::sort(tags.begin(), tags.end(),
-              [](const TiffTag& a, const TiffTag& b) { return a.tag < b.tag; });
-    const std::uint32_t dataOffset = 8 + 2 + 12 * static_cast<std::uint32_t>(tags.size()) + 4;
-    std::vector<std::uint8_t> out = {'I', 'I', 42, 0};
-    appendLittleEndian(out, 8, 4);
-    appendLittleEndian(out, static_cast<std::uint32_t>(tags.size()), 2);
-    for (const TiffTag& t : tags) {
-        appendLittleEndian(out, t.tag, 2);
-        appendLittleEndian(out, t.type, 2);
-        appendLittleEndian(out, 1, 4);
-        appendLittleEndian(out, t.tag == offsetTag ? dataOffset : t.value, 4);
-    }
-    appendLittleEndian(out, 0, 4);  // no next directory
-    out.insert(out.end(), data.begin(), data.end());
-    return out;
 }
 
 std::vector<std::uint8_t> handMadePng(std::uint32_t width, std::uint32_t height, int bitDepth,

@@ -51,16 +51,8 @@ struct PngFixture {
 int pngChannels(int colorType);
 void writePng(const std::filesystem::path& path, const PngFixture& png);
 
-// Files libtiff and libpng would not write: a little-endian TIFF with one directory of
-// single-valued tags, followed by `data` that the tag named offsetTag points at...
-struct TiffTag {
-    std::uint16_t tag;
-    std::uint16_t type;  // 3 SHORT or 4 LONG
-    std::uint32_t value;
-};
-std::vector<std::uint8_t> handMadeTiff(std::vector<TiffTag> tags, std::uint16_t offsetTag,
-                                       const std::vector<std::uint8_t>& data);
-// ...and a PNG with the given header whose IDAT holds `rawRows` deflated.
+// A PNG that libpng would not write, with the given header, whose IDAT holds `rawRows`
+// deflated.
 std::vector<std::uint8_t> handMadePng(std::uint32_t width, std::uint32_t height, int bitDepth,
                                       int colorType, const std::vector<std::uint8_t>& rawRows);
 

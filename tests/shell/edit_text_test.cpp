@@ -51,16 +51,5 @@ TEST(EditText, TimeStampIsTwelveDigitsAfterAHyphen) {
     EXPECT_EQ(timeStampSuffix(t), "-000101000000");
 }
 
-TEST(EditText, ExtensionIsTakenFromTheLastDotOfTheName) {
-    const std::pair<const char*, const char*> cases[] = {
-        {"/a/sun.TIF", ".TIF"}, {"/a/sun.tar.tiff", ".tiff"},
-        {"/a.b/sun", ""},       {"/a/.tif", ".tif"},
-        {"sun.", "."},          {"", ""},
-    };
-    for (const auto& [path, extension] : cases) {
-        EXPECT_EQ(fileExtension(path), extension) << path;
-    }
-}
-
 }  // namespace
 }  // namespace pyrelume

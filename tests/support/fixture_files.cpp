@@ -4,6 +4,7 @@
 #include <tiffio.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -11,6 +12,15 @@
 #include <stdexcept>
 
 namespace pyrelume::fixtures {
+namespace {
+
+void appendLittleEndian(std::vector<std::uint8_t>& out, std::uint32_t value, int bytes) {
+    for (int i = 0; i < bytes; ++i) {
+        out.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
+    }
+}
+
+}  // namespace
 
 void writeGrayTiff(const std::filesystem::path& path, int width, int height, int bitsPerSample,
                    const std::vector<std::uint16_t>& samples, TiffCompression compression) {
@@ -99,6 +109,25 @@ TempFolder::TempFolder() {
 TempFolder::~TempFolder() {
     std::error_code ignored;
     std::filesystem::remove_all(path_, ignored);
+}
+
+std::vector<std::uint8_t> handMadeTiff(std::vector<TiffTag> tags, std::uint16_t offsetTag,
+                                       const std::vector<std::uint8_t>& data) {
+    std::sort(tags.begin(), tags.end(),
+              [](const TiffTag& a, const TiffTag& b) { return a.tag < b.tag; });
+    const std::uint32_t dataOffset = 8 + 2 + 12 * static_cast<std::uint32_t>(tags.size()) + 4;
+    std::vector<std::uint8_t> out = {'I', 'I', 42, 0};
+    appendLittleEndian(out, 8, 4);
+    appendLittleEndian(out, static_cast<std::uint32_t>(tags.size()), 2);
+    for (const TiffTag& t : tags) {
+        appendLittleEndian(out, t.tag, 2);
+        appendLittleEndian(out, t.type, 2);
+        appendLittleEndian(out, 1, 4);
+        appendLittleEndian(out, t.tag == offsetTag ? dataOffset : t.value, 4);
+    }
+    appendLittleEndian(out, 0, 4);  // no next directory
+    out.insert(out.end(), data.begin(), data.end());
+    return out;
 }
 
 }  // namespace pyrelume::fixtures

@@ -21,6 +21,16 @@ void writeGrayPng(const std::filesystem::path& path, int width, int height, int 
 
 void writeBytes(const std::filesystem::path& path, const std::vector<std::uint8_t>& bytes);
 
+// A TIFF libtiff would not write, for forged headers: little-endian, one directory of
+// single-valued tags, followed by `data` that the tag named offsetTag points at.
+struct TiffTag {
+    std::uint16_t tag;
+    std::uint16_t type;  // 3 SHORT or 4 LONG
+    std::uint32_t value;
+};
+std::vector<std::uint8_t> handMadeTiff(std::vector<TiffTag> tags, std::uint16_t offsetTag,
+                                       const std::vector<std::uint8_t>& data);
+
 // A fresh, empty folder under the system's temporary folder, removed with the object.
 class TempFolder {
 public:

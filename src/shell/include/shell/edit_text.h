@@ -17,7 +17,4 @@ std::optional<std::int32_t> parseEditInteger(std::string_view text);
 // "-yymmddhhnnss": the suffix a load stamps on the names of later results.
 std::string timeStampSuffix(const std::tm& localTime);
 
-// The extension of a file name from its last dot on, as typed ("" when none).
-std::string fileExtension(std::string_view path);
-
 }  // namespace pyrelume

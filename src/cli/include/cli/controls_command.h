@@ -1,0 +1,16 @@
+#pragma once
+
+#include <filesystem>
+#include <iosfwd>
+#include <string>
+#include <vector>
+
+namespace pyrelume {
+
+// `pyrelume-cli controls`: every control of the main window a session script can name, one a
+// line: name, kind, caption in quotes and what a script may do with it (the values `set`
+// takes, or `click`).
+int controlsCommand(const std::vector<std::string>& arguments, const std::filesystem::path& homeDir,
+                    bool terminal, std::ostream& out, std::ostream& err);
+
+}  // namespace pyrelume
