@@ -48,7 +48,7 @@ std::string acceptedValues(const ControlDesign& control) {
 
 }  // namespace
 
-int controlsCommand(const std::vector<std::string>& arguments, const std::filesystem::path&, bool,
+int controlsCommand(const std::vector<std::string>& arguments, const ProgramFolders&, bool,
                     std::ostream& out, std::ostream& err) {
     CLI::App app(
         "Lists every control a session script can name: name, kind, caption and\n"
