@@ -163,7 +163,7 @@ void SolarImageProcessorForm::loadAsTwoLayers(const std::string& fileName, Sourc
             host_.showMessage("Empty image !");
             return;
         }
-        Layers layers = splitLayers(decoded, cameraDepth);
+        Layers layers = splitLayers(std::move(decoded), cameraDepth);
         decoded.clear();
         if (cameraDepth == 8) {
             controls_.setItemIndex("RadioGroup1", kNoneIntensity);
