@@ -80,6 +80,12 @@ std::vector<ControlDesign> buildCatalog() {
         panel("PanelClearRightToBlack", "Clear Right Image to black", {1332, 139, 185, 15}, kClick),
         // In the band between the disk figures and the default folder.
         panel("PanelAutoLimb", "Auto Limb", {1119, 93, 160, 15}, kClick),
+        // Sharpening before the split, beside Auto Limb in the same band: off until ticked.
+        checkBox("CheckBoxSharpen", "Sharpen", false, {1285, 93, 66, 15}),
+        panel("PanelSharpenLR", "R-L", {1353, 93, 26, 15}, kLabel, 11),
+        edit("EditSharpenLR", "2:50", {1381, 93, 40, 15}, 11),
+        panel("PanelSharpenUnsharp", "USM", {1425, 93, 30, 15}, kLabel, 11),
+        edit("EditSharpenUnsharp", "", {1457, 93, 60, 15}, 11),
         // Edits.
         edit("CameraBit", "14", {212, 4, 30, 33}, 19),
         edit("BG", "5", {212, 44, 30, 23}),

@@ -70,7 +70,7 @@ void SolarImageProcessorForm::ButtonLoadSplitClick() {
         {.initialDir = readLastDir(), .filter = std::string(kLoadFilter), .filterIndex = 1});
     if (chosen) {
         if (chosen->empty()) {
-            host_.showMessage("No selection!");
+            host_.refuse("No selection!");
             return;
         }
         state_.LoadedImagePath = *chosen;
@@ -82,7 +82,7 @@ void SolarImageProcessorForm::ButtonLoadSplitClick() {
     const std::string extension = toLower(fileExtension(fileName));
     const bool fits = extension == ".fit" || extension == ".fits";
     if (extension != ".png" && extension != ".tif" && !fits) {
-        host_.showMessage("Aborted ... " + extension);
+        host_.refuse("Aborted ... " + extension);
         controls_.setEnabled("ButtonLoadImage", true);
         return;
     }
@@ -103,9 +103,9 @@ void SolarImageProcessorForm::ButtonLoadSplitClick() {
                           "Camera Dynamic: " + std::to_string(actualBitDepth) + "-bit");
         lockIntakeControls();
     } catch (const std::bad_alloc&) {
-        host_.showMessage("Error when loading image! " + fileName + " - Out of memory");
+        host_.refuse("Error when loading image! " + fileName + " - Out of memory");
     } catch (const std::exception& error) {
-        host_.showMessage("Error when loading image! " + fileName + " - " + error.what());
+        host_.refuse("Error when loading image! " + fileName + " - " + error.what());
     }
     appendToCaption("   Processing : " + fileName);
     controls_.setText("EditSuffix", timeStampSuffix(localNow()));
@@ -139,12 +139,13 @@ void SolarImageProcessorForm::loadAsTwoLayers(const std::string& fileName, Sourc
 
     const int cameraDepth = parseEditInteger(controls_.text("CameraBit")).value_or(16);
     if (!isAcceptedCameraDepth(cameraDepth)) {
-        host_.showMessage("Invalid value for Camera Dynamic. Use only 8, 10, 12, 14 or 16.");
+        host_.refuse("Invalid value for Camera Dynamic. Use only 8, 10, 12, 14 or 16.");
         // Without a load behind it the window could neither load again nor restart;
         // "Start!" lets the user begin anew with a corrected value.
         controls_.setEnabled("StartClick", true);
         return;
     }
+    const SharpenSettings sharpening = readSharpening();
 
     // Once decoding has begun, this process has used up its one load, whatever the outcome.
     struct LoadLock {
@@ -157,10 +158,10 @@ void SolarImageProcessorForm::loadAsTwoLayers(const std::string& fileName, Sourc
     std::optional<RightAhead> rightAhead;
     {
         const LoadLock lock{controls_};
-        Bitmap32 decoded = decodeSource(fileName, format);
+        Bitmap32 decoded = decodeSharpened(fileName, format, sharpening);
         SetupImages(decoded.width(), decoded.height());
         if (decoded.empty()) {
-            host_.showMessage("Empty image !");
+            host_.refuse("Empty image !");
             return;
         }
         Layers layers = splitLayers(std::move(decoded), cameraDepth);
@@ -241,7 +242,8 @@ void SolarImageProcessorForm::DecalageFFFF(std::optional<RightAhead> ahead) {
 
 void SolarImageProcessorForm::lockIntakeControls() {
     for (const char* name :
-         {"ButtonLoadImage", "CameraBit", "BG", "RadioGroup1", "CheckBoxGaussian"}) {
+         {"ButtonLoadImage", "CameraBit", "BG", "RadioGroup1", "CheckBoxGaussian",
+          "CheckBoxSharpen", "EditSharpenLR", "EditSharpenUnsharp"}) {
         controls_.setEnabled(name, false);
     }
 }
@@ -253,7 +255,7 @@ void SolarImageProcessorForm::LoadProminenceImageAsLow() {
         return;
     }
     if (chosen->empty()) {
-        host_.showMessage("No selection!");
+        host_.refuse("No selection!");
         return;
     }
     Bitmap32 prominences;
@@ -263,11 +265,11 @@ void SolarImageProcessorForm::LoadProminenceImageAsLow() {
                           ? decodeFits(*chosen)
                           : decodePng(*chosen, PngGrayGamma::Skip);
     } catch (const std::exception&) {
-        host_.showMessage("Error when loading second image!");
+        host_.refuse("Error when loading second image!");
         return;
     }
     if (state_.LowLayerBitmap.empty()) {
-        host_.showMessage("Error when loading second image!");
+        host_.refuse("Error when loading second image!");
         return;
     }
     if (prominences.width() != state_.LowLayerBitmap.width() ||

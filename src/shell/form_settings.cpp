@@ -43,6 +43,7 @@ void SolarImageProcessorForm::readControlSettings() {
                     name, settings_.readBool(kControlsSection, name, controls_.checked(name)));
         }
     }
+    readSharpenSettings();
 }
 
 void SolarImageProcessorForm::storeLoadSettings(const std::string& folder) {
@@ -59,6 +60,7 @@ void SolarImageProcessorForm::storeLoadSettings(const std::string& folder) {
                 settings_.writeBool(kControlsSection, name, controls_.checked(name));
         }
     }
+    storeSharpenSettings();
 }
 
 void SolarImageProcessorForm::SaveImageFileName(const Bitmap32& image,
@@ -73,8 +75,8 @@ std::function<void()> SolarImageProcessorForm::saveJob(const Bitmap32& image,
     state_.SFX = controls_.text("EditSuffix");
     // The copy of the image shares its pixels.
     return [image, loadedImagePath, baseName, suffix = state_.SFX,
-            format = controls_.itemIndex("RadioGroupSavings")] {
-        saveResult(image, loadedImagePath, baseName, suffix, format);
+            format = controls_.itemIndex("RadioGroupSavings"), folder = resultFolder_] {
+        saveResult(image, loadedImagePath, baseName, suffix, format, folder);
     };
 }
 

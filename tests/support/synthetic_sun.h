@@ -11,6 +11,12 @@ namespace pyrelume::fixtures {
 // limb-darkened disk of the given radius centred at (centreX, centreY), a few
 // faint prominences beyond the limb, a dark sky and a little noise. The same
 // arguments always give the same samples.
+//
+// The fields after the seed make the frames sharpening is judged on; their
+// defaults leave the frame as above. They are applied in this order: fine
+// structure and a spicule rim on the scene, the seeing blur, Gaussian noise,
+// clipping at clipLevel, then the camera's bit depth (samples of fewer bits
+// sit in the top bits, as capture programs write them).
 struct SunScene {
     int width = 1024;
     int height = 1024;
@@ -18,6 +24,17 @@ struct SunScene {
     double centreY = 512;
     double radius = 400;
     unsigned seed = 1;
+
+    int prominences = 7;       // faint arches at fixed angles
+    double diskLevel = 52000;  // what the disk adds to the sky at its centre
+    double grain = 256;        // range of the uniform noise of the sharp scene
+    double fineStructure = 0;  // contrast of the disk's mottling, as a fraction
+    double rimLevel = 0;       // brightness of a 3-pixel spicule rim beyond the limb
+    double flattening = 0;     // 0.02: the disk 2 % lower than wide
+    double seeingSigma = 0;    // Gaussian seeing blur, pixels
+    double noise = 0;          // Gaussian noise, fraction of full scale
+    double clipLevel = 65535;  // the sensor's top
+    int cameraBits = 16;
 };
 
 std::vector<std::uint16_t> syntheticSun(const SunScene& scene);

@@ -11,6 +11,7 @@
 #include "disk/circle_fit.h"
 #include "image/bitmap32.h"
 #include "image/point.h"
+#include "sharpen/sharpen.h"
 #include "shell/controls.h"
 #include "shell/host.h"
 #include "shell/settings_file.h"
@@ -67,6 +68,10 @@ public:
     const WindowState& state() const { return state_; }
     Controls& controls() { return controls_; }
 
+    // Where results are written instead of the folder "processed" beside the source: a batch
+    // gathers one frame's results aside and shows them together once the frame succeeded.
+    void setResultFolder(std::filesystem::path folder) { resultFolder_ = std::move(folder); }
+
     // A click on the control `name`; false when it has no click handler.
     bool click(std::string_view name);
     // The control `name` lost the focus; false when it has no lose-focus handler.
@@ -117,6 +122,16 @@ private:
     void LoadImageAsTwoLayers(const std::string& fileName);
     void loadAsTwoLayers(const std::string& fileName, SourceFormat format);
     static Bitmap32 decodeSource(const std::string& fileName, SourceFormat format);
+    // Sharpening before the split (form_sharpen.cpp). The settings of the sharpening
+    // controls, nothing active when they are off. Throws SharpenValueError, which the load
+    // reports before it reads the file, when they cannot be used.
+    SharpenSettings readSharpening() const;
+    // decodeSource, unchanged when nothing is to be sharpened; otherwise the file decoded at
+    // full depth, sharpened, and reduced to 8 bits as decodeSource would have.
+    static Bitmap32 decodeSharpened(const std::string& fileName, SourceFormat format,
+                                    const SharpenSettings& settings);
+    void readSharpenSettings();
+    void storeSharpenSettings();
     // The right image of a load, worked out while the left one is being saved.
     struct RightAhead {
         Bitmap32 recombined;
@@ -164,6 +179,7 @@ private:
     std::filesystem::path homeDir_;
     SettingsFile settings_;
     WindowState state_;
+    std::filesystem::path resultFolder_;  // empty: "processed" beside the source
 };
 
 }  // namespace pyrelume
