@@ -153,18 +153,31 @@ const std::uint8_t* Bitmap32::grayRow(int y) const {
 
 std::uint8_t* Bitmap32::grayRow(int y) {
     assert(isGray());
+    ownGray();
+    return storage_->gray.get() + index(0, y);
+}
+
+void Bitmap32::setGrayAlpha(std::uint8_t alpha) {
+    assert(isGray());
+    if (storage_->alpha != alpha) {
+        ownGray();
+        storage_->alpha = alpha;
+    }
+}
+
+void Bitmap32::ownGray() {
     // Colour rows made for readers would go stale: the written bitmap gets a storage of its
     // own without them.
-    if (storage_.use_count() > 1 || storage_->colour) {
+    if (storage_.use_count() > 1) {
         auto own = Storage::makeGray(pixelCount(), storage_->alpha);
-        if (storage_.use_count() > 1) {
-            std::memcpy(own->gray.get(), storage_->gray.get(), pixelCount());
-        } else {
-            own->gray = std::move(storage_->gray);
-        }
+        std::memcpy(own->gray.get(), storage_->gray.get(), pixelCount());
+        storage_ = std::move(own);
+    } else if (storage_->colour) {
+        auto own = std::make_shared<Storage>(pixelCount());
+        own->gray = std::move(storage_->gray);
+        own->alpha = storage_->alpha;
         storage_ = std::move(own);
     }
-    return storage_->gray.get() + index(0, y);
 }
 
 const Color32* Bitmap32::readableColour() const {
@@ -177,10 +190,11 @@ Color32* Bitmap32::writableColour() {
     }
     const bool shared = storage_.use_count() > 1;
     if (storage_->gray) {
-        auto own = Storage::makeColour(pixelCount());
+        auto own = std::make_shared<Storage>(pixelCount());
         if (!shared && storage_->colour) {
             own->colour = std::move(storage_->colour);
         } else {
+            own->colour = std::make_unique_for_overwrite<Color32[]>(pixelCount());
             storage_->grayToColour(own->colour.get());
         }
         storage_ = std::move(own);

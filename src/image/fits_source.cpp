@@ -243,13 +243,21 @@ auto withFitsImage(const std::string& path, std::uint32_t fullScale, Decode&& de
 Bitmap32 decodeFits(const std::string& path) {
     return withFitsImage(
         path, 255, [](const Layout& layout, const SampleMapping&, auto&& forEachPixel) {
+            if (layout.planes == 1) {
+                // Gray is kept one byte a pixel; every pixel is visited.
+                Bitmap32 image = Bitmap32::gray(layout.width, layout.height, alphaOf(kOpaqueBlack));
+                if (!image.empty()) {
+                    forEachPixel([&](int, int y, std::size_t x, std::uint32_t value) {
+                        image.grayRow(y)[x] = static_cast<std::uint8_t>(value);
+                    });
+                }
+                return image;
+            }
             Bitmap32 image(layout.width, layout.height, kOpaqueBlack);
             if (!image.empty()) {
                 forEachPixel([&](int plane, int y, std::size_t x, std::uint32_t value) {
-                    // A gray sample sets red, green and blue; the planes of a cube set one each.
-                    const Color32 spread =
-                        layout.planes == 1 ? 0x010101u : 0x010000u >> (8 * plane);
-                    image.row(y)[x] |= value * spread;
+                    // The planes of a cube set one channel each.
+                    image.row(y)[x] |= value * (0x010000u >> (8 * plane));
                 });
             }
             return image;

@@ -131,6 +131,14 @@ void storeRow(const PngJob& job, const PassGeometry& pass, png_uint_32 y) {
         storeRow16(job, pass, y);
         return;
     }
+    if (job.out->isGray()) {
+        std::uint8_t* out = job.out->grayRow(static_cast<int>(y));
+        const png_byte* in = job.row;
+        for (png_uint_32 i = 0; i < pass.cols; ++i, in += job.pixelBytes) {
+            out[pass.x0 + i * pass.xStep] = job.table[in[0]];
+        }
+        return;
+    }
     Color32* out = job.out->row(static_cast<int>(y));
     const bool colour = (job.colorType & PNG_COLOR_MASK_COLOR) != 0;
     const std::size_t green = colour ? job.sampleBytes : 0;
@@ -254,7 +262,6 @@ Bitmap32 decodePng(const std::string& path, PngGrayGamma grayGamma, PngAlpha alp
     Bitmap32 image;
     std::array<std::uint8_t, 256> table;
     decodePngRows(path, [&](PngJob& job) {
-        image.setSize(static_cast<int>(job.width), static_cast<int>(job.height), kOpaqueBlack);
         table = pngGammaTable(!isColour(job) && grayGamma == PngGrayGamma::Skip
                                   ? 0
                                   : static_cast<std::uint32_t>(job.gama));
@@ -262,6 +269,13 @@ Bitmap32 decodePng(const std::string& path, PngGrayGamma grayGamma, PngAlpha alp
         job.table = table.data();
         if (alpha == PngAlpha::Keep && (job.colorType & PNG_COLOR_MASK_ALPHA) != 0) {
             job.alphaAt = job.pixelBytes - job.sampleBytes;
+        }
+        const int width = static_cast<int>(job.width), height = static_cast<int>(job.height);
+        // Opaque gray is kept one byte a pixel; the passes write every one of them.
+        if (!isColour(job) && job.alphaAt == 0) {
+            image = Bitmap32::gray(width, height, alphaOf(kOpaqueBlack));
+        } else {
+            image.setSize(width, height, kOpaqueBlack);
         }
     });
     return image;

@@ -103,17 +103,24 @@ std::optional<ExactLayout> exactLayout(TIFF* tif, std::uint16_t samplesPerPixel)
 template <typename Sample>
 void storeRun(const Sample* samples, const ExactLayout& layout, std::size_t c, int count,
               Bitmap32& out, int x0, int y) {
-    const Color32 spread = layout.channels[c].spread;
-    Color32* target = out.row(y) + x0;
-    for (int i = 0; i < count; ++i) {
+    const auto eightBit = [&](int i) {
         std::uint32_t value = samples[static_cast<std::size_t>(i) * layout.samplesPerPixel];
         if constexpr (sizeof(Sample) == 2) {
             value = value * 255 / 65535;
         }
-        if (layout.invert) {
-            value = 255 - value;
+        return layout.invert ? 255 - value : value;
+    };
+    if (out.isGray()) {
+        std::uint8_t* target = out.grayRow(y) + x0;
+        for (int i = 0; i < count; ++i) {
+            target[i] = static_cast<std::uint8_t>(eightBit(i));
         }
-        target[i] |= value * spread;
+        return;
+    }
+    const Color32 spread = layout.channels[c].spread;
+    Color32* target = out.row(y) + x0;
+    for (int i = 0; i < count; ++i) {
+        target[i] |= eightBit(i) * spread;
     }
 }
 
@@ -357,7 +364,10 @@ auto withTiff(const std::string& path, Decode&& decode) {
 
 Bitmap32 decodeTiff(const std::string& path) {
     return withTiff(path, [](TIFF* tif, const TiffHeader& header, const TiffMessages& messages) {
-        Bitmap32 image(header.width, header.height, kOpaqueBlack);
+        // Gray samples are kept one byte a pixel; the store writes every one of them.
+        const bool gray = header.layout && header.layout->channels.size() == 1;
+        Bitmap32 image = gray ? Bitmap32::gray(header.width, header.height, alphaOf(kOpaqueBlack))
+                              : Bitmap32(header.width, header.height, kOpaqueBlack);
         if (image.empty()) {
             return image;
         }

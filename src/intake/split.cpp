@@ -37,49 +37,66 @@ std::uint32_t lowRedMask(int cameraDepth) {
     }
 }
 
-// The layers of a decoded picture whose pixels are all gray, one byte a pixel each; nothing
-// when some pixel is not gray. The low layer of the dynamics that keep the whole pixel is the
-// high layer itself, shared.
-std::optional<Layers> splitGray(const Bitmap32& decoded, std::uint32_t mask) {
-    const int width = decoded.width();
-    const int height = decoded.height();
-    Layers layers{Bitmap32::gray(width, height, 0),
-                  mask == 0 ? Bitmap32() : Bitmap32::gray(width, height, 0)};
-    for (int y = 0; y < height; ++y) {
-        std::uint8_t* high = layers.high.grayRow(y);
-        std::uint8_t* low = mask == 0 ? nullptr : layers.low.grayRow(y);
-        if (decoded.isGray()) {
-            std::copy_n(decoded.grayRow(y), width, high);
-        } else {
-            const Color32* in = decoded.row(y);
-            // Red ^ green and green ^ blue, gathered over the row: not zero once a pixel is
-            // coloured. A test a row keeps the loop free of branches.
-            Color32 colourBits = 0;
-            for (int x = 0; x < width; ++x) {
-                high[x] = blueOf(in[x]);
-                colourBits |= (in[x] ^ (in[x] >> 8)) & 0xFFFFu;
-            }
-            if (colourBits != 0) {
-                return std::nullopt;
-            }
-        }
-        for (int x = 0; x < width && low != nullptr; ++x) {
-            low[x] = static_cast<std::uint8_t>(high[x] & mask);
-        }
-    }
+// The low layer of gray layers: the bits of each high byte under the mask; the high layer
+// itself, shared, for the dynamics that keep the whole pixel.
+Bitmap32 grayLowLayer(const Bitmap32& high, std::uint32_t mask) {
     if (mask == 0) {
-        layers.low = layers.high;
+        return high;
     }
-    return layers;
+    Bitmap32 low = Bitmap32::gray(high.width(), high.height(), 0);
+    for (int y = 0; y < high.height(); ++y) {
+        const std::uint8_t* in = high.grayRow(y);
+        std::uint8_t* out = low.grayRow(y);
+        for (int x = 0; x < high.width(); ++x) {
+            out[x] = static_cast<std::uint8_t>(in[x] & mask);
+        }
+    }
+    return low;
+}
+
+// The high layer of Color32 pixels that are all gray, one byte a pixel; nothing when some
+// pixel is not gray.
+std::optional<Bitmap32> grayHighLayer(const Bitmap32& decoded) {
+    Bitmap32 high = Bitmap32::gray(decoded.width(), decoded.height(), 0);
+    for (int y = 0; y < decoded.height(); ++y) {
+        const Color32* in = decoded.row(y);
+        std::uint8_t* out = high.grayRow(y);
+        // Red ^ green and green ^ blue, gathered over the row: not zero once a pixel is
+        // coloured. A test a row keeps the loop free of branches.
+        Color32 colourBits = 0;
+        for (int x = 0; x < decoded.width(); ++x) {
+            out[x] = blueOf(in[x]);
+            colourBits |= (in[x] ^ (in[x] >> 8)) & 0xFFFFu;
+        }
+        if (colourBits != 0) {
+            return std::nullopt;
+        }
+    }
+    return high;
 }
 
 }  // namespace
 
+Layers splitLayers(Bitmap32&& decoded, int cameraDepth) {
+    if (!decoded.isGray()) {
+        return splitLayers(std::as_const(decoded), cameraDepth);
+    }
+    assert(isAcceptedCameraDepth(cameraDepth));
+    Bitmap32 high = std::move(decoded);
+    high.setGrayAlpha(0);
+    Bitmap32 low = grayLowLayer(high, lowRedMask(cameraDepth));
+    return {std::move(high), std::move(low)};
+}
+
 Layers splitLayers(const Bitmap32& decoded, int cameraDepth) {
     assert(isAcceptedCameraDepth(cameraDepth));
+    if (decoded.isGray()) {
+        return splitLayers(Bitmap32(decoded), cameraDepth);
+    }
     const std::uint32_t mask = lowRedMask(cameraDepth);
-    if (std::optional<Layers> gray = splitGray(decoded, mask)) {
-        return std::move(*gray);
+    if (std::optional<Bitmap32> high = grayHighLayer(decoded)) {
+        Bitmap32 low = grayLowLayer(*high, mask);
+        return {std::move(*high), std::move(low)};
     }
     const int width = decoded.width();
     const int height = decoded.height();

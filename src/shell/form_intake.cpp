@@ -164,7 +164,7 @@ void SolarImageProcessorForm::loadAsTwoLayers(const std::string& fileName, Sourc
             host_.refuse("Empty image !");
             return;
         }
-        Layers layers = splitLayers(decoded, cameraDepth);
+        Layers layers = splitLayers(std::move(decoded), cameraDepth);
         decoded.clear();
         if (cameraDepth == 8) {
             controls_.setItemIndex("RadioGroup1", kNoneIntensity);

@@ -55,6 +55,11 @@ TEST(Bitmap32Sharing, AGrayCopyWrittenAsGrayStaysGrayAndApart) {
     EXPECT_EQ(copy.pixel(2, 1), grayPixel(7));
     EXPECT_EQ(original.pixel(0, 0), grayPixel(0));
     EXPECT_EQ(original.pixel(2, 1), grayPixel(50));
+
+    Bitmap32 transparent = original;
+    transparent.setGrayAlpha(0x00);
+    EXPECT_EQ(transparent.row(1)[2], grayPixel(50, 0x00));
+    EXPECT_EQ(original.row(1)[2], grayPixel(50));
 }
 
 TEST(Bitmap32Gray, EveryReaderSeesTheColour32Pixels) {

@@ -44,8 +44,9 @@ TEST(FitsSource, IntegerImagesDecodeAsTheSameTiff) {
         fixtures::writeGrayTiff(folder / "image.tif", width, height, bits, samples);
         fixtures::writeFits(folder / "image.fits",
                             {bitpix, {width, height}, {samples.begin(), samples.end()}});
-        EXPECT_TRUE(sameImage(decodeFits((folder / "image.fits").string()),
-                              decodeTiff((folder / "image.tif").string())));
+        const Bitmap32 decoded = decodeFits((folder / "image.fits").string());
+        EXPECT_TRUE(sameImage(decoded, decodeTiff((folder / "image.tif").string())));
+        EXPECT_TRUE(decoded.isGray()) << "gray is kept one byte a pixel";
         EXPECT_EQ(decodeFits16((folder / "image.fits").string()),
                   decodeTiff16((folder / "image.tif").string()));
     }

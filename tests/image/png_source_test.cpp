@@ -165,9 +165,10 @@ TEST(PngSource, WorkedExamplesOfSixteenBitGray) {
         p.gama = e.gama;
         p.samples = {e.sample};
         fixtures::writePng(folder / "one.png", p);
-        EXPECT_EQ(decodePng((folder / "one.png").string(), e.grayGamma).pixel(0, 0),
-                  color32(255, e.level, e.level, e.level))
+        const Bitmap32 decoded = decodePng((folder / "one.png").string(), e.grayGamma);
+        EXPECT_EQ(decoded.pixel(0, 0), color32(255, e.level, e.level, e.level))
             << std::hex << e.sample << std::dec << " gAMA " << e.gama;
+        EXPECT_TRUE(decoded.isGray()) << "gray is kept one byte a pixel";
     }
 }
 

@@ -156,9 +156,10 @@ TEST(TiffSource, WorkedExamplesOfSixteenBitGray) {
             t.bigEndian = bigEndian;
             t.samples = {e.sample};
             fixtures::writeTiff(folder / "one.tif", t);
-            EXPECT_EQ(decodeTiff((folder / "one.tif").string()).pixel(0, 0),
-                      color32(255, e.level, e.level, e.level))
+            const Bitmap32 decoded = decodeTiff((folder / "one.tif").string());
+            EXPECT_EQ(decoded.pixel(0, 0), color32(255, e.level, e.level, e.level))
                 << std::hex << e.sample << " photometric " << e.photometric << " MM " << bigEndian;
+            EXPECT_TRUE(decoded.isGray()) << "gray is kept one byte a pixel";
         }
     }
 }

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <random>
+#include <utility>
 
 #include "intake/denoise.h"
 #include "intake/recombine.h"
@@ -49,13 +50,17 @@ TEST(GrayBitmaps, SplitGivesTheLayersOfTheColourTwin) {
         const Bitmap32 gray = randomGray(size, 0xFF, 1);
         for (const int depth : {8, 10, 12, 14, 16}) {
             const Layers fromColour = splitLayers(colourTwin(gray), depth);
-            // Decoders hand over Color32 pixels; gray ones come out as gray layers all the same.
-            for (const Bitmap32& decoded : {gray, colourTwin(gray)}) {
-                const Layers layers = splitLayers(decoded, depth);
+            // Gray pixels kept as Color32 come out as gray layers all the same; a gray picture
+            // handed over becomes the high layer, and its copies stay as they were.
+            Bitmap32 handedOver = gray;
+            for (const Layers& layers :
+                 {splitLayers(gray, depth), splitLayers(colourTwin(gray), depth),
+                  splitLayers(std::move(handedOver), depth)}) {
                 EXPECT_EQ(layers.high, fromColour.high) << depth;
                 EXPECT_EQ(layers.low, fromColour.low) << depth;
                 EXPECT_TRUE(layers.high.isGray() && layers.low.isGray()) << depth;
             }
+            EXPECT_EQ(gray, randomGray(size, 0xFF, 1));
         }
     }
 }

@@ -73,6 +73,8 @@ public:
     const std::uint8_t* grayRow(int y) const;
     // Requires isGray(); the bitmap stays gray.
     std::uint8_t* grayRow(int y);
+    // Gives every pixel of a gray bitmap the alpha `alpha`.
+    void setGrayAlpha(std::uint8_t alpha);
 
     // True when both are the same size with the same pixels, however each keeps them.
     bool operator==(const Bitmap32& other) const;
@@ -86,6 +88,8 @@ private:
     }
     const Color32* readableColour() const;
     Color32* writableColour();
+    // Makes the gray storage this bitmap's own, ready to be written.
+    void ownGray();
 
     int width_ = 0;
     int height_ = 0;

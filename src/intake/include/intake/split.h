@@ -23,5 +23,7 @@ struct Layers {
 //
 // Both layers get alpha 0. Precondition: isAcceptedCameraDepth(cameraDepth).
 Layers splitLayers(const Bitmap32& decoded, int cameraDepth);
+// The same, taking over the pixels of a gray picture for the high layer.
+Layers splitLayers(Bitmap32&& decoded, int cameraDepth);
 
 }  // namespace pyrelume
