@@ -4,21 +4,41 @@
 #include <cstdlib>
 #include <iostream>
 #include <string>
+#include <string_view>
 
 #include "fixture_files.h"
 #include "synthetic_sun.h"
 
+namespace {
+
+int usage() {
+    std::cerr << "usage: make-sun [--lzw] OUT.tif|OUT.png WIDTH HEIGHT\n"
+                 "  --lzw  compress a TIFF with LZW\n";
+    return 2;
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
-    if (argc != 4) {
-        std::cerr << "usage: make-sun OUT.tif|OUT.png WIDTH HEIGHT\n";
-        return 2;
+    int first = 1;
+    auto compression = pyrelume::fixtures::TiffCompression::None;
+    if (argc > 1 && std::string_view(argv[1]) == "--lzw") {
+        compression = pyrelume::fixtures::TiffCompression::Lzw;
+        ++first;
     }
-    const std::string out = argv[1];
+    if (argc - first != 3) {
+        return usage();
+    }
+    const std::string out = argv[first];
     pyrelume::fixtures::SunScene scene;
-    scene.width = std::atoi(argv[2]);
-    scene.height = std::atoi(argv[3]);
+    scene.width = std::atoi(argv[first + 1]);
+    scene.height = std::atoi(argv[first + 2]);
     if (scene.width <= 0 || scene.height <= 0) {
         std::cerr << "make-sun: width and height must be positive\n";
+        return 2;
+    }
+    if (out.ends_with(".png") && compression != pyrelume::fixtures::TiffCompression::None) {
+        std::cerr << "make-sun: --lzw is for TIFF files\n";
         return 2;
     }
     scene.centreX = scene.width * 0.5;
@@ -28,7 +48,7 @@ int main(int argc, char** argv) {
     if (out.ends_with(".png")) {
         pyrelume::fixtures::writeGrayPng(out, scene.width, scene.height, 16, samples);
     } else {
-        pyrelume::fixtures::writeGrayTiff(out, scene.width, scene.height, 16, samples);
+        pyrelume::fixtures::writeGrayTiff(out, scene.width, scene.height, 16, samples, compression);
     }
     return 0;
 }

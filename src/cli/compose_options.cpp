@@ -14,7 +14,8 @@ const std::vector<std::string> kIntensityWords = {"standard", "bright", "extreme
 const std::vector<std::string> kPaletteWords = {"Bright", "Dark",  "InvBG",
                                                 "User1",  "User2", "User3"};
 const std::vector<std::string> kFormatWords = {"jpg+png", "jpg", "png", "bmp"};
-const std::vector<std::string> kColorizeWords = {"source", "target", "both"};
+// In the order of Colorize.
+const std::vector<std::string> kColorizeWords = {"none", "source", "target", "both"};
 
 std::optional<std::array<Point, 3>> limbPointsOf(const std::string& text) {
     std::array<Point, 3> points;
@@ -64,22 +65,24 @@ std::vector<StoredFallback> declareComposeOptions(CLI::App& app, ComposeSettings
     stored(addWordOption(app, "--intensity", settings.intensity, kIntensityWords,
                          "brightness of the prominences"),
            "RadioGroup1", kIntensityWords);
-    app.add_flag_function(
-        "--denoise,!--no-denoise", [&](std::int64_t n) { settings.denoise = n > 0; },
-        "3 x 3 Gaussian denoise of the prominences");
+    stored(app.add_flag_function(
+               "--denoise,!--no-denoise", [&](std::int64_t n) { settings.denoise = n > 0; },
+               "3 x 3 Gaussian denoise of the prominences"),
+           "CheckBoxGaussian");
     app.add_option_function<std::string>(
            "--limb", [&](const std::string& text) { settings.limbPoints = limbPointsOf(text); },
            "find the limb (default) or fit it through three points")
         ->check(kLimbPoints)
+        ->default_str("auto")
         ->type_name("auto|X1,Y1,X2,Y2,X3,Y3");
     app.add_flag_function(
-        "--blend,!--no-blend", [&](std::int64_t n) { settings.blend = n > 0; },
-        "soften the seam around the inserted disk (default: blend)");
-    app.add_option_function<int>(
-           "--colorize", [&](int item) { settings.colorize = static_cast<Colorize>(item + 1); },
-           "colour the left (source) or right (target) image, or both")
-        ->transform(wordIndex(kColorizeWords))
-        ->type_name("source|target|both");
+           "--blend,!--no-blend", [&](std::int64_t n) { settings.blend = n > 0; },
+           "soften the seam around the inserted disk (default: blend)")
+        ->default_str("true");
+    addWordOption(app, "--colorize", kColorizeWords,
+                  "colour the left (source) or right (target) image, both or none",
+                  [&](int item) { settings.colorize = static_cast<Colorize>(item); })
+        ->default_str(kColorizeWords[0]);
     app.add_flag("--negative", settings.negative,
                  "colour through the palette read the other way round");
     stored(addWordOption(app, "--palette", settings.palette, kPaletteWords,
@@ -95,7 +98,13 @@ std::vector<StoredFallback> declareComposeOptions(CLI::App& app, ComposeSettings
     settings.jobs = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
     app.add_option("--jobs", settings.jobs, "files composed at once (default: one per core)")
         ->transform(numberInRange(1, 1024))
-        ->type_name("N");
+        ->type_name("N")
+        ->group(kRunningGroup);
+    app.add_flag("--skip-existing", settings.skipExisting,
+                 "leave alone a frame whose results from a run with the same settings all exist "
+                 "and are newer than it")
+        ->group(kRunningGroup);
+    addShardOption(app, settings.shard);
     CLI::Option* lucyRichardson =
         app.add_option("--lr", settings.lucyRichardson,
                        "sharpen each frame first: Richardson-Lucy deconvolution with a Gaussian "
@@ -109,7 +118,8 @@ std::vector<StoredFallback> declareComposeOptions(CLI::App& app, ComposeSettings
                        "picture is fainter than THRESHOLD (0..1); may be given again")
             ->check(unsharpMaskText())
             ->type_name("SIGMA:AMOUNT[:THRESHOLD]")
-            ->allow_extra_args(false);
+            ->allow_extra_args(false)
+            ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
     app.add_flag("--no-sharpen", settings.noSharpen, "do not sharpen, whatever the window stored")
         ->excludes(lucyRichardson)
         ->excludes(unsharpMasks);

@@ -25,19 +25,20 @@ std::filesystem::path resultFolder(const std::string& loadedImagePath) {
 }
 
 void saveResult(const Bitmap32& image, const std::string& loadedImagePath,
-                const std::string& baseName, const std::string& suffix, int formatItem) {
+                const std::string& baseName, const std::string& suffix, int formatItem,
+                const std::filesystem::path& folder) {
     if (loadedImagePath.empty() || image.empty()) {
         throw std::runtime_error("There is no image to save: load an image first.");
     }
-    const std::filesystem::path folder = resultFolder(loadedImagePath);
-    const std::filesystem::path stem = folder / (baseName + suffix);
+    const std::filesystem::path into = folder.empty() ? resultFolder(loadedImagePath) : folder;
+    const std::filesystem::path stem = into / (baseName + suffix);
     if (suffix.find('/') != std::string::npos || suffix.find('\0') != std::string::npos ||
         suffix == "." || suffix == "..") {
         throw WriteError("Cannot create file " + stem.string() +
                          ": the suffix must not hold a path separator or be \".\" or \"..\"");
     }
     std::error_code ignored;
-    std::filesystem::create_directory(folder, ignored);
+    std::filesystem::create_directory(into, ignored);
 
     const auto withExtension = [&](const char* extension) {
         return std::filesystem::path(stem.string() + extension);

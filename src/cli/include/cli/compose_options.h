@@ -34,6 +34,8 @@ struct ComposeSettings {
     std::optional<int> format;   // item of RadioGroupSavings
     std::string suffix = "-";
     int jobs = 1;
+    bool skipExisting = false;
+    Shard shard;
     // Sharpening before the split: given either, these two replace what the window stored
     // (an "--lr" left out is then no deconvolution); noSharpen turns a stored one off.
     std::optional<std::string> lucyRichardson;  // EditSharpenLR

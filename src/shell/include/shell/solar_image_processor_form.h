@@ -2,6 +2,8 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -66,6 +68,10 @@ public:
     const WindowState& state() const { return state_; }
     Controls& controls() { return controls_; }
 
+    // Where results are written instead of the folder "processed" beside the source: a batch
+    // gathers one frame's results aside and shows them together once the frame succeeded.
+    void setResultFolder(std::filesystem::path folder) { resultFolder_ = std::move(folder); }
+
     // A click on the control `name`; false when it has no click handler.
     bool click(std::string_view name);
     // The control `name` lost the focus; false when it has no lose-focus handler.
@@ -126,7 +132,13 @@ private:
                                     const SharpenSettings& settings);
     void readSharpenSettings();
     void storeSharpenSettings();
-    void DecalageFFFF();
+    // The right image of a load, worked out while the left one is being saved.
+    struct RightAhead {
+        Bitmap32 recombined;
+        Bitmap32 denoised;  // empty when the denoise is off
+    };
+    std::optional<RightAhead> recombineAhead() const;
+    void DecalageFFFF(std::optional<RightAhead> ahead = std::nullopt);
     void UpdateGradient();
     void LimitEditValue(std::string_view editName);
     void SetupImages(int width, int height);
@@ -154,6 +166,10 @@ private:
     void storeLoadSettings(const std::string& folder);
     void SaveImageFileName(const Bitmap32& image, const std::string& loadedImagePath,
                            const std::string& baseName);
+    // The saving SaveImageFileName does, with the settings it reads now, to be run later or
+    // on another thread.
+    std::function<void()> saveJob(const Bitmap32& image, const std::string& loadedImagePath,
+                                  const std::string& baseName);
 
     void appendToCaption(std::string_view note);
     void setImage(View view, const Bitmap32& image);
@@ -163,6 +179,7 @@ private:
     std::filesystem::path homeDir_;
     SettingsFile settings_;
     WindowState state_;
+    std::filesystem::path resultFolder_;  // empty: "processed" beside the source
 };
 
 }  // namespace pyrelume
