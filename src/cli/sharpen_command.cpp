@@ -73,8 +73,8 @@ int runSharpen(const SharpenRequest& request, bool terminal, std::ostream& out, 
     return failed == 0 ? 0 : 1;
 }
 
-int sharpenCommand(const std::vector<std::string>& arguments, const std::filesystem::path&,
-                   bool terminal, std::ostream& out, std::ostream& err) {
+int sharpenCommand(const std::vector<std::string>& arguments, const ProgramFolders&, bool terminal,
+                   std::ostream& out, std::ostream& err) {
     CLI::App app(
         "Sharpens each FILE (.tif, .png, .fit, .fits) in floating point and writes it, at its\n"
         "own bit depth, to processed/Sharpened-<name>.tif (or .png) beside it. The\n"

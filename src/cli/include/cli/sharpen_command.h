@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "sharpen/sharpen.h"
+#include "shell/program_folders.h"
 
 namespace pyrelume {
 
@@ -26,7 +27,7 @@ CLI::Validator lucyRichardsonText();
 CLI::Validator unsharpMaskText();
 
 // pyrelume-cli sharpen FILE... [options]
-int sharpenCommand(const std::vector<std::string>& arguments, const std::filesystem::path& homeDir,
+int sharpenCommand(const std::vector<std::string>& arguments, const ProgramFolders& folders,
                    bool terminal, std::ostream& out, std::ostream& err);
 
 // processed/Sharpened-<name>.tif (or .png) in the source's folder, <name> its name without
