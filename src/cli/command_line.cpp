@@ -209,6 +209,12 @@ std::string settingsLine(const CLI::App& app) {
             if (set || (!value.empty() && names.size() > 1)) {
                 line += " --" + names[set ? 0 : 1];
             }
+        } else if (results.size() > 1 &&
+                   option->get_multi_option_policy() == CLI::MultiOptionPolicy::TakeAll) {
+            // Given several times, each time counts (compose's --unsharp masks).
+            for (const std::string& each : results) {
+                line += " " + option->get_name() + " " + each;
+            }
         } else if (!value.empty() || !results.empty()) {
             line += " " + option->get_name() + " " + (value.empty() ? "\"\"" : value);
         }

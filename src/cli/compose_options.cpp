@@ -132,7 +132,8 @@ std::vector<StoredFallback> declareComposeOptions(CLI::App& app, ComposeSettings
                        "picture is fainter than THRESHOLD (0..1); may be given again")
             ->check(unsharpMaskText())
             ->type_name("SIGMA:AMOUNT[:THRESHOLD]")
-            ->allow_extra_args(false);
+            ->allow_extra_args(false)
+            ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
     app.add_flag("--no-sharpen", settings.noSharpen, "do not sharpen, whatever the window stored")
         ->excludes(lucyRichardson)
         ->excludes(unsharpMasks);

@@ -98,7 +98,8 @@ int sharpenCommand(const std::vector<std::string>& arguments, const ProgramFolde
                    "THRESHOLD (0..1 of full scale); may be given again")
         ->check(unsharpMaskText())
         ->type_name("SIGMA:AMOUNT[:THRESHOLD]")
-        ->allow_extra_args(false);
+        ->allow_extra_args(false)
+        ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
     app.add_flag("--no-deringing", noDeringing,
                  "leave out the guard against rings beside a bright disk and the special "
                  "handling of clipped samples (plain Richardson-Lucy)");

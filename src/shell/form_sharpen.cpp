@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <array>
 #include <optional>
 
@@ -52,20 +53,26 @@ Bitmap32 SolarImageProcessorForm::decodeSharpened(const std::string& fileName, S
         return decodeSource(fileName, format);
     }
     const Image16 sharpened = sharpenImage(decodeSource16(fileName), settings, defaultJobs());
-    Bitmap32 picture(sharpened.width(), sharpened.height());
     const std::optional<std::array<std::uint8_t, 256>> table =
         format == SourceFormat::Png ? std::optional(pngGammaTable(pngGama(fileName)))
                                     : std::nullopt;
     const std::array<std::uint8_t, 256>* pngTable = table ? &*table : nullptr;
-    const int channels = sharpened.channels();
+    const int width = sharpened.width();
+    if (sharpened.channels() == 1) {
+        Bitmap32 picture = Bitmap32::gray(width, sharpened.height(), 255);
+        for (int y = 0; y < sharpened.height(); ++y) {
+            std::transform(sharpened.row(y), sharpened.row(y) + width, picture.grayRow(y),
+                           [pngTable](std::uint16_t v) { return eightBitsOf(v, pngTable); });
+        }
+        return picture;
+    }
+    Bitmap32 picture(width, sharpened.height());
     const std::span<const std::uint16_t> samples = sharpened.samples();
     std::span<Color32> pixels = picture.pixels();
     for (std::size_t i = 0; i < pixels.size(); ++i) {
-        const std::uint16_t* pixel = &samples[i * channels];
-        const std::uint8_t red = eightBitsOf(pixel[0], pngTable);
-        pixels[i] = channels == 1 ? color32(255, red, red, red)
-                                  : color32(255, red, eightBitsOf(pixel[1], pngTable),
-                                            eightBitsOf(pixel[2], pngTable));
+        const std::uint16_t* pixel = &samples[i * 3];
+        pixels[i] = color32(255, eightBitsOf(pixel[0], pngTable), eightBitsOf(pixel[1], pngTable),
+                            eightBitsOf(pixel[2], pngTable));
     }
     return picture;
 }

@@ -132,12 +132,17 @@ TEST(SharpenCommand, ComposeAndScriptsSharpenAsTheWindowDoes) {
     ASSERT_EQ(plain.status, 0) << plain.err;
     const CommandRun composed =
         runCommand(composeCommand, frames.folder.path(),
-                   withOptions({"--lr", "1.5:12", "--unsharp", "1:0.5", "--suffix", "sharp"}));
+                   withOptions({"--lr", "1.5:12", "--unsharp", "1:0.5", "--unsharp", "2:0.1:0.5",
+                                "--suffix", "sharp"}));
     ASSERT_EQ(composed.status, 0) << composed.err;
+    EXPECT_NE(composed.out.find("--lr 1.5:12 --unsharp 1:0.5 --unsharp 2:0.1:0.5"),
+              std::string::npos)
+        << composed.out;
     const ScriptRun script =
         runScript(frames.folder.path(),
                   "set CameraBit 12\nset CheckBoxSharpen 1\n"
-                  "set EditSharpenLR 1.5:12\nset EditSharpenUnsharp 1:0.5\n"
+                  "set EditSharpenLR 1.5:12\n"
+                  "set EditSharpenUnsharp 1:0.5;2:0.1:0.5\n"
                   "set RadioGroupSavings 2\nset EditSuffix windowdeep\ndialog " +
                       frames.deep + "\nclick ButtonLoadImage\n");
     ASSERT_EQ(script.status, 0) << script.err;

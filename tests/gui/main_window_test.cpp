@@ -20,6 +20,7 @@
 #include "image_view.h"
 #include "qt_host.h"
 #include "scripted_dialogs_host.h"
+#include "shell/controls.h"
 #include "synthetic_sun.h"
 #include "viewer_window.h"
 
@@ -98,6 +99,54 @@ TEST_F(MainWindowTest, TypedValuesReachTheHandlersAndLoadingFillsBothViews) {
         window.findChild<QGroupBox*>("RadioGroup1")->findChildren<QRadioButton*>()[3]->isChecked());
     EXPECT_TRUE(window.windowTitle().endsWith("   Processing : " +
                                               QString::fromStdString(source.string())));
+}
+
+// A person ticks "Sharpen", types the settings and loads: the left view shows the sharpened
+// frame, which another window loading the frame unsharpened does not.
+TEST_F(MainWindowTest, SharpeningTypedInTheWindowAppliesAtLoad) {
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    const fixtures::SunScene scene{.width = 60,
+                                   .height = 50,
+                                   .centreX = 28.5,
+                                   .centreY = 24.2,
+                                   .radius = 18,
+                                   .seeingSigma = 1.5,
+                                   .noise = 0.0015,
+                                   .cameraBits = 12};
+    const auto source = home / "sun.tif";
+    fixtures::writeGrayTiff(source, scene.width, scene.height, 16, fixtures::syntheticSun(scene));
+
+    auto* sharpen = window.findChild<QCheckBox*>("CheckBoxSharpen");
+    ASSERT_NE(sharpen, nullptr);
+    EXPECT_FALSE(sharpen->isChecked());
+    QTest::mouseClick(sharpen, Qt::LeftButton, {}, QPoint(6, sharpen->height() / 2));
+    EXPECT_TRUE(sharpen->isChecked());
+    for (const auto& [name, text] :
+         {std::pair{"EditSharpenLR", "1.5:10"}, {"EditSharpenUnsharp", "1:0.5:0.05"}}) {
+        auto* edit = window.findChild<QLineEdit*>(name);
+        edit->setFocus();
+        edit->selectAll();
+        QTest::keyClicks(edit, text);
+    }
+    host.queueDialog(source.string());
+    QTest::mouseClick(window.findChild<QPushButton*>("ButtonLoadImage"), Qt::LeftButton);
+    const Bitmap32 sharpened = window.view(View::Left).bitmap();
+    ASSERT_EQ(sharpened.width(), scene.width);
+    for (const char* name : {"CheckBoxSharpen", "EditSharpenLR", "EditSharpenUnsharp"}) {
+        EXPECT_FALSE(window.control(name)->isEnabled()) << name;
+    }
+
+    fixtures::TempFolder otherHome;
+    ScriptedHost otherScript{[](const std::string&) {}};
+    ScriptedDialogsHost otherHost{otherScript};
+    MainWindow plain{otherHost, otherHome.path()};
+    otherHost.attach(&plain);
+    otherScript.queueDialog(source.string());
+    QTest::mouseClick(plain.findChild<QPushButton*>("ButtonLoadImage"), Qt::LeftButton);
+    ASSERT_EQ(plain.view(View::Left).bitmap().width(), scene.width);
+    EXPECT_NE(plain.view(View::Left).bitmap(), sharpened);
 }
 
 TEST_F(MainWindowTest, LoadErrorsShowInAMessageBox) {
