@@ -1,0 +1,129 @@
+#include "disk/seamless.h"
+
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <cmath>
+#include <string>
+
+#include "disk/auto_limb.h"
+#include "intake/prominence16.h"
+#include "radial_profile.h"
+#include "synthetic_sun.h"
+
+namespace pyrelume {
+namespace {
+
+constexpr double kFullScale = 65535;
+
+struct Frame {
+    std::string name;
+    double radius;
+    double blur;
+    double disk;  // the disk's level at its centre
+    int cameraBits;
+    double axisRatio;
+    double rim;         // spicule rim, part of the disk's level
+    double prominence;  // part of the disk's level
+};
+
+// Frames that look like captures: seeing from good to poor, small and large disks, under- and
+// well-exposed, 12-bit cameras in 16-bit files, round and slightly oval disks.
+const Frame kFrames[] = {
+    {"good seeing, 12-bit", 150, 1.5, 40000, 12, 1.0, 0.06, 0.05},
+    {"poor seeing, bright rim", 150, 4.0, 52000, 16, 1.0, 0.08, 0.04},
+    {"underexposed, oval", 220, 2.5, 30000, 12, 1.02, 0.05, 0.06},
+    {"small disk, strong prominences", 90, 3.0, 60000, 16, 1.0, 0.03, 0.10},
+    {"faint prominences, 3 % oval", 200, 2.0, 45000, 12, 1.03, 0.04, 0.02},
+};
+
+class SeamlessFrame : public ::testing::TestWithParam<Frame> {
+protected:
+    void SetUp() override {
+        const Frame& f = GetParam();
+        scene.width = scene.height = static_cast<int>(2 * f.radius + 120);
+        scene.centreX = scene.width / 2.0 + 0.3;
+        scene.centreY = scene.height / 2.0 - 0.4;
+        scene.radius = f.radius;
+        scene.disk = f.disk;
+        scene.prominence = f.prominence * f.disk;
+        scene.blur = f.blur;
+        scene.axisRatio = f.axisRatio;
+        scene.ovalAngle = 0.5;
+        scene.rim = f.rim;
+        scene.cameraBits = f.cameraBits;
+        const auto samples = fixtures::syntheticSun(scene);
+        source = fixtures::grayImage16(scene.width, scene.height, samples);
+        Bitmap32 left(scene.width, scene.height);
+        for (std::size_t i = 0; i < samples.size(); ++i) {
+            const auto top = static_cast<std::uint8_t>(samples[i] >> 8);
+            left.pixels()[i] = color32(0, top, top, top);
+        }
+        const auto fit = findLimb(left);
+        ASSERT_TRUE(fit);
+        limb = fit->circle;
+        view = prominenceView16(source, Intensity::Bright, 5, true);
+    }
+
+    // The paste: the source within the limb, the prominence view beyond it.
+    Image16 paste() const {
+        Image16 result = view;
+        for (int y = 0; y < source.height(); ++y) {
+            for (int x = 0; x < source.width(); ++x) {
+                if (std::hypot(x - limb.centerX, y - limb.centerY) <= limb.radius) {
+                    result.row(y)[x] = source.sample(x, y);
+                }
+            }
+        }
+        return result;
+    }
+
+    fixtures::RadialProfile profileOf(const Image16& image) const {
+        return fixtures::radialProfile(image, limb.centerX, limb.centerY, limb.radius, -10, 40);
+    }
+
+    fixtures::SunScene scene;
+    Image16 source;
+    Image16 view;
+    CircleFit limb{};
+};
+
+TEST_P(SeamlessFrame, LeavesNeitherRingNorDarkLineAndKeepsTheProminences) {
+    Image16 seamless = view;
+    composeSeamless(source, seamless, limb, {0, 0});
+    const fixtures::RadialProfile profile = profileOf(seamless);
+    const fixtures::RadialProfile pasted = profileOf(paste());
+    const double edge = profile.mean(-8, -4);
+    for (int d = 1; d <= 8; ++d) {
+        EXPECT_LE(profile.at(d), edge + 0.03 * kFullScale) << d << " px outside";
+    }
+    EXPECT_LE(profile.deepestValley(-4, 8), 0.03 * kFullScale);
+    for (int d = 6; d <= 40; ++d) {
+        EXPECT_GE(profile.at(d), 0.8 * pasted.at(d)) << d << " px outside";
+    }
+    // Inside the transition the disk is the source's own.
+    EXPECT_EQ(seamless.sample(static_cast<int>(limb.centerX), static_cast<int>(limb.centerY)),
+              source.sample(static_cast<int>(limb.centerX), static_cast<int>(limb.centerY)));
+}
+
+TEST_P(SeamlessFrame, ThePasteItReplacesShowsTheRing) {
+    const fixtures::RadialProfile pasted = profileOf(paste());
+    const double edge = pasted.mean(-8, -4);
+    double brightest = 0;
+    for (int d = 1; d <= 8; ++d) {
+        brightest = std::max(brightest, pasted.at(d));
+    }
+    EXPECT_GT(brightest, edge + 0.03 * kFullScale);
+}
+
+INSTANTIATE_TEST_SUITE_P(Captures, SeamlessFrame, ::testing::ValuesIn(kFrames),
+                         [](const auto& info) {
+                             std::string name;
+                             for (char c : info.param.name) {
+                                 name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+                             }
+                             return name;
+                         });
+
+}  // namespace
+}  // namespace pyrelume
