@@ -4,6 +4,7 @@
 
 #include <cctype>
 #include <cmath>
+#include <stdexcept>
 #include <string>
 
 #include "disk/auto_limb.h"
@@ -114,6 +115,57 @@ TEST_P(SeamlessFrame, ThePasteItReplacesShowsTheRing) {
         brightest = std::max(brightest, pasted.at(d));
     }
     EXPECT_GT(brightest, edge + 0.03 * kFullScale);
+}
+
+// A flat disk of `disk` within `radius` of (cx, cy) on a sky of `sky`, and a prominence view
+// of the same frame at four times the gain.
+struct FlatFrame {
+    Image16 disk, view;
+    FlatFrame(int width, int height, double cx, double cy, double radius, std::uint16_t diskLevel,
+              std::uint16_t sky)
+        : disk(width, height, 1), view(width, height, 1) {
+        for (int y = 0; y < height; ++y) {
+            for (int x = 0; x < width; ++x) {
+                const bool inside = std::hypot(x - cx, y - cy) <= radius;
+                disk.row(y)[x] = inside ? diskLevel : sky;
+                view.row(y)[x] = static_cast<std::uint16_t>(std::min(65535, 4 * disk.row(y)[x]));
+            }
+        }
+    }
+};
+
+TEST(SeamlessEdges, ALimbBeyondTheFrameIsComposedAsFarAsTheFrameReaches) {
+    // The disk's centre near the right edge: most of the ring lies outside.
+    FlatFrame f(60, 80, 55, 40, 30, 30000, 1000);
+    Image16 composite = f.view;
+    composeSeamless(f.disk, composite, {55, 40, 30}, {0, 0});
+    EXPECT_EQ(composite.sample(55, 40), 30000) << "the disk";
+    EXPECT_EQ(composite.sample(5, 5), 4000) << "beyond the feather, the view";
+    for (int x = 0; x < 60; ++x) {
+        const double d = std::abs(x - 55.0) - 30;
+        if (d > 0 && d <= 8) {
+            EXPECT_LE(composite.sample(x, 40), 30000 + 0.03 * kFullScale) << x;
+        }
+    }
+    // A disk wholly beyond the frame, moved or not, changes nothing.
+    Image16 untouched = f.view;
+    composeSeamless(f.disk, untouched, {55, 40, 30}, {500, -300});
+    EXPECT_EQ(untouched, f.view);
+    composeSeamless(f.disk, untouched, {-200, 40, 30}, {0, 0});
+    EXPECT_EQ(untouched, f.view);
+}
+
+TEST(SeamlessEdges, SmallDisksZeroFeatherAndMismatchedPictures) {
+    FlatFrame f(40, 40, 20, 20, 5, 20000, 0);
+    Image16 composite = f.view;
+    composeSeamless(f.disk, composite, {20, 20, 5}, {0, 0}, {.feather = 0, .limbOffset = 0});
+    EXPECT_EQ(composite.sample(20, 20), 20000);
+    EXPECT_EQ(composite.sample(20, 26), f.view.sample(20, 26)) << "no feather: the view at once";
+    Image16 offset = f.view;
+    composeSeamless(f.disk, offset, {20, 20, 5}, {0, 0}, {.feather = 12, .limbOffset = -50});
+    EXPECT_EQ(offset.sample(0, 0), f.view.sample(0, 0));
+    Image16 colour(40, 40, 3);
+    EXPECT_THROW(composeSeamless(f.disk, colour, {20, 20, 5}, {0, 0}), std::invalid_argument);
 }
 
 INSTANTIATE_TEST_SUITE_P(Captures, SeamlessFrame, ::testing::ValuesIn(kFrames),

@@ -4,6 +4,8 @@
 #include <string>
 
 #include "image/bitmap32.h"
+#include "image/image16.h"
+#include "image/image_format.h"
 
 namespace pyrelume {
 
@@ -18,5 +20,10 @@ std::filesystem::path resultFolder(const std::string& loadedImagePath);
 // suffix that would lead out of the folder is refused before anything is made.
 void saveResult(const Bitmap32& image, const std::string& loadedImagePath,
                 const std::string& baseName, const std::string& suffix, int formatItem);
+
+// The same for a picture at full depth, as a 16-bit PNG or TIFF (format Png or Tiff; any other
+// throws std::invalid_argument after the folder is made).
+void saveResult16(const Image16& image, const std::string& loadedImagePath,
+                  const std::string& baseName, const std::string& suffix, ImageFormat format);
 
 }  // namespace pyrelume
