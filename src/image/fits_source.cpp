@@ -161,29 +161,30 @@ void forEachRow(fitsfile* fits, const Layout& layout, UseRow&& use) {
     }
 }
 
-// How a physical value becomes an 8-bit channel value.
+// How a physical value becomes a channel value of 0..fullScale: 255 for the 8-bit views,
+// 65535 for work at full depth.
 struct SampleMapping {
     int bits = 0;  // 8 or 16 for integer data taken as is, 0 to scale from low to high
     double low = 0;
     double high = 0;
 
-    std::uint32_t operator()(double value) const {
+    std::uint32_t operator()(double value, std::uint32_t fullScale) const {
         if (std::isnan(value)) {
             return 0;
         }
         if (bits == 8) {
-            return static_cast<std::uint32_t>(std::clamp(value, 0.0, 255.0));
+            return static_cast<std::uint32_t>(std::clamp(value, 0.0, 255.0)) * (fullScale / 255);
         }
         if (bits == 16) {
-            return static_cast<std::uint32_t>(std::clamp(value, 0.0, 65535.0)) * 255 / 65535;
+            return static_cast<std::uint32_t>(std::clamp(value, 0.0, 65535.0)) * fullScale / 65535;
         }
-        // Truncated like the 16-bit rule, so only the maximum reaches 255. A flat image
-        // divides 0 by 0 and gives 0.
+        // Truncated like the 16-bit rule, so only the maximum reaches full scale. A flat
+        // image divides 0 by 0 and gives 0.
         const double t = (value - low) / (high - low);
         if (!(t > 0)) {
             return 0;
         }
-        return t >= 1 ? 255 : static_cast<std::uint32_t>(t * 255);
+        return t >= 1 ? fullScale : static_cast<std::uint32_t>(t * fullScale);
     }
 };
 
@@ -216,29 +217,58 @@ SampleMapping sampleMapping(fitsfile* fits, const Layout& layout) {
     return {0, low, high};  // when every pixel is undefined, none is ever scaled
 }
 
-}  // namespace
-
-Bitmap32 decodeFits(const std::string& path) {
+// Opens the file at its first image and hands its layout and mapping to `decode`, with a
+// function that calls use(plane, y, x, value) for every pixel mapped to 0..fullScale.
+template <typename Decode>
+auto withFitsImage(const std::string& path, std::uint32_t fullScale, Decode&& decode) {
     checkSignature(path);
     const FitsHandle handle = openFits(path);
     fitsfile* fits = handle.get();
     moveToImage(fits);
     const Layout layout = readLayout(fits);
     checkDataPresent(fits, path);
-    Bitmap32 image(layout.width, layout.height, kOpaqueBlack);
-    if (image.empty()) {
-        return image;
-    }
     const SampleMapping mapping = sampleMapping(fits, layout);
-    forEachRow(fits, layout, [&](int plane, int y, std::span<const double> row) {
-        // A gray sample sets red, green and blue; the planes of a cube set one each.
-        const Color32 spread = layout.planes == 1 ? 0x010101u : 0x010000u >> (8 * plane);
-        Color32* out = image.row(y);
-        for (std::size_t x = 0; x < row.size(); ++x) {
-            out[x] |= mapping(row[x]) * spread;
-        }
-    });
-    return image;
+    const auto forEachPixel = [&](auto&& use) {
+        forEachRow(fits, layout, [&](int plane, int y, std::span<const double> row) {
+            for (std::size_t x = 0; x < row.size(); ++x) {
+                use(plane, y, x, mapping(row[x], fullScale));
+            }
+        });
+    };
+    return decode(layout, mapping, forEachPixel);
+}
+
+}  // namespace
+
+Bitmap32 decodeFits(const std::string& path) {
+    return withFitsImage(
+        path, 255, [](const Layout& layout, const SampleMapping&, auto&& forEachPixel) {
+            Bitmap32 image(layout.width, layout.height, kOpaqueBlack);
+            if (!image.empty()) {
+                forEachPixel([&](int plane, int y, std::size_t x, std::uint32_t value) {
+                    // A gray sample sets red, green and blue; the planes of a cube set one each.
+                    const Color32 spread =
+                        layout.planes == 1 ? 0x010101u : 0x010000u >> (8 * plane);
+                    image.row(y)[x] |= value * spread;
+                });
+            }
+            return image;
+        });
+}
+
+Image16 decodeFits16(const std::string& path) {
+    return withFitsImage(
+        path, 65535, [](const Layout& layout, const SampleMapping& mapping, auto&& forEachPixel) {
+            Image16 image(layout.width, layout.height, layout.planes);
+            image.setSourceBits(mapping.bits == 8 ? 8 : 16);
+            if (!image.empty()) {
+                forEachPixel([&](int plane, int y, std::size_t x, std::uint32_t value) {
+                    image.row(y)[x * static_cast<std::size_t>(layout.planes) + plane] =
+                        static_cast<std::uint16_t>(value);
+                });
+            }
+            return image;
+        });
 }
 
 }  // namespace pyrelume

@@ -24,8 +24,9 @@ struct PngJob {
     png_uint_32 width = 0, height = 0;
     int colorType = 0, bitDepth = 0, interlace = 0;
     png_fixed_point gama = 0;
-    // Set up between the steps, once the header has been checked.
+    // Set up between the steps, once the header has been checked; one of the two outputs.
     Bitmap32* out = nullptr;
+    Image16* out16 = nullptr;
     png_bytep row = nullptr;
     const std::uint8_t* table = nullptr;
     std::size_t pixelBytes = 0, sampleBytes = 0;
@@ -109,7 +110,27 @@ PassGeometry passGeometry(const PngJob& job, int pass) {
             1u << PNG_PASS_ROW_SHIFT(pass)};
 }
 
+// Full depth: 16-bit samples arrive most significant byte first; 8-bit ones fill 16 bits.
+void storeRow16(const PngJob& job, const PassGeometry& pass, png_uint_32 y) {
+    Image16& image = *job.out16;
+    const std::size_t channels = static_cast<std::size_t>(image.channels());
+    std::uint16_t* out = image.row(static_cast<int>(y));
+    const png_byte* in = job.row;
+    for (png_uint_32 i = 0; i < pass.cols; ++i, in += job.pixelBytes) {
+        std::uint16_t* target = out + (pass.x0 + i * pass.xStep) * channels;
+        for (std::size_t c = 0; c < channels; ++c) {
+            const png_byte* sample = in + c * job.sampleBytes;
+            target[c] = static_cast<std::uint16_t>(
+                job.sampleBytes == 2 ? (sample[0] << 8) | sample[1] : sample[0] * 257);
+        }
+    }
+}
+
 void storeRow(const PngJob& job, const PassGeometry& pass, png_uint_32 y) {
+    if (job.out16 != nullptr) {
+        storeRow16(job, pass, y);
+        return;
+    }
     Color32* out = job.out->row(static_cast<int>(y));
     const bool colour = (job.colorType & PNG_COLOR_MASK_COLOR) != 0;
     const std::size_t green = colour ? job.sampleBytes : 0;
@@ -183,7 +204,12 @@ std::array<std::uint8_t, 256> pngGammaTable(std::uint32_t gama) {
     return table;
 }
 
-Bitmap32 decodePng(const std::string& path, PngGrayGamma grayGamma, PngAlpha alpha) {
+namespace {
+
+// Reads the header, checks the size, lets `prepare` allocate the output and fill in the
+// job's output fields, then decodes every row into it.
+template <typename Prepare>
+void decodePngRows(const std::string& path, Prepare&& prepare) {
     std::uint8_t signature[8] = {};
     const FileHandle file = openSourceFile(path, signature, "not a PNG file");
     if (png_sig_cmp(signature, 0, sizeof signature) != 0) {
@@ -201,21 +227,46 @@ Bitmap32 decodePng(const std::string& path, PngGrayGamma grayGamma, PngAlpha alp
     reader.run(job, readHeader);
     checkImageSize(job.width, job.height);
 
-    Bitmap32 image(static_cast<int>(job.width), static_cast<int>(job.height), kOpaqueBlack);
     reader.run(job, prepareRows);
     std::vector<png_byte> row(png_get_rowbytes(reader.png(), reader.info()));
-    const bool gray = (job.colorType & PNG_COLOR_MASK_COLOR) == 0;
-    const auto table = pngGammaTable(
-        gray && grayGamma == PngGrayGamma::Skip ? 0 : static_cast<std::uint32_t>(job.gama));
-    job.out = &image;
     job.row = row.data();
-    job.table = table.data();
     job.sampleBytes = png_get_bit_depth(reader.png(), reader.info()) / 8;
     job.pixelBytes = png_get_channels(reader.png(), reader.info()) * job.sampleBytes;
-    if (alpha == PngAlpha::Keep && (job.colorType & PNG_COLOR_MASK_ALPHA) != 0) {
-        job.alphaAt = job.pixelBytes - job.sampleBytes;
-    }
+    prepare(job);
     reader.run(job, readRows);
+}
+
+bool isColour(const PngJob& job) {
+    return (job.colorType & PNG_COLOR_MASK_COLOR) != 0;
+}
+
+}  // namespace
+
+Bitmap32 decodePng(const std::string& path, PngGrayGamma grayGamma, PngAlpha alpha) {
+    Bitmap32 image;
+    std::array<std::uint8_t, 256> table;
+    decodePngRows(path, [&](PngJob& job) {
+        image.setSize(static_cast<int>(job.width), static_cast<int>(job.height), kOpaqueBlack);
+        table = pngGammaTable(!isColour(job) && grayGamma == PngGrayGamma::Skip
+                                  ? 0
+                                  : static_cast<std::uint32_t>(job.gama));
+        job.out = &image;
+        job.table = table.data();
+        if (alpha == PngAlpha::Keep && (job.colorType & PNG_COLOR_MASK_ALPHA) != 0) {
+            job.alphaAt = job.pixelBytes - job.sampleBytes;
+        }
+    });
+    return image;
+}
+
+Image16 decodePng16(const std::string& path) {
+    Image16 image;
+    decodePngRows(path, [&](PngJob& job) {
+        image = Image16(static_cast<int>(job.width), static_cast<int>(job.height),
+                        isColour(job) ? 3 : 1);
+        image.setSourceBits(job.sampleBytes == 2 ? 16 : 8);
+        job.out16 = &image;
+    });
     return image;
 }
 

@@ -103,6 +103,7 @@ struct PngLayout {
     std::uint8_t bitDepth;
 };
 
+constexpr std::uint8_t kGray = 0;
 constexpr std::uint8_t kIndexed = 3;
 constexpr std::uint8_t kGrayAlpha = 4;
 constexpr std::uint8_t kRgb = 2;
@@ -114,6 +115,18 @@ std::size_t rowBytes(int width, PngLayout layout) {
                          : layout.colourType == kGrayAlpha ? 2
                                                            : 1;
     return (static_cast<std::size_t>(width) * channels * layout.bitDepth + 7) / 8;
+}
+
+// The signature and the IHDR chunk.
+std::vector<std::uint8_t> startPng(int width, int height, PngLayout layout) {
+    std::vector<std::uint8_t> png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    std::vector<std::uint8_t> header;
+    appendBigEndian(header, static_cast<std::uint32_t>(width));
+    appendBigEndian(header, static_cast<std::uint32_t>(height));
+    // Deflate, adaptive filtering, no interlace.
+    header.insert(header.end(), {layout.bitDepth, layout.colourType, 0, 0, 0});
+    appendChunk(png, "IHDR", header);
+    return png;
 }
 
 // Each byte of a less the same byte of b, modulo 256, four bytes at once.
@@ -177,13 +190,7 @@ std::vector<std::uint8_t> writePng(const Bitmap32& image, PngLayout layout,
     if (image.empty()) {
         throw std::invalid_argument("an empty image cannot be encoded as PNG");
     }
-    std::vector<std::uint8_t> png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-    std::vector<std::uint8_t> header;
-    appendBigEndian(header, static_cast<std::uint32_t>(image.width()));
-    appendBigEndian(header, static_cast<std::uint32_t>(image.height()));
-    // Deflate, adaptive filtering, no interlace.
-    header.insert(header.end(), {layout.bitDepth, layout.colourType, 0, 0, 0});
-    appendChunk(png, "IHDR", header);
+    std::vector<std::uint8_t> png = startPng(image.width(), image.height(), layout);
     if (layout.colourType == kIndexed) {
         std::vector<std::uint8_t> palette;
         for (const Color32 colour : index->colours()) {
@@ -231,6 +238,42 @@ std::vector<std::uint8_t> encodePngByContent(const Bitmap32& image) {
         return redOf(pixel) == greenOf(pixel) && greenOf(pixel) == blueOf(pixel);
     });
     return writePng(image, {gray ? kGrayAlpha : kRgba, 8}, nullptr);
+}
+
+std::vector<std::uint8_t> encodePng16(const Image16& image) {
+    if (image.empty()) {
+        throw std::invalid_argument("an empty image cannot be encoded as PNG");
+    }
+    const bool eightBits = image.sourceBits() == 8;
+    const PngLayout layout{image.channels() == 3 ? kRgb : kGray,
+                           static_cast<std::uint8_t>(eightBits ? 8 : 16)};
+    std::vector<std::uint8_t> png = startPng(image.width(), image.height(), layout);
+    IdatWriter idat(png);
+    const std::size_t samples = static_cast<std::size_t>(image.width()) * image.channels();
+    const std::size_t sampleBytes = eightBits ? 1 : 2;
+    const std::size_t pixelBytes = sampleBytes * image.channels();
+    std::vector<std::uint8_t> row(1 + samples * sampleBytes);
+    row[0] = kFilterSub;
+    for (int y = 0; y < image.height(); ++y) {
+        const std::uint16_t* in = image.row(y);
+        std::uint8_t* out = row.data() + 1;
+        for (std::size_t i = 0; i < samples; ++i) {
+            if (eightBits) {
+                out[i] = reduceTo8Bits(in[i]);
+            } else {
+                out[2 * i] = static_cast<std::uint8_t>(in[i] >> 8);
+                out[2 * i + 1] = static_cast<std::uint8_t>(in[i]);
+            }
+        }
+        // SUB from the right end, so every byte still sees its unfiltered left neighbour.
+        for (std::size_t i = samples * sampleBytes; i-- > pixelBytes;) {
+            out[i] = static_cast<std::uint8_t>(out[i] - out[i - pixelBytes]);
+        }
+        idat.write(row);
+    }
+    idat.finish();
+    appendChunk(png, "IEND", {});
+    return png;
 }
 
 }  // namespace pyrelume

@@ -14,6 +14,7 @@
 
 #include "image/errors.h"
 #include "source_file.h"
+#include "tiff_messages.h"
 
 namespace pyrelume {
 namespace {
@@ -22,25 +23,9 @@ namespace {
 // header from sizing our row buffers.
 constexpr std::uint16_t kMaxSamplesPerPixel = 16;
 
-// libtiff's messages belong in the error we throw, not on the terminal. The first error
-// names the cause; the ones that follow are its consequences.
 struct TiffMessages {
     std::string error;
 };
-
-int captureError(TIFF*, void* userData, const char* module, const char* format, va_list args) {
-    auto& messages = *static_cast<TiffMessages*>(userData);
-    if (messages.error.empty()) {
-        char text[512];
-        std::vsnprintf(text, sizeof text, format, args);
-        messages.error = module != nullptr ? std::string(module) + ": " + text : text;
-    }
-    return 1;
-}
-
-int ignoreWarning(TIFF*, void*, const char*, const char*, va_list) {
-    return 1;
-}
 
 // libtiff fails some reads past the end of a mapped file without a message of its own.
 [[noreturn]] void fail(const std::string& what, const TiffMessages& messages) {
@@ -48,11 +33,6 @@ int ignoreWarning(TIFF*, void*, const char*, const char*, va_list) {
         what + " (" +
         (messages.error.empty() ? "the file is damaged or truncated" : messages.error) + ")");
 }
-
-struct TiffCloser {
-    void operator()(TIFF* tif) const { TIFFClose(tif); }
-};
-using TiffHandle = std::unique_ptr<TIFF, TiffCloser>;
 
 // "II" or "MM", then 42 (classic) or 43 (BigTIFF) in that byte order.
 void checkSignature(const std::string& path) {
@@ -68,13 +48,7 @@ void checkSignature(const std::string& path) {
 }
 
 TiffHandle openTiff(const std::string& path, TiffMessages& messages) {
-    std::unique_ptr<TIFFOpenOptions, decltype(&TIFFOpenOptionsFree)> options(TIFFOpenOptionsAlloc(),
-                                                                             TIFFOpenOptionsFree);
-    if (!options) {
-        throw std::bad_alloc();
-    }
-    TIFFOpenOptionsSetErrorHandlerExtR(options.get(), captureError, &messages);
-    TIFFOpenOptionsSetWarningHandlerExtR(options.get(), ignoreWarning, nullptr);
+    const TiffOptions options = tiffOptionsCapturing(messages.error);
     TiffHandle tif(TIFFOpenExt(path.c_str(), "r", options.get()));
     if (!tif) {
         fail("not a readable TIFF file", messages);
@@ -123,18 +97,40 @@ std::optional<ExactLayout> exactLayout(TIFF* tif, std::uint16_t samplesPerPixel)
     return layout;
 }
 
+// One run of samples of channel c into the 8-bit bitmap: 16-bit samples become
+// floor(V * 255 / 65535).
 template <typename Sample>
-void storeRun(const Sample* samples, int stride, int count, Color32 spread, bool invert,
-              Color32* out) {
+void storeRun(const Sample* samples, const ExactLayout& layout, std::size_t c, int count,
+              Bitmap32& out, int x0, int y) {
+    const Color32 spread = layout.channels[c].spread;
+    Color32* target = out.row(y) + x0;
     for (int i = 0; i < count; ++i) {
-        std::uint32_t value = samples[static_cast<std::size_t>(i) * stride];
+        std::uint32_t value = samples[static_cast<std::size_t>(i) * layout.samplesPerPixel];
         if constexpr (sizeof(Sample) == 2) {
             value = value * 255 / 65535;
         }
-        if (invert) {
+        if (layout.invert) {
             value = 255 - value;
         }
-        out[i] |= value * spread;
+        target[i] |= value * spread;
+    }
+}
+
+// The same into the full-depth image: 8-bit samples fill the 16 bits (V * 257).
+template <typename Sample>
+void storeRun(const Sample* samples, const ExactLayout& layout, std::size_t c, int count,
+              Image16& out, int x0, int y) {
+    const std::size_t channels = static_cast<std::size_t>(out.channels());
+    std::uint16_t* target = out.row(y) + static_cast<std::size_t>(x0) * channels + c;
+    for (int i = 0; i < count; ++i) {
+        std::uint32_t value = samples[static_cast<std::size_t>(i) * layout.samplesPerPixel];
+        if constexpr (sizeof(Sample) == 1) {
+            value *= 257;
+        }
+        if (layout.invert) {
+            value = 65535 - value;
+        }
+        target[static_cast<std::size_t>(i) * channels] = static_cast<std::uint16_t>(value);
     }
 }
 
@@ -147,21 +143,22 @@ struct Block {
     int x0, y0, cols, rows;
 };
 
-void storeBlock(const ExactLayout& layout, const Block& block, Bitmap32& out) {
-    for (const Channel& channel : layout.channels) {
+template <typename Out>
+void storeBlock(const ExactLayout& layout, const Block& block, Out& out) {
+    for (std::size_t c = 0; c < layout.channels.size(); ++c) {
+        const Channel& channel = layout.channels[c];
         if (layout.separatePlanes && channel.sample != block.plane) {
             continue;
         }
         const std::size_t first = layout.separatePlanes ? 0 : channel.sample;
         for (int r = 0; r < block.rows; ++r) {
             const std::size_t offset = static_cast<std::size_t>(r) * block.rowSamples + first;
-            Color32* target = out.row(block.y0 + r) + block.x0;
             if (layout.bits == 8) {
-                storeRun(static_cast<const std::uint8_t*>(block.data) + offset,
-                         layout.samplesPerPixel, block.cols, channel.spread, layout.invert, target);
+                storeRun(static_cast<const std::uint8_t*>(block.data) + offset, layout, c,
+                         block.cols, out, block.x0, block.y0 + r);
             } else {
-                storeRun(static_cast<const std::uint16_t*>(block.data) + offset,
-                         layout.samplesPerPixel, block.cols, channel.spread, layout.invert, target);
+                storeRun(static_cast<const std::uint16_t*>(block.data) + offset, layout, c,
+                         block.cols, out, block.x0, block.y0 + r);
             }
         }
     }
@@ -177,7 +174,8 @@ std::vector<std::uint16_t> sampleBuffer(std::uint64_t bytes) {
 }
 
 // Scanline by scanline: libtiff keeps at most one raw strip, we keep one decoded row.
-void readStrips(TIFF* tif, const ExactLayout& layout, Bitmap32& out, const TiffMessages& messages) {
+template <typename Out>
+void readStrips(TIFF* tif, const ExactLayout& layout, Out& out, const TiffMessages& messages) {
     std::vector<std::uint16_t> buffer = sampleBuffer(TIFFScanlineSize64(tif));
     const std::size_t rowSamples = static_cast<std::size_t>(out.width()) * layout.samplesPerPixel;
     for (int plane = 0; plane < planeCount(layout); ++plane) {
@@ -221,7 +219,8 @@ void checkTileSize(TIFF* tif, std::uint32_t width, std::uint32_t height) {
     }
 }
 
-void readTiles(TIFF* tif, const ExactLayout& layout, Bitmap32& out, const TiffMessages& messages) {
+template <typename Out>
+void readTiles(TIFF* tif, const ExactLayout& layout, Out& out, const TiffMessages& messages) {
     const auto [tileWidth, tileHeight] = tileSize(tif);
     std::vector<std::uint16_t> buffer = sampleBuffer(TIFFTileSize64(tif));
     const std::size_t rowSamples = std::size_t{tileWidth} * layout.samplesPerPixel;
@@ -266,15 +265,22 @@ void readThroughRgba(TIFF* tif, Bitmap32& out, const TiffMessages& messages) {
     }
 }
 
-}  // namespace
+template <typename Out>
+void readExact(TIFF* tif, const ExactLayout& layout, Out& out, const TiffMessages& messages) {
+    if (TIFFIsTiled(tif)) {
+        readTiles(tif, layout, out, messages);
+    } else {
+        readStrips(tif, layout, out, messages);
+    }
+}
 
-Bitmap32 decodeTiff(const std::string& path) {
-    checkSignature(path);
-    TiffMessages messages;
-    const TiffHandle handle = openTiff(path, messages);
-    TIFF* tif = handle.get();
-    messages.error.clear();  // whatever libtiff put up with while opening is no failure
+struct TiffHeader {
+    int width = 0;
+    int height = 0;
+    std::optional<ExactLayout> layout;  // none: a layout only libtiff's RGBA reader knows
+};
 
+TiffHeader readHeader(TIFF* tif) {
     std::uint32_t width = 0, height = 0;
     if (!TIFFGetField(tif, TIFFTAG_IMAGEWIDTH, &width) ||
         !TIFFGetField(tif, TIFFTAG_IMAGELENGTH, &height)) {
@@ -287,26 +293,55 @@ Bitmap32 decodeTiff(const std::string& path) {
         throw DecodeError("unsupported layout: " + std::to_string(samplesPerPixel) +
                           " samples per pixel");
     }
-
-    const std::optional<ExactLayout> layout = exactLayout(tif, samplesPerPixel);
-    if (layout && TIFFIsTiled(tif)) {
+    TiffHeader header{static_cast<int>(width), static_cast<int>(height),
+                      exactLayout(tif, samplesPerPixel)};
+    if (header.layout && TIFFIsTiled(tif)) {
         checkTileSize(tif, width, height);
     }
+    return header;
+}
 
-    Bitmap32 image(static_cast<int>(width), static_cast<int>(height), kOpaqueBlack);
-    if (image.empty()) {
-        return image;
-    }
-    if (layout) {
-        if (TIFFIsTiled(tif)) {
-            readTiles(tif, *layout, image, messages);
-        } else {
-            readStrips(tif, *layout, image, messages);
+// Opens the file and hands the open TIFF and its header to `decode`.
+template <typename Decode>
+auto withTiff(const std::string& path, Decode&& decode) {
+    checkSignature(path);
+    TiffMessages messages;
+    const TiffHandle handle = openTiff(path, messages);
+    messages.error.clear();  // whatever libtiff put up with while opening is no failure
+    return decode(handle.get(), readHeader(handle.get()), messages);
+}
+
+}  // namespace
+
+Bitmap32 decodeTiff(const std::string& path) {
+    return withTiff(path, [](TIFF* tif, const TiffHeader& header, const TiffMessages& messages) {
+        Bitmap32 image(header.width, header.height, kOpaqueBlack);
+        if (image.empty()) {
+            return image;
         }
-    } else {
-        readThroughRgba(tif, image, messages);
-    }
-    return image;
+        if (header.layout) {
+            readExact(tif, *header.layout, image, messages);
+        } else {
+            readThroughRgba(tif, image, messages);
+        }
+        return image;
+    });
+}
+
+Image16 decodeTiff16(const std::string& path) {
+    return withTiff(path, [](TIFF* tif, const TiffHeader& header, const TiffMessages& messages) {
+        if (!header.layout) {
+            throw DecodeError(
+                "unsupported layout: only 8- and 16-bit gray or RGB samples keep their depth");
+        }
+        Image16 image(header.width, header.height,
+                      static_cast<int>(header.layout->channels.size()));
+        image.setSourceBits(header.layout->bits);
+        if (!image.empty()) {
+            readExact(tif, *header.layout, image, messages);
+        }
+        return image;
+    });
 }
 
 }  // namespace pyrelume

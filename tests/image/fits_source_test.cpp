@@ -46,7 +46,20 @@ TEST(FitsSource, IntegerImagesDecodeAsTheSameTiff) {
                             {bitpix, {width, height}, {samples.begin(), samples.end()}});
         EXPECT_TRUE(sameImage(decodeFits((folder / "image.fits").string()),
                               decodeTiff((folder / "image.tif").string())));
+        EXPECT_EQ(decodeFits16((folder / "image.fits").string()),
+                  decodeTiff16((folder / "image.tif").string()));
     }
+}
+
+TEST(FitsSource, FloatsFillTheSixteenBitsFromTheirOwnRange) {
+    fixtures::TempFolder folder;
+    fixtures::writeFits(folder / "float.fits", {-32, {4, 1}, {-1.0, 0.5, kNaN, 3.0}});
+    const Image16 image = decodeFits16((folder / "float.fits").string());
+    ASSERT_EQ(image.channels(), 1);
+    EXPECT_EQ(image.sourceBits(), 16);
+    // (0.5 + 1) / 4 of 65535 is 24575.6, truncated like the 8-bit rule.
+    EXPECT_EQ(std::vector<std::uint16_t>(image.samples().begin(), image.samples().end()),
+              (std::vector<std::uint16_t>{0, 24575, 0, 65535}));
 }
 
 struct ValueCase {

@@ -7,6 +7,7 @@
 
 #include "codec_fixtures.h"
 #include "fixture_files.h"
+#include "image/errors.h"
 #include "test_images.h"
 
 namespace pyrelume {
@@ -111,6 +112,23 @@ TEST_P(TiffLayouts, EveryPixelFollowsTheDecodingTable) {
     fixtures::writeTiff(folder / "image.tif", t);
 
     EXPECT_TRUE(sameImage(decodeTiff((folder / "image.tif").string()), expectedImage(t)));
+
+    // At full depth every colour sample keeps its value, 8-bit ones scaled by 257.
+    const Image16 full = decodeTiff16((folder / "image.tif").string());
+    const int channels = t.photometric == kRgb ? 3 : 1;
+    ASSERT_EQ(full.channels(), channels);
+    EXPECT_EQ(full.sourceBits(), t.bits);
+    for (int y = 0; y < t.height; ++y) {
+        for (int x = 0; x < t.width; ++x) {
+            for (int c = 0; c < channels; ++c) {
+                const std::size_t pixel = static_cast<std::size_t>(y) * t.width + x;
+                std::uint32_t value = t.samples[pixel * t.samplesPerPixel + c];
+                value *= t.bits == 8 ? 257 : 1;
+                const std::uint32_t expected = t.photometric == kWhite ? 65535 - value : value;
+                ASSERT_EQ(full.sample(x, y, c), expected) << x << ", " << y << ", " << c;
+            }
+        }
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(AllLayouts, TiffLayouts, ::testing::ValuesIn(kLayouts),
@@ -200,6 +218,8 @@ TEST(TiffSource, OtherLayoutsReadAsEightBitColour) {
             expected.pixels()[i] = c.pixelOf(t.samples[i]);
         }
         EXPECT_TRUE(sameImage(decodeTiff((folder / "other.tif").string()), expected)) << c.name;
+        // With no rule of their own for full depth, these are refused there.
+        EXPECT_THROW(decodeTiff16((folder / "other.tif").string()), DecodeError) << c.name;
     }
 }
 

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "image/bitmap32.h"
+#include "image/image16.h"
 
 namespace pyrelume {
 
@@ -19,5 +20,9 @@ namespace pyrelume {
 // ImageSizeError when the dimensions exceed checkImageSize; nothing large is allocated
 // before that check.
 Bitmap32 decodeFits(const std::string& path);
+
+// The same image at full depth: 16-bit integers as V above, 8-bit ones scaled by 257 (source
+// bits 8), everything else scaled from its own range to 0..65535; one channel or three.
+Image16 decodeFits16(const std::string& path);
 
 }  // namespace pyrelume

@@ -11,6 +11,11 @@ namespace pyrelume {
 // interleaved, row by row, top row first. It carries a picture at the depth it was captured
 // at, for the work that must not lose the bits the 8-bit views drop: sharpening, the
 // seamless composite, 16-bit results.
+// The nearest 8-bit level of a 16-bit sample (65535 maps to 255, 257 * v back to v).
+constexpr std::uint8_t reduceTo8Bits(std::uint16_t sample) {
+    return static_cast<std::uint8_t>((sample * 255u + 32767u) / 65535u);
+}
+
 class Image16 {
 public:
     Image16() = default;

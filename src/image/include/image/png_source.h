@@ -5,6 +5,7 @@
 #include <string>
 
 #include "image/bitmap32.h"
+#include "image/image16.h"
 
 namespace pyrelume {
 
@@ -28,6 +29,11 @@ Bitmap32 decodePng(const std::string& path, PngGrayGamma grayGamma = PngGrayGamm
 
 // The 256-entry table for a gAMA value g (the identity when g is 0):
 // T[i] = 255 * (i / 255) ^ (1 / (2.2 * g / 100000)) in long double, rounded half to even.
+// The same file at full depth, with no gamma: 16-bit samples as stored, 8-bit ones (palettes
+// and 1-4 bit gray expanded to 8 bits first) scaled by 257; gray gives one channel, colour
+// three; alpha is dropped.
+Image16 decodePng16(const std::string& path);
+
 std::array<std::uint8_t, 256> pngGammaTable(std::uint32_t gama);
 
 }  // namespace pyrelume

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "image/bitmap32.h"
+#include "image/image16.h"
 
 namespace pyrelume {
 
@@ -24,5 +25,10 @@ std::vector<std::uint8_t> encodePng(const Bitmap32& image, PngChannels channels)
 //   otherwise                                 RGBA (type 6)
 // Throws std::invalid_argument for an empty image.
 std::vector<std::uint8_t> encodePngByContent(const Bitmap32& image);
+
+// Encodes a gray (type 0) or RGB (type 2) PNG of 16 bits a sample, or of 8 when the image
+// came from an 8-bit source (each sample rounded to the nearest 8-bit level).
+// Throws std::invalid_argument for an empty image.
+std::vector<std::uint8_t> encodePng16(const Image16& image);
 
 }  // namespace pyrelume

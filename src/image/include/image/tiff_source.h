@@ -3,6 +3,7 @@
 #include <string>
 
 #include "image/bitmap32.h"
+#include "image/image16.h"
 
 namespace pyrelume {
 
@@ -15,5 +16,9 @@ namespace pyrelume {
 // ImageSizeError when the dimensions exceed checkImageSize; nothing large is allocated
 // before that check.
 Bitmap32 decodeTiff(const std::string& path);
+
+// The same file at full depth for the layouts above (8-bit samples scaled by 257, zero-is-white
+// inverted); other layouts are refused with DecodeError.
+Image16 decodeTiff16(const std::string& path);
 
 }  // namespace pyrelume

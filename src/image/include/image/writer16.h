@@ -6,8 +6,8 @@
 
 namespace pyrelume {
 
-// Writes the image as an uncompressed-to-deflated TIFF (gray or RGB, 16 bits a sample, or 8
-// when sourceBits() is 8, then taking the high byte rounded), through a temporary file and a
+// Writes the image as a deflated TIFF (gray or RGB, 16 bits a sample, or 8 when sourceBits()
+// is 8, each sample rounded to the nearest 8-bit level), through a temporary file and a
 // rename, so a failure leaves no half-written file. Throws WriteError naming the file.
 void writeTiff16(const std::filesystem::path& path, const Image16& image);
 
