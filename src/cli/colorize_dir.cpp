@@ -1,9 +1,9 @@
 #include "cli/colorize_dir.h"
 
-#include <algorithm>
-#include <cctype>
+#include <optional>
 #include <ostream>
 
+#include "cli/command_line.h"
 #include "colour/batch.h"
 #include "colour/palette.h"
 #include "shell/control_catalog.h"
@@ -13,22 +13,8 @@
 namespace pyrelume {
 namespace {
 
-bool sameWord(const std::string& a, const std::string& b) {
-    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
-        return std::tolower(static_cast<unsigned char>(x)) ==
-               std::tolower(static_cast<unsigned char>(y));
-    });
-}
-
-// The palette item a name stands for, or -1.
-int paletteItem(const std::string& name) {
-    const std::vector<std::string>& items = findControlDesign("RadioGroupPalettes")->items;
-    for (std::size_t i = 0; i < items.size(); ++i) {
-        if (sameWord(items[i], name)) {
-            return static_cast<int>(i);
-        }
-    }
-    return -1;
+const std::vector<std::string>& paletteWords() {
+    return findControlDesign("RadioGroupPalettes")->items;
 }
 
 }  // namespace
@@ -36,41 +22,34 @@ int paletteItem(const std::string& name) {
 int colorizeDirCommand(const std::vector<std::string>& arguments,
                        const std::filesystem::path& homeDir, bool terminal, std::ostream& out,
                        std::ostream& err) {
+    CLI::App app(
+        "Colours every BMP, JPG, PNG and TIF of DIR through a palette strip into\n"
+        "NAME-Clr.png files beside them.",
+        "pyrelume-cli colorize-dir");
     std::string folder;
-    std::string paletteName;
-    for (std::size_t i = 0; i < arguments.size(); ++i) {
-        if (arguments[i] == "--palette" && i + 1 < arguments.size()) {
-            paletteName = arguments[++i];
-        } else if (folder.empty() && !arguments[i].starts_with("--")) {
-            folder = arguments[i];
-        } else {
-            err << "usage: pyrelume-cli colorize-dir DIR [--palette NAME]\n";
-            return 2;
-        }
+    std::optional<int> palette;
+    app.add_option("DIR", folder, "the folder to colour")->required();
+    const std::vector<StoredFallback> fallbacks = {
+        {addWordOption(app, "--palette", palette, paletteWords(),
+                       "the palette strip (default: the one chosen in the window last time)"),
+         "RadioGroupPalettes", paletteWords()}};
+    app.final_callback([&] {
+        applyStoredFallbacks(fallbacks,
+                             SettingsFile(homeDir / SolarImageProcessorForm::kSettingsFileName));
+    });
+    if (const auto status = parseArguments(app, arguments, out, err)) {
+        return *status;
     }
-    if (folder.empty()) {
-        err << "usage: pyrelume-cli colorize-dir DIR [--palette NAME]\n";
-        return 2;
-    }
-    const int item = paletteName.empty()
-                         ? SettingsFile(homeDir / SolarImageProcessorForm::kSettingsFileName)
-                               .readInteger("Controls", "RadioGroupPalettes", 0)
-                         : paletteItem(paletteName);
-    const std::string paletteFile = paletteFileName(item);
-    if (paletteFile.empty()) {
-        err << "pyrelume-cli: no palette named \"" << paletteName
-            << "\" (Bright, Dark, InvBG, User1, User2 or User3)\n";
-        return 2;
-    }
+    const std::string paletteFile = paletteFileName(palette.value_or(0));
     try {
-        const std::vector<Color32> palette = readPaletteStrip((homeDir / paletteFile).string());
+        const std::vector<Color32> strip = readPaletteStrip((homeDir / paletteFile).string());
         const std::vector<std::string> files = listBatchFiles(folder);
         if (files.empty()) {
             err << "No valid grayscale images found in the selected directory.\n";
             return 1;
         }
         const int total = static_cast<int>(files.size());
-        colorizeFiles(files, palette, [&](int count) {
+        colorizeFiles(files, strip, [&](int count) {
             const std::string line = std::to_string(count) + "/" + std::to_string(total) + " " +
                                      files[static_cast<std::size_t>(count - 1)];
             if (terminal) {

@@ -1,24 +1,64 @@
 #include <unistd.h>
 
+#include <CLI/CLI.hpp>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <string>
+#include <vector>
 
 #include "cli/colorize_dir.h"
+#include "cli/command_line.h"
 #include "cli/compose.h"
 #include "cli/session_runner.h"
 
+namespace pyrelume {
 namespace {
 
-constexpr const char* kUsage =
-    "usage: pyrelume-cli [--home DIR] COMMAND ...\n"
-    "  script FILE|-                      runs a session script (- reads standard input)\n"
-    "  colorize-dir DIR [--palette NAME]  colours every BMP, JPG, PNG and TIF of DIR into\n"
-    "                                     NAME-Clr.png files beside them\n"
-    "  compose FILE... [options]          loads, fits the limb, inserts the disk, colours and\n"
-    "                                     saves each FILE (compose --help for the options)\n"
-    "  --home DIR    the folder of the settings file, palette strips and planet pictures\n"
-    "                (default: the folder of this executable)\n";
+using CommandFunction = int (*)(const std::vector<std::string>& arguments,
+                                const std::filesystem::path& homeDir, bool terminal,
+                                std::ostream& out, std::ostream& err);
+
+struct Command {
+    const char* name;
+    const char* arguments;
+    const char* summary;
+    CommandFunction run;
+};
+
+int scriptCommand(const std::vector<std::string>& arguments, const std::filesystem::path& homeDir,
+                  bool, std::ostream& out, std::ostream& err) {
+    CLI::App app("Runs a session script: every line an event a person could cause.",
+                 "pyrelume-cli script");
+    std::string scriptPath;
+    app.add_option("FILE", scriptPath, "the script; - reads standard input")->required();
+    if (const auto status = parseArguments(app, arguments, out, err)) {
+        return *status;
+    }
+    SessionRunner runner(homeDir, out, err);
+    if (scriptPath == "-") {
+        return runner.run(std::cin);
+    }
+    std::error_code ignored;
+    std::ifstream script(scriptPath);
+    if (!script || std::filesystem::is_directory(scriptPath, ignored)) {
+        err << "pyrelume-cli script: cannot read " << scriptPath
+            << (std::filesystem::is_directory(scriptPath, ignored) ? ": it is a folder" : "")
+            << '\n';
+        return 2;
+    }
+    return runner.run(script);
+}
+
+// Every command of pyrelume-cli: a new command is one more row here, with a function of the
+// same shape that declares its own options (see command_line.h).
+constexpr Command kCommands[] = {
+    {"script", "FILE|-", "runs a session script (- reads standard input)", scriptCommand},
+    {"compose", "FILE... [options]",
+     "loads, fits the limb, inserts the disk, colours and saves each FILE", composeCommand},
+    {"colorize-dir", "DIR [options]",
+     "colours every image of DIR into NAME-Clr.png files beside them", colorizeDirCommand},
+};
 
 std::filesystem::path executableFolder() {
     std::error_code error;
@@ -26,40 +66,47 @@ std::filesystem::path executableFolder() {
     return error ? std::filesystem::current_path() : exe.parent_path();
 }
 
+std::string commandList() {
+    std::string list = "Commands (pyrelume-cli COMMAND --help tells more):\n";
+    for (const Command& command : kCommands) {
+        std::string usage = std::string(command.name) + " " + command.arguments;
+        usage.resize(std::max<std::size_t>(usage.size() + 1, 32), ' ');
+        list += "  " + usage + command.summary + "\n";
+    }
+    return list;
+}
+
 }  // namespace
+}  // namespace pyrelume
 
 int main(int argc, char** argv) {
+    using namespace pyrelume;
+    CLI::App app("The solar image processor without a window.", "pyrelume-cli");
     std::filesystem::path home = executableFolder();
-    int arg = 1;
-    if (arg + 1 < argc && std::string(argv[arg]) == "--home") {
-        home = argv[arg + 1];
-        arg += 2;
+    app.add_option("--home", home,
+                   "the folder of the settings file, palette strips and planet pictures "
+                   "(default: the folder of this executable)");
+    app.set_version_flag("--version", "pyrelume-cli " PYRELUME_VERSION);
+    app.footer(commandList());
+    // The first word that is not one of the options above is the command; the rest is its own.
+    app.prefix_command();
+    if (const auto status = parseArguments(app, std::vector<std::string>(argv + 1, argv + argc),
+                                           std::cout, std::cerr)) {
+        return *status;
     }
-    if (arg < argc && (std::string(argv[arg]) == "--help" || std::string(argv[arg]) == "-h")) {
-        std::cout << kUsage;
-        return 0;
-    }
-    if (arg < argc && std::string(argv[arg]) == "compose") {
-        return pyrelume::composeCommand({argv + arg + 1, argv + argc}, home,
-                                        isatty(STDOUT_FILENO) != 0, std::cout, std::cerr);
-    }
-    if (arg < argc && std::string(argv[arg]) == "colorize-dir") {
-        return pyrelume::colorizeDirCommand({argv + arg + 1, argv + argc}, home,
-                                            isatty(STDOUT_FILENO) != 0, std::cout, std::cerr);
-    }
-    if (arg + 2 != argc || std::string(argv[arg]) != "script") {
-        std::cerr << kUsage;
+    const std::vector<std::string> words = app.remaining();
+    if (words.empty()) {
+        std::cerr << usageErrorLine(app, "no command given") << '\n';
         return 2;
     }
-    const std::string scriptPath = argv[arg + 1];
-    pyrelume::SessionRunner runner(home, std::cout, std::cerr);
-    if (scriptPath == "-") {
-        return runner.run(std::cin);
+    for (const Command& command : kCommands) {
+        if (words.front() == command.name) {
+            return command.run({words.begin() + 1, words.end()}, home, isatty(STDOUT_FILENO) != 0,
+                               std::cout, std::cerr);
+        }
     }
-    std::ifstream script(scriptPath);
-    if (!script) {
-        std::cerr << "pyrelume-cli: cannot read " << scriptPath << '\n';
-        return 2;
-    }
-    return runner.run(script);
+    const std::string why = words.front().starts_with("-") ? "unknown option " + words.front()
+                                                           : "unknown command " + words.front();
+    std::cerr << usageErrorLine(app, why) << '\n';
+    return 2;
 }

@@ -45,11 +45,17 @@ TEST(ColorizeDir, RefusesWhatItCannotDo) {
         int status;
         std::string err;
     } cases[] = {
-        {{}, 2, "usage: pyrelume-cli colorize-dir DIR [--palette NAME]\n"},
-        {{"a", "b"}, 2, "usage: pyrelume-cli colorize-dir DIR [--palette NAME]\n"},
+        {{},
+         2,
+         "pyrelume-cli colorize-dir: DIR is required (see pyrelume-cli colorize-dir --help)\n"},
+        {{"a", "b"},
+         2,
+         "pyrelume-cli colorize-dir: The following argument was not expected: b (see "
+         "pyrelume-cli colorize-dir --help)\n"},
         {{"x", "--palette", "Blue"},
          2,
-         "pyrelume-cli: no palette named \"Blue\" (Bright, Dark, InvBG, User1, User2 or User3)\n"},
+         "pyrelume-cli colorize-dir: --palette: \"Blue\" is not one of Bright, Dark, InvBG, "
+         "User1, User2, User3 (see pyrelume-cli colorize-dir --help)\n"},
         {{(home / "empty").string(), "--palette", "Dark"},
          1,
          "pyrelume-cli: cannot open file " + (home / "HalphaPaletteDark.bmp").string()},

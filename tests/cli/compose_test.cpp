@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <sstream>
 
 #include "fits_fixture.h"
@@ -102,26 +103,68 @@ TEST(Compose, AutoLimbWithoutADiskChangesNothing) {
     EXPECT_NE(run.out.find("CircleDrawn=0\n"), std::string::npos);
 }
 
-TEST(Compose, CommandLinesItCannotRead) {
-    fixtures::TempFolder home;
+TEST(Compose, RefusesABadValueInOneLineBeforeTouchingAFile) {
+    Night night;
+    const std::string& frame = night.files[0];
     const std::pair<std::vector<std::string>, std::string> cases[] = {
-        {{}, "no file to compose"},
-        {{"a.tif", "--limb", "1,2,3"}, "--limb takes auto or six integers X1,Y1,X2,Y2,X3,Y3"},
-        {{"a.tif", "--limb", "1,2,3,4,5,6,7"},
-         "--limb takes auto or six integers X1,Y1,X2,Y2,X3,Y3"},
-        {{"a.tif", "--intensity", "loud"}, "unknown intensity \"loud\""},
-        {{"a.tif", "--format"}, "--format needs a value"},
-        {{"a.tif", "--jobs", "0"}, "--jobs takes a whole number from 1"},
-        {{"a.tif", "--frobnicate"}, "unknown option --frobnicate"},
+        {{}, "FILE is required"},
+        {{frame, "--camera-bit", "9"}, "--camera-bit: \"9\" is not one of 8, 10, 12, 14, 16"},
+        {{frame, "--bg", "abc"}, "--bg: \"abc\" is not a whole number from 0 to 255"},
+        {{frame, "--bg", "-1"}, "--bg: \"-1\" is not a whole number from 0 to 255"},
+        {{frame, "--limb", "1,2,3"},
+         "--limb: \"1,2,3\" is neither auto nor six integers X1,Y1,X2,Y2,X3,Y3"},
+        {{frame, "--limb", "1,2,3,4,5,6,7"},
+         "--limb: \"1,2,3,4,5,6,7\" is neither auto nor six integers X1,Y1,X2,Y2,X3,Y3"},
+        {{frame, "--intensity", "loud"},
+         "--intensity: \"loud\" is not one of standard, bright, extreme, none"},
+        {{frame, "--palette", "Blue"},
+         "--palette: \"Blue\" is not one of Bright, Dark, InvBG, User1, User2, User3"},
+        {{frame, "--format"}, "--format: 1 required jpg+png|jpg|png|bmp missing"},
+        {{frame, "--jobs", "0"}, "--jobs: \"0\" is not a whole number from 1 to 1024"},
+        {{frame, "--frobnicate"}, "The following argument was not expected: --frobnicate"},
     };
     for (const auto& [arguments, why] : cases) {
-        const CommandRun run = compose(home.path(), arguments);
+        const CommandRun run = compose(night.folder.path(), arguments);
         EXPECT_EQ(run.status, 2);
-        EXPECT_TRUE(run.err.starts_with("pyrelume-cli compose: " + why + "\nusage:")) << run.err;
+        EXPECT_EQ(run.err, "pyrelume-cli compose: " + why + " (see pyrelume-cli compose --help)\n");
+        EXPECT_EQ(run.out, "");
     }
-    const CommandRun help = compose(home.path(), {"--help"});
+    EXPECT_FALSE(fs::exists(night.folder / "processed"));
+    const CommandRun help = compose(night.folder.path(), {"--help"});
     EXPECT_EQ(help.status, 0);
-    EXPECT_EQ(help.out, kComposeHelp);
+    EXPECT_NE(help.out.find("--camera-bit 8|10|12|14|16"), std::string::npos) << help.out;
+}
+
+// A value the window stored stands for an option left out, and is checked as if typed.
+TEST(Compose, RefusesABadStoredValueUnlessTheOptionIsGiven) {
+    Night night;
+    const fs::path settings = night.folder / "pyrelume.ini";
+    const struct {
+        std::string stored;
+        std::vector<std::string> options;
+        std::string why;  // "" when the run goes on
+    } cases[] = {
+        {"CameraBit=abc", {}, "CameraBit=abc, which --camera-bit refuses: \"abc\" is not one of"},
+        {"CameraBit=abc", {"--camera-bit", "12"}, ""},
+        {"BG=300", {}, "BG=300, which --bg refuses: \"300\" is not a whole number from 0 to 255"},
+        {"RadioGroup1=7", {}, "RadioGroup1=7, which --intensity refuses: \"7\" is not one of"},
+        {"RadioGroupSavings=-1", {}, "RadioGroupSavings=-1, which --format refuses"},
+        {"RadioGroupSavings=-1", {"--format", "png"}, ""},
+    };
+    for (const auto& c : cases) {
+        std::ofstream(settings) << "[Controls]\n" << c.stored << "\n";
+        std::vector<std::string> arguments = {night.files[2]};
+        arguments.insert(arguments.end(), c.options.begin(), c.options.end());
+        const CommandRun run = compose(night.folder.path(), arguments);
+        if (c.why.empty()) {
+            EXPECT_EQ(run.status, 1) << c.stored << ": the broken frame fails, nothing else";
+        } else {
+            EXPECT_EQ(run.status, 2) << c.stored;
+            EXPECT_TRUE(run.err.starts_with("pyrelume-cli compose: " + settings.string() +
+                                            " stores " + c.why))
+                << run.err;
+        }
+    }
 }
 
 }  // namespace

@@ -2,8 +2,12 @@
 
 #include <gtest/gtest.h>
 #include <png.h>
+#include <sys/wait.h>
 
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <ostream>
 #include <sstream>
 #include <string>
@@ -80,6 +84,21 @@ CommandRun runCommand(Command command, const std::filesystem::path& home,
     std::ostringstream out, err;
     const int status = command(arguments, home, false, out, err);
     return {status, out.str(), err.str()};
+}
+
+// Runs the built pyrelume-cli through the shell with `arguments` (quoted as the shell wants
+// them), its output going to files in `folder` rather than a terminal.
+inline CommandRun runProgram(const std::filesystem::path& folder, const std::string& arguments) {
+    const std::filesystem::path out = folder / "program-out.txt";
+    const std::filesystem::path err = folder / "program-err.txt";
+    const std::string command = std::string(PYRELUME_BIN_DIR) + "/pyrelume-cli " + arguments +
+                                " >" + out.string() + " 2>" + err.string() + " </dev/null";
+    const int status = std::system(command.c_str());
+    const auto text = [](const std::filesystem::path& path) {
+        std::ifstream file(path);
+        return std::string(std::istreambuf_iterator<char>(file), {});
+    };
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, text(out), text(err)};
 }
 
 }  // namespace pyrelume

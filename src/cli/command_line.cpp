@@ -1,0 +1,144 @@
+#include "cli/command_line.h"
+
+#include <algorithm>
+#include <cctype>
+#include <ostream>
+
+#include "shell/edit_text.h"
+
+namespace pyrelume {
+namespace {
+
+bool sameWordIgnoringCase(std::string_view a, std::string_view b) {
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
+        return std::tolower(static_cast<unsigned char>(x)) ==
+               std::tolower(static_cast<unsigned char>(y));
+    });
+}
+
+std::string joined(const std::vector<std::string>& words, const std::string& separator) {
+    std::string text;
+    for (const std::string& word : words) {
+        text += (text.empty() ? "" : separator) + word;
+    }
+    return text;
+}
+
+// The stored text as the option would be typed: a radio group stores the item's index.
+std::string storedAsTyped(const StoredFallback& fallback, const std::string& stored) {
+    if (fallback.words.empty()) {
+        return stored;
+    }
+    const auto index = parseEditInteger(stored);
+    return index && *index >= 0 && *index < static_cast<int>(fallback.words.size())
+               ? fallback.words[static_cast<std::size_t>(*index)]
+               : stored;
+}
+
+}  // namespace
+
+std::optional<int> parseArguments(CLI::App& app, const std::vector<std::string>& arguments,
+                                  std::ostream& out, std::ostream& err) {
+    // CLI11 takes the words last first.
+    std::vector<std::string> reversed(arguments.rbegin(), arguments.rend());
+    try {
+        app.parse(reversed);
+    } catch (const CLI::CallForHelp&) {
+        out << app.help();
+        return 0;
+    } catch (const CLI::CallForVersion& version) {
+        out << version.what() << '\n';
+        return 0;
+    } catch (const CLI::ParseError& error) {
+        err << usageErrorLine(app, error.what()) << '\n';
+        return 2;
+    }
+    return std::nullopt;
+}
+
+std::string usageErrorLine(const CLI::App& app, const std::string& why) {
+    return app.get_name() + ": " + why + " (see " + app.get_name() + " --help)";
+}
+
+CLI::Option* addWordOption(CLI::App& app, const std::string& name, std::optional<int>& item,
+                           const std::vector<std::string>& words, const std::string& help) {
+    return app.add_option(name, item, help)
+        ->transform(wordIndex(words))
+        ->type_name(joined(words, "|"));
+}
+
+CLI::Validator wholeNumber(const std::function<bool(int)>& accepted, const std::string& what) {
+    return CLI::Validator(
+        [accepted, what](std::string& value) -> std::string {
+            // Read as the window reads an edit, and handed on in plain decimal so that CLI11
+            // does not take "012" for an octal number.
+            const auto number = parseEditInteger(value);
+            if (!number || !accepted(*number)) {
+                return "\"" + value + "\" is not " + what;
+            }
+            value = std::to_string(*number);
+            return {};
+        },
+        "");
+}
+
+CLI::Validator oneOfNumbers(const std::vector<int>& numbers) {
+    std::vector<std::string> words;
+    for (const int number : numbers) {
+        words.push_back(std::to_string(number));
+    }
+    return wholeNumber(
+        [numbers](int n) { return std::find(numbers.begin(), numbers.end(), n) != numbers.end(); },
+        "one of " + joined(words, ", "));
+}
+
+CLI::Validator numberInRange(int lowest, int highest) {
+    return wholeNumber(
+        [=](int n) { return n >= lowest && n <= highest; },
+        "a whole number from " + std::to_string(lowest) + " to " + std::to_string(highest));
+}
+
+CLI::Validator wordIndex(const std::vector<std::string>& words) {
+    return CLI::Validator(
+        [words](std::string& value) -> std::string {
+            for (std::size_t i = 0; i < words.size(); ++i) {
+                if (sameWordIgnoringCase(words[i], value)) {
+                    value = std::to_string(i);
+                    return {};
+                }
+            }
+            return "\"" + value + "\" is not one of " + joined(words, ", ");
+        },
+        "");
+}
+
+void applyStoredFallbacks(const std::vector<StoredFallback>& fallbacks,
+                          const SettingsFile& stored) {
+    static const std::string kSection = "Controls";
+    static const std::string kMissing = "\n";  // no line of the file holds a line break
+    for (const StoredFallback& fallback : fallbacks) {
+        if (fallback.option->count() > 0) {
+            continue;
+        }
+        const std::string text = stored.readString(kSection, fallback.key, kMissing);
+        if (text == kMissing) {
+            continue;
+        }
+        try {
+            fallback.option->add_result(storedAsTyped(fallback, text));
+            fallback.option->run_callback();
+        } catch (const CLI::Error& error) {
+            // CLI11 starts its reason with the option's name, which this line names already.
+            std::string why = error.what();
+            const std::string prefix = fallback.option->get_name() + ": ";
+            if (why.starts_with(prefix)) {
+                why.erase(0, prefix.size());
+            }
+            throw CLI::ValidationError(stored.path().string() + " stores " + fallback.key + "=" +
+                                       text + ", which " + fallback.option->get_name() +
+                                       " refuses: " + why);
+        }
+    }
+}
+
+}  // namespace pyrelume

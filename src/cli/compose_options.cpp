@@ -1,0 +1,136 @@
+#include "cli/compose_options.h"
+
+#include <thread>
+
+#include "cli/command_line.h"
+#include "shell/edit_text.h"
+
+namespace pyrelume {
+namespace {
+
+const std::vector<std::string> kIntensityWords = {"standard", "bright", "extreme", "none"};
+const std::vector<std::string> kPaletteWords = {"Bright", "Dark",  "InvBG",
+                                                "User1",  "User2", "User3"};
+const std::vector<std::string> kFormatWords = {"jpg+png", "jpg", "png", "bmp"};
+const std::vector<std::string> kColorizeWords = {"source", "target", "both"};
+
+std::optional<std::array<Point, 3>> limbPointsOf(const std::string& text) {
+    std::array<Point, 3> points;
+    std::size_t pos = 0;
+    for (int i = 0; i < 6; ++i) {
+        const std::size_t comma = text.find(',', pos);
+        const auto value = parseEditInteger(text.substr(pos, comma - pos));
+        if (!value || (i < 5) == (comma == std::string::npos)) {
+            return std::nullopt;
+        }
+        (i % 2 == 0 ? points[i / 2].X : points[i / 2].Y) = *value;
+        pos = comma + 1;
+    }
+    return points;
+}
+
+const CLI::Validator kLimbPoints(
+    [](const std::string& text) -> std::string {
+        return text == "auto" || limbPointsOf(text)
+                   ? std::string()
+                   : "\"" + text + "\" is neither auto nor six integers X1,Y1,X2,Y2,X3,Y3";
+    },
+    "");
+
+}  // namespace
+
+std::vector<StoredFallback> declareComposeOptions(CLI::App& app, ComposeSettings& settings) {
+    app.description(
+        "Loads each FILE (.tif, .png, .fit, .fits) as the window does, fits the limb, inserts\n"
+        "the disk, colours and saves, writing the results into the folder \"processed\" beside\n"
+        "it. Options left out take the values the window last stored.");
+    app.add_option("FILE", settings.files, "the frames to compose")->required();
+    std::vector<StoredFallback> fallbacks;
+    const auto stored = [&](CLI::Option* option, std::string key,
+                            std::vector<std::string> words = {}) {
+        fallbacks.push_back({option, std::move(key), std::move(words)});
+    };
+    stored(app.add_option("--camera-bit", settings.cameraBit, "camera dynamic")
+               ->transform(oneOfNumbers({8, 10, 12, 14, 16}))
+               ->type_name("8|10|12|14|16"),
+           "CameraBit");
+    stored(app.add_option("--bg", settings.background,
+                          "background level subtracted from the prominences")
+               ->transform(numberInRange(0, 255))
+               ->type_name("0..255"),
+           "BG");
+    stored(addWordOption(app, "--intensity", settings.intensity, kIntensityWords,
+                         "brightness of the prominences"),
+           "RadioGroup1", kIntensityWords);
+    app.add_flag_function(
+        "--denoise,!--no-denoise", [&](std::int64_t n) { settings.denoise = n > 0; },
+        "3 x 3 Gaussian denoise of the prominences");
+    app.add_option_function<std::string>(
+           "--limb", [&](const std::string& text) { settings.limbPoints = limbPointsOf(text); },
+           "find the limb (default) or fit it through three points")
+        ->check(kLimbPoints)
+        ->type_name("auto|X1,Y1,X2,Y2,X3,Y3");
+    app.add_flag_function(
+        "--blend,!--no-blend", [&](std::int64_t n) { settings.blend = n > 0; },
+        "soften the seam around the inserted disk (default: blend)");
+    app.add_option_function<int>(
+           "--colorize", [&](int item) { settings.colorize = static_cast<Colorize>(item + 1); },
+           "colour the left (source) or right (target) image, or both")
+        ->transform(wordIndex(kColorizeWords))
+        ->type_name("source|target|both");
+    app.add_flag("--negative", settings.negative,
+                 "colour through the palette read the other way round");
+    stored(addWordOption(app, "--palette", settings.palette, kPaletteWords,
+                         "the palette strip to colour with"),
+           "RadioGroupPalettes", kPaletteWords);
+    stored(
+        addWordOption(app, "--format", settings.format, kFormatWords, "the kind of result files"),
+        "RadioGroupSavings", kFormatWords);
+    app.add_option("--suffix", settings.suffix,
+                   "put before the source's name in the result names "
+                   "(\"-\" gives BlendedVersion-<name>.jpg)")
+        ->capture_default_str();
+    settings.jobs = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+    app.add_option("--jobs", settings.jobs, "files composed at once (default: one per core)")
+        ->transform(numberInRange(1, 1024))
+        ->type_name("N");
+    return fallbacks;
+}
+
+void applyComposeSettings(const ComposeSettings& settings, Controls& controls) {
+    const auto text = [&](const char* name, const std::optional<int>& value) {
+        if (value) {
+            controls.setText(name, std::to_string(*value));
+        }
+    };
+    const auto item = [&](const char* name, const std::optional<int>& value) {
+        if (value) {
+            controls.setItemIndex(name, *value);
+        }
+    };
+    const auto tick = [&](const char* name, const std::optional<bool>& value) {
+        if (value) {
+            controls.setChecked(name, *value);
+        }
+    };
+    text("CameraBit", settings.cameraBit);
+    text("BG", settings.background);
+    item("RadioGroup1", settings.intensity);
+    tick("CheckBoxGaussian", settings.denoise);
+    tick("CheckBoxBlendH2L", settings.blend);
+    item("RadioGroupPalettes", settings.palette);
+    item("RadioGroupSavings", settings.format);
+}
+
+std::vector<std::string> colouringButtons(const ComposeSettings& settings) {
+    std::vector<std::string> buttons;
+    if (settings.colorize == Colorize::Source || settings.colorize == Colorize::Both) {
+        buttons.push_back(settings.negative ? "SNegClz" : "SColorization");
+    }
+    if (settings.colorize == Colorize::Target || settings.colorize == Colorize::Both) {
+        buttons.push_back(settings.negative ? "TNegClz" : "TColorization");
+    }
+    return buttons;
+}
+
+}  // namespace pyrelume

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <CLI/CLI.hpp>
+#include <functional>
+#include <iosfwd>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "shell/settings_file.h"
+
+namespace pyrelume {
+
+// Parses a command's arguments (the words after its name) with the options declared on `app`.
+// Nothing when the command should go on; otherwise its exit status: 0 after printing the help
+// to `out`, 2 after one line to `err` naming what was wrong and pointing to the help.
+std::optional<int> parseArguments(CLI::App& app, const std::vector<std::string>& arguments,
+                                  std::ostream& out, std::ostream& err);
+
+// The one line a command writes when it cannot go on with what it was given: its name, the
+// reason and where to read how it is used.
+std::string usageErrorLine(const CLI::App& app, const std::string& why);
+
+// A whole number, read as the window reads an edit, that is one of `numbers` or in the range
+// from `lowest` to `highest`.
+CLI::Validator oneOfNumbers(const std::vector<int>& numbers);
+CLI::Validator numberInRange(int lowest, int highest);
+
+// A value named by one word of `words` in any letter case, handed on as that word's index.
+CLI::Validator wordIndex(const std::vector<std::string>& words);
+
+// An option taking one word of `words`, stored as its index.
+CLI::Option* addWordOption(CLI::App& app, const std::string& name, std::optional<int>& item,
+                           const std::vector<std::string>& words, const std::string& help);
+
+// An option that, left out, takes what the window stored under a key of the settings file.
+struct StoredFallback {
+    CLI::Option* option;
+    std::string key;
+    // For a radio group: the option's words by item index, as the file stores the index.
+    std::vector<std::string> words;
+};
+
+// Gives each option left out on the command line the value stored in `stored`, checked as if
+// it had been typed. Throws CLI::ValidationError naming the file, the key and the value when a
+// stored value is one the option would refuse.
+void applyStoredFallbacks(const std::vector<StoredFallback>& fallbacks, const SettingsFile& stored);
+
+}  // namespace pyrelume
