@@ -13,6 +13,7 @@
 
 #include "cli/command_line.h"
 #include "cli/compose_options.h"
+#include "disk/auto_limb.h"
 #include "shell/controls.h"
 #include "shell/edit_text.h"
 #include "shell/general_error_box.h"
@@ -64,7 +65,8 @@ private:
 
 struct JobResult {
     std::optional<std::string> failure;
-    std::string disk;  // the disk figures, when the limb was fitted
+    std::string disk;     // the disk figures, when the limb was fitted
+    std::string warning;  // why the limb fit deserves a look, when it does
 };
 
 JobResult composeOne(const std::string& file, const ComposeSettings& settings,
@@ -76,7 +78,7 @@ JobResult composeOne(const std::string& file, const ComposeSettings& settings,
     std::string folder =
         (std::filesystem::temp_directory_path() / "pyrelume-compose-XXXXXX").string();
     if (!mkdtemp(folder.data())) {
-        return {.failure = "cannot make a temporary folder", .disk = {}};
+        return {.failure = "cannot make a temporary folder", .disk = {}, .warning = {}};
     }
     const std::filesystem::path settingsCopy =
         std::filesystem::path(folder) / SolarImageProcessorForm::kSettingsFileName;
@@ -87,6 +89,8 @@ JobResult composeOne(const std::string& file, const ComposeSettings& settings,
     runWithErrorBox(host, [&] {
         SolarImageProcessorForm form(controls, host, homeDir, settingsCopy);
         applyComposeSettings(settings, controls);
+        form.setSeamlessOptions(settings.seamlessOptions);
+        form.setFullDepthResults(fullDepthFormat(settings));
         const std::string suffix = settings.suffix + std::filesystem::path(file).stem().string();
         controls.setText("EditSuffix", suffix);
         const auto step = [&](const auto& action) {
@@ -101,10 +105,16 @@ JobResult composeOne(const std::string& file, const ComposeSettings& settings,
                 for (const Point& p : *settings.limbPoints) {
                     form.mouseDown(View::Left, MouseButton::Left, p.X, p.Y, false);
                 }
+            } else if (settings.roundDisk) {
+                form.click("PanelRoundDisk");  // which fits the round disk's limb
             } else {
                 form.PanelAutoLimbClick();
             }
             result.disk = controls.text("PanelCercle");
+            if (const std::optional<AutoLimbFit>& fit = form.state().AutoLimb) {
+                result.disk += "; " + limbQualityText(*fit);
+                result.warning = limbQualityWarning(*fit);
+            }
         });
         step([&] { form.click("ButtonCopyHighToLow"); });
         for (const std::string& button : colouringButtons(settings)) {
@@ -126,6 +136,7 @@ int composeCommand(const std::vector<std::string>& arguments, const std::filesys
     app.final_callback([&] {
         applyStoredFallbacks(fallbacks,
                              SettingsFile(homeDir / SolarImageProcessorForm::kSettingsFileName));
+        checkComposeCombination(app, settings);
     });
     if (const auto status = parseArguments(app, arguments, out, err)) {
         return *status;
@@ -144,6 +155,12 @@ int composeCommand(const std::vector<std::string>& arguments, const std::filesys
             ++done;
             const std::string progress =
                 "[" + std::to_string(done) + "/" + std::to_string(total) + "] " + file;
+            if (!result.failure && !result.warning.empty()) {
+                if (terminal) {
+                    out << "\r\033[K" << std::flush;
+                }
+                err << "warning: " << file << ": " << result.warning << '\n';
+            }
             if (result.failure) {
                 ++failed;
                 if (terminal) {

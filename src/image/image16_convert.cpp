@@ -4,14 +4,6 @@
 
 namespace pyrelume {
 
-namespace {
-
-std::uint8_t reduced(std::uint16_t sample) {
-    return static_cast<std::uint8_t>((sample + 128u) / 257u);
-}
-
-}  // namespace
-
 Bitmap32 reduceTo8Bits(const Image16& image, std::uint8_t alpha) {
     Bitmap32 result(image.width(), image.height());
     const int channels = image.channels();
@@ -19,9 +11,9 @@ Bitmap32 reduceTo8Bits(const Image16& image, std::uint8_t alpha) {
         const std::uint16_t* in = image.row(y);
         Color32* out = result.row(y);
         for (int x = 0; x < image.width(); ++x, in += channels) {
-            const std::uint8_t red = reduced(in[0]);
+            const std::uint8_t red = reduceTo8Bits(in[0]);
             out[x] = channels == 1 ? color32(alpha, red, red, red)
-                                   : color32(alpha, red, reduced(in[1]), reduced(in[2]));
+                                   : color32(alpha, red, reduceTo8Bits(in[1]), reduceTo8Bits(in[2]));
         }
     }
     return result;

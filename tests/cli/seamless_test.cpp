@@ -46,7 +46,7 @@ TEST(SeamlessBox, InsertJoinsDiskAndProminencesWithoutRingAndKeepsTheName) {
         "set CheckBoxSeamless 1\nclick PanelAutoLimb\n"
         "click ButtonCopyHighToLow\n" +
         s.dump("right", "seamless") +
-        "set CheckBoxSeamless 0\nclick CopyUndo\n"
+        "set CheckBoxSeamless 0\nset CheckBoxBlendH2L 0\nclick CopyUndo\n"
         "click ButtonCopyHighToLow\n" +
         s.dump("right", "pasted"));
     EXPECT_EQ(run.status, 0) << run.out << run.err;
@@ -58,7 +58,11 @@ TEST(SeamlessBox, InsertJoinsDiskAndProminencesWithoutRingAndKeepsTheName) {
         EXPECT_LE(seamless.at(d), edge + 0.03 * kFullScale) << d;
     }
     EXPECT_LE(seamless.deepestValley(-4, 8), 0.03 * kFullScale);
-    EXPECT_GT(pasted.at(2), edge + 0.03 * kFullScale) << "the paste shows the ring";
+    double brightest = 0;
+    for (int d = 1; d <= 8; ++d) {
+        brightest = std::max(brightest, pasted.at(d));
+    }
+    EXPECT_GT(brightest, edge + 0.03 * kFullScale) << "the paste shows the ring";
     for (int d = 6; d <= 30; ++d) {
         EXPECT_GE(seamless.at(d), 0.8 * pasted.at(d)) << d;
     }

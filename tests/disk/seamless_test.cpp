@@ -4,6 +4,7 @@
 
 #include <cctype>
 #include <cmath>
+#include <ostream>
 #include <stdexcept>
 #include <string>
 
@@ -27,6 +28,10 @@ struct Frame {
     double rim;         // spicule rim, part of the disk's level
     double prominence;  // part of the disk's level
 };
+
+void PrintTo(const Frame& frame, std::ostream* out) {
+    *out << frame.name;
+}
 
 // Frames that look like captures: seeing from good to poor, small and large disks, under- and
 // well-exposed, 12-bit cameras in 16-bit files, round and slightly oval disks.

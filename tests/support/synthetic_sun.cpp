@@ -28,10 +28,10 @@ double sceneLevel(const SunScene& scene, int x, int y) {
     if (scene.rim > 0 && outside < scene.rimWidth) {
         level += scene.rim * scene.disk * (1.0 - outside / scene.rimWidth);
     }
-    if (r < 1.12) {
+    if (r < 1.0 + scene.prominenceHeight) {
         // Prominences: faint arches a few percent of the disk, at fixed angles.
         const double angle = std::atan2(dy, dx);
-        const double height = (r - 1.0) / 0.12;
+        const double height = (r - 1.0) / scene.prominenceHeight;
         for (int p = 0; p < kProminences; ++p) {
             const double at = 2.0 * std::numbers::pi * (p + 0.3 * (scene.seed % 3)) / kProminences;
             const double off = std::remainder(angle - at, 2.0 * std::numbers::pi);

@@ -19,15 +19,16 @@ struct SunScene {
     double centreY = 512;
     double radius = 400;  // the major semi-axis of an oval disk
     unsigned seed = 1;
-    double disk = 52000;       // what the disk adds to the sky at its centre
-    double prominence = 2500;  // what the prominences add at their base
-    double blur = 0;           // sigma of the seeing's Gaussian blur, pixels
-    double axisRatio = 1;      // major / minor semi-axis of the disk
-    double ovalAngle = 0;      // direction of the major axis, radians
-    double rim = 0;            // the spicule rim's level at the limb, as a part of `disk`
-    double rimWidth = 4;       // pixels over which the rim fades outward
-    int cameraBits = 16;       // 12: the camera's samples fill the top 12 bits
-    double noise = 256;        // span of the uniform noise, in sample units
+    double disk = 52000;             // what the disk adds to the sky at its centre
+    double prominence = 2500;        // what the prominences add at their base
+    double prominenceHeight = 0.12;  // how far they rise, as a part of the radius
+    double blur = 0;                 // sigma of the seeing's Gaussian blur, pixels
+    double axisRatio = 1;            // major / minor semi-axis of the disk
+    double ovalAngle = 0;            // direction of the major axis, radians
+    double rim = 0;                  // the spicule rim's level at the limb, as a part of `disk`
+    double rimWidth = 4;             // pixels over which the rim fades outward
+    int cameraBits = 16;             // 12: the camera's samples fill the top 12 bits
+    double noise = 256;              // span of the uniform noise, in sample units
 };
 
 std::vector<std::uint16_t> syntheticSun(const SunScene& scene);
