@@ -9,8 +9,10 @@
 #include "synthetic_sun.h"
 
 int main(int argc, char** argv) {
-    if (argc != 4) {
-        std::cerr << "usage: make-sun OUT.tif|OUT.png WIDTH HEIGHT\n";
+    if (argc < 4 || argc > 6) {
+        std::cerr << "usage: make-sun OUT.tif|OUT.png WIDTH HEIGHT [BLUR [AXIS_RATIO]]\n"
+                     "  BLUR        sigma of the seeing, pixels (0: none)\n"
+                     "  AXIS_RATIO  how oval the disk is, major / minor axis (1: round)\n";
         return 2;
     }
     const std::string out = argv[1];
@@ -24,6 +26,12 @@ int main(int argc, char** argv) {
     scene.centreX = scene.width * 0.5;
     scene.centreY = scene.height * 0.5;
     scene.radius = std::min(scene.width, scene.height) * 0.42;
+    scene.blur = argc > 4 ? std::atof(argv[4]) : 0.0;
+    scene.axisRatio = argc > 5 ? std::atof(argv[5]) : 1.0;
+    if (!(scene.blur >= 0 && scene.blur <= 50) || !(scene.axisRatio >= 1 && scene.axisRatio <= 2)) {
+        std::cerr << "make-sun: BLUR must lie within 0..50 and AXIS_RATIO within 1..2\n";
+        return 2;
+    }
     const auto samples = pyrelume::fixtures::syntheticSun(scene);
     if (out.ends_with(".png")) {
         pyrelume::fixtures::writeGrayPng(out, scene.width, scene.height, 16, samples);

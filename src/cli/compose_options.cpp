@@ -12,6 +12,8 @@ const std::vector<std::string> kIntensityWords = {"standard", "bright", "extreme
 const std::vector<std::string> kPaletteWords = {"Bright", "Dark",  "InvBG",
                                                 "User1",  "User2", "User3"};
 const std::vector<std::string> kFormatWords = {"jpg+png", "jpg", "png", "bmp", "tif"};
+// The window's "Save as ..." items, which is all the settings file can hold.
+const std::vector<std::string> kStoredFormatWords(kFormatWords.begin(), kFormatWords.end() - 1);
 constexpr int kPngFormatItem = 2;
 const std::vector<std::string> kCompositeWords = {"paste", "seamless"};
 const std::vector<std::string> kColorizeWords = {"source", "target", "both"};
@@ -107,7 +109,7 @@ std::vector<StoredFallback> declareComposeOptions(CLI::App& app, ComposeSettings
            "RadioGroupPalettes", kPaletteWords);
     stored(addWordOption(app, "--format", settings.format, kFormatWords,
                          "the kind of result files; tif at --depth 16 only"),
-           "RadioGroupSavings", kFormatWords);
+           "RadioGroupSavings", kStoredFormatWords);
     app.add_option("--depth", settings.depth,
                    "bits a sample of the composite and the colour results; 16 writes them as PNG "
                    "or TIFF")
