@@ -53,43 +53,59 @@ double level(const std::uint16_t* pixel, int channels) {
     return sum / channels;
 }
 
-// Visits every pixel of `target` within the ring's outer edge whose moved disk pixel exists,
-// with its distance from the limb; with `interior` false, the pixels well inside the ring's
-// inner edge are skipped without a look, so the ring alone costs a pass.
-template <typename Visit>
+// Visits the pixels of `target` within the ring's outer edge whose moved disk pixel exists:
+// those surely inside the ring's inner edge as runs of a row, interior(y, sourceY, first,
+// last), the others one by one with their distance d from the limb, visit(x, y, sourceX,
+// sourceY, d). So the ring alone costs a distance a pixel.
+template <typename Interior, typename Visit>
 void forEachPixel(const Image16& disk, const Image16& target, const Ring& ring, Point offset,
-                  bool interior, Visit visit) {
+                  Interior interior, Visit visit) {
     const double extent = ring.radius + ring.outer;
     if (!(extent >= 0) || target.empty()) {
         return;
     }
     const double innerRadius = ring.radius + ring.inner;
     const Span rows = reach(ring.centerY, extent, target.height());
-    const Span columns = reach(ring.centerX, extent, target.width());
+    // Target columns whose moved disk pixel exists.
+    const long long sourceFirst = std::max<long long>(0, offset.X);
+    const long long sourceLast =
+        std::min<long long>(target.width() - 1LL, disk.width() - 1LL + offset.X);
     for (int y = rows.first; y <= rows.last; ++y) {
         const long long sourceY = static_cast<long long>(y) - offset.Y;
         if (sourceY < 0 || sourceY >= disk.height()) {
             continue;
         }
         const double dy = y - ring.centerY;
-        // Columns surely inside the inner edge (a pixel of margin for rounding).
-        const double chord = innerRadius * innerRadius - dy * dy;
-        const double half = chord > 0 ? std::sqrt(chord) - 1 : -1;
-        const int insideFirst = half >= 0 ? static_cast<int>(std::ceil(ring.centerX - half)) : 1;
-        const int insideLast = half >= 0 ? static_cast<int>(std::floor(ring.centerX + half)) : 0;
-        for (int x = columns.first; x <= columns.last; ++x) {
-            if (!interior && x >= insideFirst && x <= insideLast) {
+        const double outerChord = extent * extent - dy * dy;
+        if (outerChord < 0) {
+            continue;
+        }
+        // A pixel of margin either way for rounding.
+        const double outerHalf = std::sqrt(outerChord) + 1;
+        const long long first =
+            std::max(sourceFirst, static_cast<long long>(std::ceil(ring.centerX - outerHalf)));
+        const long long last =
+            std::min(sourceLast, static_cast<long long>(std::floor(ring.centerX + outerHalf)));
+        const double innerChord = innerRadius * innerRadius - dy * dy;
+        const double innerHalf = innerChord > 0 ? std::sqrt(innerChord) - 1 : -1;
+        long long insideFirst = 1, insideLast = 0;
+        if (innerHalf >= 0) {
+            insideFirst =
+                std::max(first, static_cast<long long>(std::ceil(ring.centerX - innerHalf)));
+            insideLast =
+                std::min(last, static_cast<long long>(std::floor(ring.centerX + innerHalf)));
+        }
+        const int sy = static_cast<int>(sourceY);
+        for (long long x = first; x <= last; ++x) {
+            if (x == insideFirst && insideFirst <= insideLast) {
+                interior(y, sy, static_cast<int>(insideFirst), static_cast<int>(insideLast));
                 x = insideLast;
                 continue;
             }
-            const long long sourceX = static_cast<long long>(x) - offset.X;
-            if (sourceX < 0 || sourceX >= disk.width()) {
-                continue;
-            }
-            const double dx = x - ring.centerX;
+            const double dx = static_cast<double>(x) - ring.centerX;
             const double d = std::sqrt(dx * dx + dy * dy) - ring.radius;
             if (d <= ring.outer) {
-                visit(x, y, static_cast<int>(sourceX), static_cast<int>(sourceY), d);
+                visit(static_cast<int>(x), y, static_cast<int>(x - offset.X), sy, d);
             }
         }
     }
@@ -106,7 +122,8 @@ Profile measure(const Image16& disk, const Image16& target, const Ring& ring, Po
     const int bins = ring.bins();
     Profile sums{std::vector<double>(bins), std::vector<double>(bins), std::vector<double>(bins)};
     const int channels = target.channels();
-    forEachPixel(disk, target, ring, offset, false, [&](int x, int y, int sx, int sy, double d) {
+    const auto skip = [](int, int, int, int) {};
+    forEachPixel(disk, target, ring, offset, skip, [&](int x, int y, int sx, int sy, double d) {
         if (d < ring.inner) {
             return;
         }
@@ -186,7 +203,13 @@ void composeSeamless(const Image16& disk, Image16& target, const CircleFit& limb
     const std::vector<double> w = weights(profile, ring);
     const int channels = target.channels();
     const int lastBin = static_cast<int>(w.size()) - 1;
-    forEachPixel(disk, target, ring, offset, true, [&](int x, int y, int sx, int sy, double d) {
+    const auto copyRun = [&](int y, int sy, int first, int last) {
+        const std::uint16_t* from =
+            disk.row(sy) + (static_cast<std::ptrdiff_t>(first) - offset.X) * channels;
+        std::copy(from, from + static_cast<std::ptrdiff_t>(last - first + 1) * channels,
+                  target.row(y) + static_cast<std::ptrdiff_t>(first) * channels);
+    };
+    forEachPixel(disk, target, ring, offset, copyRun, [&](int x, int y, int sx, int sy, double d) {
         const std::uint16_t* from = disk.row(sy) + static_cast<std::size_t>(sx) * channels;
         std::uint16_t* to = target.row(y) + static_cast<std::size_t>(x) * channels;
         if (d < ring.inner) {
