@@ -75,7 +75,7 @@ void BM_SeamlessComposite(benchmark::State& state) {
     static Image16 target = noiseImage16(4);
     const CircleFit limb{kCentre.X + 0.3, kCentre.Y - 0.2, kRadius + 0.4};
     for (auto _ : state) {
-        composeSeamless(disk, target, limb, {0, 0});
+        composeSeamless(disk, target, LimbOutline::circle(limb), {0, 0});
         benchmark::ClobberMemory();
     }
 }

@@ -112,7 +112,7 @@ JobResult composeOne(const std::string& file, const ComposeSettings& settings,
             }
             result.disk = controls.text("PanelCercle");
             if (const std::optional<AutoLimbFit>& fit = form.state().AutoLimb) {
-                result.disk += "; " + limbQualityText(*fit);
+                result.disk += "; limb " + limbQualityText(*fit);
                 result.warning = limbQualityWarning(*fit);
             }
         });

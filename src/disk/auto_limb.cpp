@@ -298,8 +298,7 @@ std::optional<AutoLimbFit> locateLimb(const Bitmap32& image, std::string& whyNot
 
 std::string limbQualityText(const AutoLimbFit& fit) {
     char text[64];
-    std::snprintf(text, sizeof text, "Limb RMS %.2f px, axes %.3f", fit.rmsResidual,
-                  fit.axisRatio());
+    std::snprintf(text, sizeof text, "RMS %.2f px, axes %.3f", fit.rmsResidual, fit.axisRatio());
     return text;
 }
 

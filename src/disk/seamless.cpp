@@ -20,13 +20,31 @@ constexpr int kSmoothingBins = 2;  // each side: half a pixel
 // Which pixels the transition covers, and their distance from the limb.
 struct Ring {
     double centerX, centerY;
-    double radius;  // the limb, offset applied
-    double inner;   // distances from the limb, pixels
+    double major, minor;  // semi-axes of the limb
+    double cosine, sine;  // of the major axis's angle
+    double offset;        // moves the limb outward
+    double inner;         // distances from the limb, pixels
     double outer;
 
     int bins() const { return static_cast<int>(std::ceil((outer - inner) * kBinsPerPixel)) + 1; }
     double binPosition(double d) const { return (d - inner) * kBinsPerPixel; }
     double distanceOfBin(int bin) const { return inner + bin / kBinsPerPixel; }
+
+    // How far (dx, dy) from the centre lies beyond the limb, along the ray from the centre.
+    double distance(double dx, double dy) const {
+        const double r = std::sqrt(dx * dx + dy * dy);
+        if (major == minor) {
+            return r - major - offset;
+        }
+        const double along = (dx * cosine + dy * sine) / major;
+        const double across = (dy * cosine - dx * sine) / minor;
+        const double scaled = std::sqrt(along * along + across * across);
+        return (scaled > 0 ? r - r / scaled : -minor) - offset;
+    }
+    // Every pixel within this distance of the centre lies inside the ring's inner edge, every
+    // one beyond the other outside its outer edge.
+    double innerReach() const { return minor + offset + inner; }
+    double outerReach() const { return major + offset + outer; }
 };
 
 double smoothStep(double t) {
@@ -60,11 +78,11 @@ double level(const std::uint16_t* pixel, int channels) {
 template <typename Interior, typename Visit>
 void forEachPixel(const Image16& disk, const Image16& target, const Ring& ring, Point offset,
                   Interior interior, Visit visit) {
-    const double extent = ring.radius + ring.outer;
+    const double extent = ring.outerReach();
     if (!(extent >= 0) || target.empty()) {
         return;
     }
-    const double innerRadius = ring.radius + ring.inner;
+    const double innerRadius = std::max(0.0, ring.innerReach());
     const Span rows = reach(ring.centerY, extent, target.height());
     // Target columns whose moved disk pixel exists.
     const long long sourceFirst = std::max<long long>(0, offset.X);
@@ -102,8 +120,7 @@ void forEachPixel(const Image16& disk, const Image16& target, const Ring& ring, 
                 x = insideLast;
                 continue;
             }
-            const double dx = static_cast<double>(x) - ring.centerX;
-            const double d = std::sqrt(dx * dx + dy * dy) - ring.radius;
+            const double d = ring.distance(static_cast<double>(x) - ring.centerX, dy);
             if (d <= ring.outer) {
                 visit(static_cast<int>(x), y, static_cast<int>(x - offset.X), sy, d);
             }
@@ -191,14 +208,22 @@ std::vector<double> weights(const Profile& profile, const Ring& ring) {
 
 }  // namespace
 
-void composeSeamless(const Image16& disk, Image16& target, const CircleFit& limb, Point offset,
+void composeSeamless(const Image16& disk, Image16& target, const LimbOutline& limb, Point offset,
                      const SeamlessOptions& options) {
     if (disk.channels() != target.channels()) {
         throw std::invalid_argument("the disk and prominence pictures differ in channels");
     }
-    const double radius = std::max(0.0, limb.radius + options.limbOffset);
-    const Ring ring{limb.centerX + offset.X, limb.centerY + offset.Y, radius,
-                    -std::min(kEdgeFar, radius), std::max(0.0, options.feather)};
+    // The limb moved inward no further than the centre.
+    const double limbOffset = std::max(options.limbOffset, -limb.minor);
+    const Ring ring{limb.centerX + offset.X,
+                    limb.centerY + offset.Y,
+                    limb.major,
+                    limb.minor,
+                    std::cos(limb.angle),
+                    std::sin(limb.angle),
+                    limbOffset,
+                    -std::min(kEdgeFar, limb.minor + limbOffset),
+                    std::max(0.0, options.feather)};
     const Profile profile = measure(disk, target, ring, offset);
     const std::vector<double> w = weights(profile, ring);
     const int channels = target.channels();

@@ -80,7 +80,7 @@ std::vector<ControlDesign> buildCatalog() {
         panel("PanelClearRightToBlack", "Clear Right Image to black", {1332, 139, 185, 15}, kClick),
         // In the band between the disk figures and the default folder.
         panel("PanelAutoLimb", "Auto Limb", {1119, 93, 160, 15}, kClick),
-        panel("PanelRoundDisk", "Round Disk", {1283, 93, 80, 15}, kClick),
+        panel("PanelRoundDisk", "Round Disk", {1283, 93, 76, 15}, kClick),
         // Edits.
         edit("CameraBit", "14", {212, 4, 30, 33}, 19),
         edit("BG", "5", {212, 44, 30, 23}),
@@ -100,7 +100,7 @@ std::vector<ControlDesign> buildCatalog() {
         checkBox("CheckBoxDesync", "De\nSynchro", false, {623, 97, 67, 28}),
         checkBox("CheckBoxBlendH2L", "Blend!", true, {869, 17, 55, 17}),
         // Under "Blend!", above "Target Colorization".
-        checkBox("CheckBoxSeamless", "Seamless", false, {869, 34, 70, 15}),
+        checkBox("CheckBoxSeamless", "Seamless", false, {869, 34, 75, 15}),
         // Panels that serve as labels.
         panel("PanelDynamic", "Used Dynamic:", {96, 4, 110, 34}, kLabel),
         panel("PanelBG", "Background:", {96, 44, 110, 25}, kLabel),
@@ -113,7 +113,7 @@ std::vector<ControlDesign> buildCatalog() {
               kLabel),
         panel("PanelCercle", "Sun Disk ...", {1119, 68, 398, 25}, kLabel),
         // How well the automatic limb fits, beside the round-disk command.
-        panel("PanelLimbQuality", "", {1367, 93, 150, 15}, kLabel, 11),
+        panel("PanelLimbQuality", "", {1363, 93, 154, 15}, kLabel, 11),
         panel("PanelXmoveVal", "X", {1127, 39, 21, 23}, kLabel),
         panel("PanelYMoveVal", "Y", {1194, 39, 23, 23}, kLabel),
     };

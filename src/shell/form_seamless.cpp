@@ -56,7 +56,12 @@ Image16 SolarImageProcessorForm::prominenceViewAtFullDepth(const Image16& source
 void SolarImageProcessorForm::insertSeamless(Point offset, const std::string& baseName) {
     const Image16 source = decodeSourceAtFullDepth();
     Image16 view = prominenceViewAtFullDepth(source);
-    composeSeamless(source, view, state_.LimbFit, offset, seamlessOptions_);
+    // The ellipse of an automatic fit follows an oval limb where the circle cannot.
+    const std::optional<EllipseFit>& ellipse =
+        state_.AutoLimb ? state_.AutoLimb->ellipse : std::nullopt;
+    composeSeamless(source, view,
+                    ellipse ? LimbOutline::ellipse(*ellipse) : LimbOutline::circle(state_.LimbFit),
+                    offset, seamlessOptions_);
     state_.ImageLow = reduceTo8Bits(view, 255);
     state_.Composite16 = std::move(view);
     host_.repaint(View::Right);

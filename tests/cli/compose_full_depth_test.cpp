@@ -133,7 +133,7 @@ TEST(ComposeFullDepth, WarnsOfAnOvalDiskAndRoundsIt) {
     const CommandRun roundRun = round.compose({});
     EXPECT_EQ(roundRun.status, 0) << roundRun.err;
     EXPECT_EQ(roundRun.err.find("warning:"), std::string::npos) << roundRun.err;
-    EXPECT_NE(roundRun.out.find("; Limb RMS "), std::string::npos) << roundRun.out;
+    EXPECT_NE(roundRun.out.find("; limb RMS "), std::string::npos) << roundRun.out;
 
     Frame oval(1.02);
     const CommandRun ovalRun = oval.compose({});
@@ -142,7 +142,7 @@ TEST(ComposeFullDepth, WarnsOfAnOvalDiskAndRoundsIt) {
     const CommandRun rounded = oval.compose({"--round-disk", "--composite", "seamless"});
     EXPECT_EQ(rounded.status, 0) << rounded.err;
     EXPECT_EQ(rounded.err.find("warning:"), std::string::npos) << rounded.err;
-    const std::size_t at = rounded.out.find("Limb RMS ");
+    const std::size_t at = rounded.out.find("limb RMS ");
     ASSERT_NE(at, std::string::npos) << rounded.out;
     EXPECT_LT(std::stod(rounded.out.substr(at + 9)), 1.0) << rounded.out;
     EXPECT_NE(rounded.out.find("axes 1.00"), std::string::npos) << rounded.out;

@@ -109,10 +109,10 @@ TEST(RoundDisk, MakesAnOvalDiskRoundAndSaysHowWellItFits) {
         "click PanelRoundDisk\nprint PanelLimbQuality\n"
         "set CheckBoxSeamless 1\nclick ButtonCopyHighToLow\n");
     EXPECT_EQ(run.status, 0) << run.out << run.err;
-    const std::size_t first = run.out.find("PanelLimbQuality: caption=\"Limb RMS ");
+    const std::size_t first = run.out.find("PanelLimbQuality: caption=\"RMS ");
     ASSERT_NE(first, std::string::npos) << run.out;
     EXPECT_NE(run.out.find("axes 1.02", first), std::string::npos) << run.out;
-    const std::size_t second = run.out.find("PanelLimbQuality: caption=\"Limb RMS ", first + 1);
+    const std::size_t second = run.out.find("PanelLimbQuality: caption=\"RMS ", first + 1);
     ASSERT_NE(second, std::string::npos) << run.out;
     const std::string after = run.out.substr(second, run.out.find('\n', second) - second);
     EXPECT_TRUE(after.find("axes 1.00") != std::string::npos) << after;

@@ -68,6 +68,8 @@ protected:
         const auto fit = findLimb(left);
         ASSERT_TRUE(fit);
         limb = fit->circle;
+        // As the window does: the ellipse of the fit, which follows an oval disk.
+        outline = fit->ellipse ? LimbOutline::ellipse(*fit->ellipse) : LimbOutline::circle(limb);
         view = prominenceView16(source, Intensity::Bright, 5, true);
     }
 
@@ -92,11 +94,12 @@ protected:
     Image16 source;
     Image16 view;
     CircleFit limb{};
+    LimbOutline outline{};
 };
 
 TEST_P(SeamlessFrame, LeavesNeitherRingNorDarkLineAndKeepsTheProminences) {
     Image16 seamless = view;
-    composeSeamless(source, seamless, limb, {0, 0});
+    composeSeamless(source, seamless, outline, {0, 0});
     const fixtures::RadialProfile profile = profileOf(seamless);
     const fixtures::RadialProfile pasted = profileOf(paste());
     const double edge = profile.mean(-8, -4);
@@ -110,6 +113,44 @@ TEST_P(SeamlessFrame, LeavesNeitherRingNorDarkLineAndKeepsTheProminences) {
     // Inside the transition the disk is the source's own.
     EXPECT_EQ(seamless.sample(static_cast<int>(limb.centerX), static_cast<int>(limb.centerY)),
               source.sample(static_cast<int>(limb.centerX), static_cast<int>(limb.centerY)));
+}
+
+// On the long side of an oval disk, where a circle's composite would gain the disk itself into
+// a bright crescent: the mean levels 1 to 8 px beyond the true limb, within 20 degrees of the
+// long axis, stay at the edge level of that sector.
+TEST_P(SeamlessFrame, FollowsAnOvalLimbWithoutACrescent) {
+    if (GetParam().axisRatio == 1.0) {
+        GTEST_SKIP() << "a round disk";
+    }
+    Image16 seamless = view;
+    composeSeamless(source, seamless, outline, {0, 0});
+    const auto sector = [&](const Image16& image, int d) {
+        double sum = 0;
+        int count = 0;
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x) {
+                const double dx = x - scene.centreX, dy = y - scene.centreY;
+                const double along =
+                    dx * std::cos(scene.ovalAngle) + dy * std::sin(scene.ovalAngle);
+                const double across =
+                    dy * std::cos(scene.ovalAngle) - dx * std::sin(scene.ovalAngle);
+                const double r = std::hypot(dx, dy);
+                const double scaled = std::hypot(along, across * scene.axisRatio) / scene.radius;
+                if (std::abs(across) < 0.35 * r && std::lround(r - r / scaled) == d) {
+                    sum += image.sample(x, y);
+                    ++count;
+                }
+            }
+        }
+        return sum / count;
+    };
+    double edge = 0;
+    for (int d = -8; d <= -4; ++d) {
+        edge += sector(seamless, d) / 5;
+    }
+    for (int d = 1; d <= 8; ++d) {
+        EXPECT_LE(sector(seamless, d), edge + 0.03 * kFullScale) << d << " px outside";
+    }
 }
 
 TEST_P(SeamlessFrame, ThePasteItReplacesShowsTheRing) {
@@ -143,7 +184,7 @@ TEST(SeamlessEdges, ALimbBeyondTheFrameIsComposedAsFarAsTheFrameReaches) {
     // The disk's centre near the right edge: most of the ring lies outside.
     FlatFrame f(60, 80, 55, 40, 30, 30000, 1000);
     Image16 composite = f.view;
-    composeSeamless(f.disk, composite, {55, 40, 30}, {0, 0});
+    composeSeamless(f.disk, composite, LimbOutline::circle({55, 40, 30}), {0, 0});
     EXPECT_EQ(composite.sample(55, 40), 30000) << "the disk";
     EXPECT_EQ(composite.sample(5, 5), 4000) << "beyond the feather, the view";
     for (int x = 0; x < 60; ++x) {
@@ -154,23 +195,26 @@ TEST(SeamlessEdges, ALimbBeyondTheFrameIsComposedAsFarAsTheFrameReaches) {
     }
     // A disk wholly beyond the frame, moved or not, changes nothing.
     Image16 untouched = f.view;
-    composeSeamless(f.disk, untouched, {55, 40, 30}, {500, -300});
+    composeSeamless(f.disk, untouched, LimbOutline::circle({55, 40, 30}), {500, -300});
     EXPECT_EQ(untouched, f.view);
-    composeSeamless(f.disk, untouched, {-200, 40, 30}, {0, 0});
+    composeSeamless(f.disk, untouched, LimbOutline::circle({-200, 40, 30}), {0, 0});
     EXPECT_EQ(untouched, f.view);
 }
 
 TEST(SeamlessEdges, SmallDisksZeroFeatherAndMismatchedPictures) {
     FlatFrame f(40, 40, 20, 20, 5, 20000, 0);
     Image16 composite = f.view;
-    composeSeamless(f.disk, composite, {20, 20, 5}, {0, 0}, {.feather = 0, .limbOffset = 0});
+    composeSeamless(f.disk, composite, LimbOutline::circle({20, 20, 5}), {0, 0},
+                    {.feather = 0, .limbOffset = 0});
     EXPECT_EQ(composite.sample(20, 20), 20000);
     EXPECT_EQ(composite.sample(20, 26), f.view.sample(20, 26)) << "no feather: the view at once";
     Image16 offset = f.view;
-    composeSeamless(f.disk, offset, {20, 20, 5}, {0, 0}, {.feather = 12, .limbOffset = -50});
+    composeSeamless(f.disk, offset, LimbOutline::circle({20, 20, 5}), {0, 0},
+                    {.feather = 12, .limbOffset = -50});
     EXPECT_EQ(offset.sample(0, 0), f.view.sample(0, 0));
     Image16 colour(40, 40, 3);
-    EXPECT_THROW(composeSeamless(f.disk, colour, {20, 20, 5}, {0, 0}), std::invalid_argument);
+    EXPECT_THROW(composeSeamless(f.disk, colour, LimbOutline::circle({20, 20, 5}), {0, 0}),
+                 std::invalid_argument);
 }
 
 INSTANTIATE_TEST_SUITE_P(Captures, SeamlessFrame, ::testing::ValuesIn(kFrames),

@@ -186,7 +186,7 @@ TEST_F(MainWindowTest, SeamlessBoxIsStoredAndInsertUsesIt) {
     EXPECT_NE(settings.find("CheckBoxSeamless=1"), std::string::npos);
 
     QTest::mouseClick(window.control("PanelAutoLimb"), Qt::LeftButton);
-    EXPECT_NE(window.controls().text("PanelLimbQuality").find("Limb RMS"), std::string::npos);
+    EXPECT_NE(window.controls().text("PanelLimbQuality").find("RMS "), std::string::npos);
     window.controls().setText("EditSuffix", "");
     QTest::mouseClick(window.control("ButtonCopyHighToLow"), Qt::LeftButton);
     EXPECT_TRUE(std::filesystem::exists(home / "processed" / "BlendedVersion.jpg"));

@@ -22,8 +22,8 @@ struct AutoLimbFit {
     double axisRatio() const { return ellipse ? ellipse->axisRatio() : 1.0; }
 };
 
-// "Limb RMS 0.42 px, axes 1.004": how far the limb points lie from the circle, and how oval
-// the disk is.
+// "RMS 0.42 px, axes 1.004": how far the limb points lie from the circle, and how oval the
+// disk is.
 std::string limbQualityText(const AutoLimbFit& fit);
 
 // Why the fit deserves a second look, or "" when it does not: a disk more than 1 % oval, which
