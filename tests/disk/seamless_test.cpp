@@ -4,9 +4,11 @@
 
 #include <cctype>
 #include <cmath>
+#include <iterator>
 #include <ostream>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "disk/auto_limb.h"
 #include "intake/prominence16.h"
@@ -42,6 +44,13 @@ const Frame kFrames[] = {
     {"small disk, strong prominences", 90, 3.0, 60000, 16, 1.0, 0.03, 0.10},
     {"faint prominences, 3 % oval", 200, 2.0, 45000, 12, 1.03, 0.04, 0.02},
 };
+
+std::vector<Frame> ovalFrames() {
+    std::vector<Frame> ovals;
+    std::copy_if(std::begin(kFrames), std::end(kFrames), std::back_inserter(ovals),
+                 [](const Frame& f) { return f.axisRatio > 1.0; });
+    return ovals;
+}
 
 class SeamlessFrame : public ::testing::TestWithParam<Frame> {
 protected:
@@ -118,10 +127,9 @@ TEST_P(SeamlessFrame, LeavesNeitherRingNorDarkLineAndKeepsTheProminences) {
 // On the long side of an oval disk, where a circle's composite would gain the disk itself into
 // a bright crescent: the mean levels 1 to 8 px beyond the true limb, within 20 degrees of the
 // long axis, stay at the edge level of that sector.
-TEST_P(SeamlessFrame, FollowsAnOvalLimbWithoutACrescent) {
-    if (GetParam().axisRatio == 1.0) {
-        GTEST_SKIP() << "a round disk";
-    }
+class OvalFrame : public SeamlessFrame {};
+
+TEST_P(OvalFrame, FollowsTheLimbWithoutACrescent) {
     Image16 seamless = view;
     composeSeamless(source, seamless, outline, {0, 0});
     const auto sector = [&](const Image16& image, int d) {
@@ -217,14 +225,17 @@ TEST(SeamlessEdges, SmallDisksZeroFeatherAndMismatchedPictures) {
                  std::invalid_argument);
 }
 
-INSTANTIATE_TEST_SUITE_P(Captures, SeamlessFrame, ::testing::ValuesIn(kFrames),
-                         [](const auto& info) {
-                             std::string name;
-                             for (char c : info.param.name) {
-                                 name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
-                             }
-                             return name;
-                         });
+std::string frameName(const ::testing::TestParamInfo<Frame>& info) {
+    std::string name;
+    for (char c : info.param.name) {
+        name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+    }
+    return name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Captures, SeamlessFrame, ::testing::ValuesIn(kFrames), frameName);
+
+INSTANTIATE_TEST_SUITE_P(Captures, OvalFrame, ::testing::ValuesIn(ovalFrames()), frameName);
 
 }  // namespace
 }  // namespace pyrelume
