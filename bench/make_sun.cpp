@@ -4,39 +4,61 @@
 #include <cstdlib>
 #include <iostream>
 #include <string>
+#include <string_view>
 
 #include "fixture_files.h"
 #include "synthetic_sun.h"
 
+namespace {
+
+int usage() {
+    std::cerr << "usage: make-sun [--lzw] OUT.tif|OUT.png WIDTH HEIGHT [BLUR [AXIS_RATIO]]\n"
+                 "  --lzw       compress a TIFF with LZW\n"
+                 "  BLUR        sigma of the seeing, pixels (0: none)\n"
+                 "  AXIS_RATIO  how oval the disk is, long / short axis (1: round)\n";
+    return 2;
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
-    if (argc < 4 || argc > 6) {
-        std::cerr << "usage: make-sun OUT.tif|OUT.png WIDTH HEIGHT [BLUR [AXIS_RATIO]]\n"
-                     "  BLUR        sigma of the seeing, pixels (0: none)\n"
-                     "  AXIS_RATIO  how oval the disk is, major / minor axis (1: round)\n";
-        return 2;
+    int first = 1;
+    auto compression = pyrelume::fixtures::TiffCompression::None;
+    if (argc > 1 && std::string_view(argv[1]) == "--lzw") {
+        compression = pyrelume::fixtures::TiffCompression::Lzw;
+        ++first;
     }
-    const std::string out = argv[1];
+    if (argc - first < 3 || argc - first > 5) {
+        return usage();
+    }
+    const std::string out = argv[first];
     pyrelume::fixtures::SunScene scene;
-    scene.width = std::atoi(argv[2]);
-    scene.height = std::atoi(argv[3]);
+    scene.width = std::atoi(argv[first + 1]);
+    scene.height = std::atoi(argv[first + 2]);
     if (scene.width <= 0 || scene.height <= 0) {
         std::cerr << "make-sun: width and height must be positive\n";
+        return 2;
+    }
+    if (out.ends_with(".png") && compression != pyrelume::fixtures::TiffCompression::None) {
+        std::cerr << "make-sun: --lzw is for TIFF files\n";
         return 2;
     }
     scene.centreX = scene.width * 0.5;
     scene.centreY = scene.height * 0.5;
     scene.radius = std::min(scene.width, scene.height) * 0.42;
-    scene.blur = argc > 4 ? std::atof(argv[4]) : 0.0;
-    scene.axisRatio = argc > 5 ? std::atof(argv[5]) : 1.0;
-    if (!(scene.blur >= 0 && scene.blur <= 50) || !(scene.axisRatio >= 1 && scene.axisRatio <= 2)) {
+    scene.seeingSigma = argc - first > 3 ? std::atof(argv[first + 3]) : 0.0;
+    const double axisRatio = argc - first > 4 ? std::atof(argv[first + 4]) : 1.0;
+    if (!(scene.seeingSigma >= 0 && scene.seeingSigma <= 50) ||
+        !(axisRatio >= 1 && axisRatio <= 2)) {
         std::cerr << "make-sun: BLUR must lie within 0..50 and AXIS_RATIO within 1..2\n";
         return 2;
     }
+    scene.flattening = 1 - 1 / axisRatio;
     const auto samples = pyrelume::fixtures::syntheticSun(scene);
     if (out.ends_with(".png")) {
         pyrelume::fixtures::writeGrayPng(out, scene.width, scene.height, 16, samples);
     } else {
-        pyrelume::fixtures::writeGrayTiff(out, scene.width, scene.height, 16, samples);
+        pyrelume::fixtures::writeGrayTiff(out, scene.width, scene.height, 16, samples, compression);
     }
     return 0;
 }

@@ -227,6 +227,7 @@ std::vector<std::string> settingsTexts() {
         "[Settings]\nLastDir=/data/sun\n",
         "[controls]\r\ncamerabit = 0x10 \r\nBG=\"7\"\r\n\r\n[Settings]\r\nLastDir='/a b'\r\n",
         "; notes\n[Controls]\nRadioGroup1=$1F\n[Controls]\nRadioGroup1=-5\nbroken line\n[Other",
+        "[Sharpen]\nCheckBoxSharpen=1\nEditSharpenLR=2:5\nEditSharpenUnsharp=1:0.5:0.1;3:0.2\n",
         "",
     };
 }
@@ -266,6 +267,9 @@ std::vector<std::string> sessionScripts() {
             "mouse ImageHigh left 0 0\nmouse ImageHigh left 2 0\nmouse ImageHigh left 0 3000000\n"
             "click ButtonCopyHighToLow\nset EditXMove 2147483647\nclick ButtonMove\n"
             "set EditKmPix 1\nmouse ImageLow left 2147483647 -5 shift\n",
+        "set CheckBoxSharpen 1\nset EditSharpenLR 1.5:3\nset EditSharpenUnsharp 1:0.5:0.1;20:2\n"
+        "dialog " +
+            sun16 + "\nclick ButtonLoadImage\nprint EditSharpenLR\n",
         "set BG abc\nleave BG\nset EditSuffix x\ndialog " + sun16 +
             "\nclick ButtonLoadImage\nclick StartClick\nstate\ndialog \"\"\nclick ButtonLoadImage\n"
             "# comment\necho done\nprint ImageHigh\ndump viewer v.png\n",

@@ -1,5 +1,7 @@
 #include "cli/colorize_dir.h"
 
+#include <chrono>
+#include <cstdio>
 #include <optional>
 #include <ostream>
 
@@ -17,22 +19,35 @@ const std::vector<std::string>& paletteWords() {
     return findControlDesign("RadioGroupPalettes")->items;
 }
 
+std::string seconds(std::chrono::steady_clock::duration elapsed) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.1f s", std::chrono::duration<double>(elapsed).count());
+    return text;
+}
+
 }  // namespace
 
 int colorizeDirCommand(const std::vector<std::string>& arguments,
-                       const std::filesystem::path& homeDir, bool terminal, std::ostream& out,
+                       const std::filesystem::path& homeDir, bool, std::ostream& out,
                        std::ostream& err) {
     CLI::App app(
         "Colours every BMP, JPG, PNG and TIF of DIR through a palette strip into\n"
-        "NAME-Clr.png files beside them.",
+        "NAME-Clr.png files beside them, in name order. A file that cannot be\n"
+        "coloured is named and skipped.",
         "pyrelume-cli colorize-dir");
     std::string folder;
     std::optional<int> palette;
+    BatchOptions options{.onFailure = BatchFailure::SkipsTheFile, .includeOutputs = false};
     app.add_option("DIR", folder, "the folder to colour")->required();
     const std::vector<StoredFallback> fallbacks = {
         {addWordOption(app, "--palette", palette, paletteWords(),
                        "the palette strip (default: the one chosen in the window last time)"),
          "RadioGroupPalettes", paletteWords()}};
+    app.add_flag("--include-outputs", options.includeOutputs,
+                 "colour the NAME-Clr.png files of earlier runs too");
+    app.add_option("--jobs", options.workers, "files coloured at once (default: one per core)")
+        ->transform(numberInRange(1, 1024))
+        ->type_name("N");
     app.final_callback([&] {
         applyStoredFallbacks(fallbacks,
                              SettingsFile(homeDir / SolarImageProcessorForm::kSettingsFileName));
@@ -40,34 +55,42 @@ int colorizeDirCommand(const std::vector<std::string>& arguments,
     if (const auto status = parseArguments(app, arguments, out, err)) {
         return *status;
     }
+    const auto start = std::chrono::steady_clock::now();
     const std::string paletteFile = paletteFileName(palette.value_or(0));
     try {
         const std::vector<Color32> strip = readPaletteStrip((homeDir / paletteFile).string());
-        const std::vector<std::string> files = listBatchFiles(folder);
-        if (files.empty()) {
-            err << "No valid grayscale images found in the selected directory.\n";
+        int finished = 0;
+        int total = 0;
+        const BatchListener listener{
+            .listed = [&](int files) { total = files; },
+            .counted = {},
+            .finished =
+                [&](const std::string& input, const std::optional<std::string>& failure) {
+                    const std::string counter =
+                        std::to_string(++finished) + "/" + std::to_string(total) + " " + input;
+                    if (failure) {
+                        err << "pyrelume-cli colorize-dir: " << counter << ": " << *failure
+                            << std::endl;
+                    } else {
+                        out << counter << " -> " << batchOutputName(input) << std::endl;
+                    }
+                }};
+        const BatchSummary summary = colorizeFolder(folder, strip, options, listener);
+        if (summary.listed == 0) {
+            err << "pyrelume-cli colorize-dir: no BMP, JPG, PNG or TIF file to colour in " << folder
+                << '\n';
             return 1;
         }
-        const int total = static_cast<int>(files.size());
-        colorizeFiles(files, strip, [&](int count) {
-            const std::string line = std::to_string(count) + "/" + std::to_string(total) + " " +
-                                     files[static_cast<std::size_t>(count - 1)];
-            if (terminal) {
-                out << "\r\033[K" << line << std::flush;
-            } else {
-                out << line << '\n';
-            }
-        });
-        if (terminal) {
-            out << '\n';
+        out << summary.listed - summary.failed << " of " << summary.listed << " files coloured, "
+            << summary.failed << " failed, in " << seconds(std::chrono::steady_clock::now() - start)
+            << '\n';
+        if (summary.failed > 0) {
+            return 1;
         }
         out << "Batch colorization completed successfully.\n";
         return 0;
     } catch (const std::exception& error) {
-        if (terminal) {
-            out << '\n';
-        }
-        err << "pyrelume-cli: " << error.what() << '\n';
+        err << "pyrelume-cli colorize-dir: " << error.what() << '\n';
         return 1;
     }
 }

@@ -35,6 +35,15 @@ std::string storedAsTyped(const StoredFallback& fallback, const std::string& sto
                : stored;
 }
 
+int wordIndexOf(const std::vector<std::string>& words, const std::string& word) {
+    for (std::size_t i = 0; i < words.size(); ++i) {
+        if (sameWordIgnoringCase(words[i], word)) {
+            return static_cast<int>(i);
+        }
+    }
+    return -1;
+}
+
 }  // namespace
 
 std::optional<int> parseArguments(CLI::App& app, const std::vector<std::string>& arguments,
@@ -60,11 +69,21 @@ std::string usageErrorLine(const CLI::App& app, const std::string& why) {
     return app.get_name() + ": " + why + " (see " + app.get_name() + " --help)";
 }
 
+CLI::Option* addWordOption(CLI::App& app, const std::string& name,
+                           const std::vector<std::string>& words, const std::string& help,
+                           const std::function<void(int index)>& chosen) {
+    // The word itself stays the option's result, so the settings line shows it as typed.
+    return app
+        .add_option_function<std::string>(
+            name, [chosen, words](const std::string& word) { chosen(wordIndexOf(words, word)); },
+            help)
+        ->check(oneOfWords(words))
+        ->type_name(joined(words, "|"));
+}
+
 CLI::Option* addWordOption(CLI::App& app, const std::string& name, std::optional<int>& item,
                            const std::vector<std::string>& words, const std::string& help) {
-    return app.add_option(name, item, help)
-        ->transform(wordIndex(words))
-        ->type_name(joined(words, "|"));
+    return addWordOption(app, name, words, help, [&item](int index) { item = index; });
 }
 
 CLI::Validator wholeNumber(const std::function<bool(int)>& accepted, const std::string& what) {
@@ -98,16 +117,12 @@ CLI::Validator numberInRange(int lowest, int highest) {
         "a whole number from " + std::to_string(lowest) + " to " + std::to_string(highest));
 }
 
-CLI::Validator wordIndex(const std::vector<std::string>& words) {
+CLI::Validator oneOfWords(const std::vector<std::string>& words) {
     return CLI::Validator(
-        [words](std::string& value) -> std::string {
-            for (std::size_t i = 0; i < words.size(); ++i) {
-                if (sameWordIgnoringCase(words[i], value)) {
-                    value = std::to_string(i);
-                    return {};
-                }
-            }
-            return "\"" + value + "\" is not one of " + joined(words, ", ");
+        [words](const std::string& value) -> std::string {
+            return wordIndexOf(words, value) >= 0
+                       ? std::string()
+                       : "\"" + value + "\" is not one of " + joined(words, ", ");
         },
         "");
 }
@@ -139,6 +154,66 @@ void applyStoredFallbacks(const std::vector<StoredFallback>& fallbacks,
                                        " refuses: " + why);
         }
     }
+}
+
+std::vector<std::string> Shard::of(const std::vector<std::string>& files) const {
+    const auto boundary = [&](int k) {
+        return files.begin() +
+               static_cast<std::ptrdiff_t>(files.size() * static_cast<std::size_t>(k) /
+                                           static_cast<std::size_t>(count));
+    };
+    return {boundary(index - 1), boundary(index)};
+}
+
+CLI::Option* addShardOption(CLI::App& app, Shard& shard) {
+    const auto parsed = [](const std::string& text) -> std::optional<Shard> {
+        const std::size_t slash = text.find('/');
+        if (slash == std::string::npos) {
+            return std::nullopt;
+        }
+        const auto index = parseEditInteger(text.substr(0, slash));
+        const auto count = parseEditInteger(text.substr(slash + 1));
+        if (!index || !count || *count < 1 || *index < 1 || *index > *count) {
+            return std::nullopt;
+        }
+        return Shard{*index, *count};
+    };
+    return app
+        .add_option_function<std::string>(
+            "--shard", [&shard, parsed](const std::string& text) { shard = *parsed(text); },
+            "take only the K-th of N even slices of the files, so that N machines or jobs "
+            "share a night")
+        ->check(CLI::Validator(
+            [parsed](const std::string& text) {
+                return parsed(text) ? std::string()
+                                    : "\"" + text + "\" is not K/N with 1 <= K <= N";
+            },
+            ""))
+        ->type_name("K/N")
+        ->group(kRunningGroup);
+}
+
+std::string settingsLine(const CLI::App& app) {
+    std::string line;
+    for (const CLI::Option* option : app.get_options()) {
+        if (option->get_positional() || option == app.get_help_ptr() ||
+            option->get_group() == kRunningGroup) {
+            continue;
+        }
+        const std::vector<std::string>& results = option->results();
+        const std::string value = results.empty() ? option->get_default_str() : results.back();
+        if (option->get_expected_min() == 0) {
+            // A flag: its own name when set, its negation ("--no-...") when cleared.
+            const std::vector<std::string>& names = option->get_lnames();
+            const bool set = !value.empty() && value != "false";
+            if (set || (!value.empty() && names.size() > 1)) {
+                line += " --" + names[set ? 0 : 1];
+            }
+        } else if (!value.empty() || !results.empty()) {
+            line += " " + option->get_name() + " " + (value.empty() ? "\"\"" : value);
+        }
+    }
+    return line.empty() ? line : line.substr(1);
 }
 
 }  // namespace pyrelume

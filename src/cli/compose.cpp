@@ -1,176 +1,140 @@
 #include "cli/compose.h"
 
-#include <stdlib.h>
-
 #include <algorithm>
-#include <array>
 #include <atomic>
-#include <cctype>
+#include <chrono>
+#include <cstdio>
+#include <map>
 #include <mutex>
-#include <optional>
 #include <ostream>
+#include <set>
 #include <thread>
 
 #include "cli/command_line.h"
+#include "cli/compose_frame.h"
 #include "cli/compose_options.h"
-#include "disk/auto_limb.h"
-#include "shell/controls.h"
-#include "shell/edit_text.h"
-#include "shell/general_error_box.h"
 #include "shell/solar_image_processor_form.h"
 
 namespace pyrelume {
-
 namespace {
 
-// Answers the window as a person composing one file would: the file in the load dialog, Yes
-// to every colouring. The first error box, or a message that ends the work, is the failure.
-class ComposeHost : public HeadlessHost {
+namespace fs = std::filesystem;
+
+// Two inputs of one run that would write results of the same names: the same folder and the
+// same name but for the extension (sun.tif, sun.png), or one file given twice.
+std::optional<std::string> sameResultNames(const std::vector<std::string>& files) {
+    std::map<fs::path, const std::string*> byResultStem;
+    for (const std::string& file : files) {
+        std::error_code ignored;
+        const fs::path folder = fs::weakly_canonical(fs::absolute(file).parent_path(), ignored);
+        const auto [found, added] = byResultStem.emplace(folder / fs::path(file).stem(), &file);
+        if (!added) {
+            return *found->second + " and " + file +
+                   " would write results of the same names; compose them in separate runs";
+        }
+    }
+    return std::nullopt;
+}
+
+std::string seconds(std::chrono::steady_clock::duration elapsed) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.1f s", std::chrono::duration<double>(elapsed).count());
+    return text;
+}
+
+// Reports each frame as it finishes, in whatever order the jobs end, and keeps the counts.
+class Report {
 public:
-    explicit ComposeHost(std::string file) : file_(std::move(file)) {}
+    Report(int total, std::ostream& out, std::ostream& err) : total_(total), out_(out), err_(err) {}
 
-    const std::optional<std::string>& failure() const { return failure_; }
-    void fail(const std::string& why) {
-        if (!failure_) {
-            failure_ = why;
+    void frame(const std::string& file, const FrameOutcome& outcome) {
+        const std::lock_guard lock(mutex_);
+        const std::string counter =
+            "[" + std::to_string(++done_) + "/" + std::to_string(total_) + "] " + file + ": ";
+        if (outcome.failure) {
+            ++failed_;
+            err_ << "pyrelume-cli compose: " << counter << *outcome.failure << std::endl;
+            return;
         }
+        if (!outcome.warning.empty()) {
+            err_ << "warning: " << file << ": " << outcome.warning << std::endl;
+        }
+        std::string results;
+        for (const std::string& name : outcome.results) {
+            results += (results.empty() ? "" : " ") + name;
+        }
+        folders_.insert(frameResultFolder(file).string());
+        out_ << counter << results << " (" << outcome.disk << ")" << std::endl;
     }
 
-    void showMessage(const std::string& text) override {
-        static constexpr const char* kFailures[] = {"Error when loading image!",
-                                                    "Invalid value",
-                                                    "Empty image",
-                                                    "Aborted",
-                                                    "Undefined circle",
-                                                    "No solar disk found",
-                                                    "Wrong points",
-                                                    "Non existing color"};
-        for (const char* start : kFailures) {
-            if (text.starts_with(start)) {
-                fail(text);
-            }
-        }
+    void skipped(const std::string& file) {
+        const std::lock_guard lock(mutex_);
+        ++skipped_;
+        out_ << "[" << ++done_ << "/" << total_ << "] " << file
+             << ": skipped, its results are up to date" << std::endl;
     }
-    void showError(const std::string& text) override { fail(text); }
-    Answer confirm(const std::string&) override { return Answer::Yes; }
-    std::optional<std::string> chooseFile(const OpenFileRequest&) override { return file_; }
-    std::optional<std::string> chooseFolder(const FolderRequest&) override { return {}; }
-    void openFolder(const std::string&) override {}
-    void restart() override {}
+
+    // The closing lines; the exit status.
+    int finish(std::chrono::steady_clock::duration elapsed) {
+        out_ << total_ - failed_ - skipped_ << " of " << total_ << " files composed, " << failed_
+             << " failed, " << skipped_ << " skipped, in " << seconds(elapsed) << '\n';
+        for (const std::string& folder : folders_) {
+            out_ << "results in " << folder << '\n';
+        }
+        out_ << std::flush;
+        return failed_ == 0 ? 0 : 1;
+    }
 
 private:
-    std::string file_;
-    std::optional<std::string> failure_;
+    std::mutex mutex_;
+    int total_;
+    int done_ = 0;
+    int failed_ = 0;
+    int skipped_ = 0;
+    std::set<std::string> folders_;
+    std::ostream& out_;
+    std::ostream& err_;
 };
-
-struct JobResult {
-    std::optional<std::string> failure;
-    std::string disk;     // the disk figures, when the limb was fitted
-    std::string warning;  // why the limb fit deserves a look, when it does
-};
-
-JobResult composeOne(const std::string& file, const ComposeSettings& settings,
-                     const std::filesystem::path& homeDir) {
-    ComposeHost host(file);
-    Controls controls;
-    // Each job keeps its own copy of the settings, so the jobs neither race on the file nor
-    // change what the window shows next time.
-    std::string folder =
-        (std::filesystem::temp_directory_path() / "pyrelume-compose-XXXXXX").string();
-    if (!mkdtemp(folder.data())) {
-        return {.failure = "cannot make a temporary folder", .disk = {}, .warning = {}};
-    }
-    const std::filesystem::path settingsCopy =
-        std::filesystem::path(folder) / SolarImageProcessorForm::kSettingsFileName;
-    std::error_code ignored;
-    std::filesystem::copy_file(homeDir / SolarImageProcessorForm::kSettingsFileName, settingsCopy,
-                               ignored);
-    JobResult result;
-    runWithErrorBox(host, [&] {
-        SolarImageProcessorForm form(controls, host, homeDir, settingsCopy);
-        applyComposeSettings(settings, controls);
-        form.setSeamlessOptions(settings.seamlessOptions);
-        form.setFullDepthResults(fullDepthFormat(settings));
-        const std::string suffix = settings.suffix + std::filesystem::path(file).stem().string();
-        controls.setText("EditSuffix", suffix);
-        const auto step = [&](const auto& action) {
-            if (!host.failure()) {
-                runWithErrorBox(host, action);
-            }
-        };
-        step([&] { form.click("ButtonLoadImage"); });
-        controls.setText("EditSuffix", suffix);
-        step([&] {
-            if (settings.limbPoints) {
-                for (const Point& p : *settings.limbPoints) {
-                    form.mouseDown(View::Left, MouseButton::Left, p.X, p.Y, false);
-                }
-            } else if (settings.roundDisk) {
-                form.click("PanelRoundDisk");  // which fits the round disk's limb
-            } else {
-                form.PanelAutoLimbClick();
-            }
-            result.disk = controls.text("PanelCercle");
-            if (const std::optional<AutoLimbFit>& fit = form.state().AutoLimb) {
-                result.disk += "; limb " + limbQualityText(*fit);
-                result.warning = limbQualityWarning(*fit);
-            }
-        });
-        step([&] { form.click("ButtonCopyHighToLow"); });
-        for (const std::string& button : colouringButtons(settings)) {
-            step([&] { form.click(button); });
-        }
-    });
-    std::filesystem::remove_all(folder, ignored);
-    result.failure = host.failure();
-    return result;
-}
 
 }  // namespace
 
-int composeCommand(const std::vector<std::string>& arguments, const std::filesystem::path& homeDir,
-                   bool terminal, std::ostream& out, std::ostream& err) {
+int composeCommand(const std::vector<std::string>& arguments, const fs::path& homeDir, bool,
+                   std::ostream& out, std::ostream& err) {
     CLI::App app("", "pyrelume-cli compose");
     ComposeSettings settings;
     const std::vector<StoredFallback> fallbacks = declareComposeOptions(app, settings);
     app.final_callback([&] {
         applyStoredFallbacks(fallbacks,
                              SettingsFile(homeDir / SolarImageProcessorForm::kSettingsFileName));
+        // Checked on the whole list, so that every shard refuses the same run.
+        if (const auto clash = sameResultNames(settings.files)) {
+            throw CLI::ValidationError(*clash);
+        }
         checkComposeCombination(app, settings);
     });
     if (const auto status = parseArguments(app, arguments, out, err)) {
         return *status;
     }
+    const auto start = std::chrono::steady_clock::now();
+    const std::vector<std::string> files = settings.shard.of(settings.files);
+    const std::string settingsUsed = settingsLine(app);
+    out << "settings: " << settingsUsed << '\n';
+    if (settings.shard.count > 1) {
+        out << "shard " << settings.shard.index << "/" << settings.shard.count << ": "
+            << files.size() << " of " << settings.files.size() << " files\n";
+    }
+    out << std::flush;
 
-    const int total = static_cast<int>(settings.files.size());
+    const int total = static_cast<int>(files.size());
+    Report report(total, out, err);
     std::atomic<int> next{0};
-    std::mutex report;
-    int done = 0;
-    int failed = 0;
     const auto worker = [&] {
         for (int i = next++; i < total; i = next++) {
-            const std::string& file = settings.files[static_cast<std::size_t>(i)];
-            const JobResult result = composeOne(file, settings, homeDir);
-            const std::lock_guard lock(report);
-            ++done;
-            const std::string progress =
-                "[" + std::to_string(done) + "/" + std::to_string(total) + "] " + file;
-            if (!result.failure && !result.warning.empty()) {
-                if (terminal) {
-                    out << "\r\033[K" << std::flush;
-                }
-                err << "warning: " << file << ": " << result.warning << '\n';
-            }
-            if (result.failure) {
-                ++failed;
-                if (terminal) {
-                    out << "\r\033[K" << std::flush;
-                }
-                err << "pyrelume-cli: " << file << ": " << *result.failure << '\n';
-            } else if (terminal) {
-                out << "\r\033[K" << progress << std::flush;
+            const std::string& file = files[static_cast<std::size_t>(i)];
+            if (settings.skipExisting && hasFreshResults(file, settingsUsed)) {
+                report.skipped(file);
             } else {
-                out << progress << ": " << result.disk << '\n';
+                report.frame(file, composeFrame(file, settings, settingsUsed, homeDir));
             }
         }
     };
@@ -182,11 +146,7 @@ int composeCommand(const std::vector<std::string>& arguments, const std::filesys
     for (std::thread& thread : threads) {
         thread.join();
     }
-    if (terminal) {
-        out << '\n';
-    }
-    out << total - failed << " of " << total << " files composed\n";
-    return failed == 0 ? 0 : 1;
+    return report.finish(std::chrono::steady_clock::now() - start);
 }
 
 }  // namespace pyrelume

@@ -3,6 +3,8 @@
 #include <thread>
 
 #include "cli/command_line.h"
+#include "cli/sharpen_command.h"
+#include "sharpen/sharpen_text.h"
 #include "shell/edit_text.h"
 
 namespace pyrelume {
@@ -16,7 +18,8 @@ const std::vector<std::string> kFormatWords = {"jpg+png", "jpg", "png", "bmp", "
 const std::vector<std::string> kStoredFormatWords(kFormatWords.begin(), kFormatWords.end() - 1);
 constexpr int kPngFormatItem = 2;
 const std::vector<std::string> kCompositeWords = {"paste", "seamless"};
-const std::vector<std::string> kColorizeWords = {"source", "target", "both"};
+// In the order of Colorize.
+const std::vector<std::string> kColorizeWords = {"none", "source", "target", "both"};
 
 std::optional<std::array<Point, 3>> limbPointsOf(const std::string& text) {
     std::array<Point, 3> points;
@@ -66,23 +69,25 @@ std::vector<StoredFallback> declareComposeOptions(CLI::App& app, ComposeSettings
     stored(addWordOption(app, "--intensity", settings.intensity, kIntensityWords,
                          "brightness of the prominences"),
            "RadioGroup1", kIntensityWords);
-    app.add_flag_function(
-        "--denoise,!--no-denoise", [&](std::int64_t n) { settings.denoise = n > 0; },
-        "3 x 3 Gaussian denoise of the prominences");
+    stored(app.add_flag_function(
+               "--denoise,!--no-denoise", [&](std::int64_t n) { settings.denoise = n > 0; },
+               "3 x 3 Gaussian denoise of the prominences"),
+           "CheckBoxGaussian");
     app.add_option_function<std::string>(
            "--limb", [&](const std::string& text) { settings.limbPoints = limbPointsOf(text); },
            "find the limb (default) or fit it through three points")
         ->check(kLimbPoints)
+        ->default_str("auto")
         ->type_name("auto|X1,Y1,X2,Y2,X3,Y3");
     app.add_flag_function(
-        "--blend,!--no-blend", [&](std::int64_t n) { settings.blend = n > 0; },
-        "soften the seam around the inserted disk (default: blend)");
-    app.add_option_function<int>(
-           "--composite", [&](int item) { settings.seamless = item == 1; },
-           "paste the disk (and blend its seam), or join it to the prominences without a seam, "
-           "from the source at full depth (default: paste)")
-        ->transform(wordIndex(kCompositeWords))
-        ->type_name("paste|seamless");
+           "--blend,!--no-blend", [&](std::int64_t n) { settings.blend = n > 0; },
+           "soften the seam around the inserted disk (default: blend)")
+        ->default_str("true");
+    addWordOption(app, "--composite", kCompositeWords,
+                  "paste the disk (and blend its seam), or join it to the prominences without a "
+                  "seam, from the source at full depth",
+                  [&](int item) { settings.seamless = item == 1; })
+        ->default_str(kCompositeWords[0]);
     app.add_option("--feather", settings.seamlessOptions.feather,
                    "how far beyond the limb the seamless composite reaches the prominences' full "
                    "gain, pixels")
@@ -97,11 +102,10 @@ std::vector<StoredFallback> declareComposeOptions(CLI::App& app, ComposeSettings
     app.add_flag("--round-disk", settings.roundDisk,
                  "stretch the frame along the limb's ellipse so an oval disk becomes round, "
                  "then compose");
-    app.add_option_function<int>(
-           "--colorize", [&](int item) { settings.colorize = static_cast<Colorize>(item + 1); },
-           "colour the left (source) or right (target) image, or both")
-        ->transform(wordIndex(kColorizeWords))
-        ->type_name("source|target|both");
+    addWordOption(app, "--colorize", kColorizeWords,
+                  "colour the left (source) or right (target) image, both or none",
+                  [&](int item) { settings.colorize = static_cast<Colorize>(item); })
+        ->default_str(kColorizeWords[0]);
     app.add_flag("--negative", settings.negative,
                  "colour through the palette read the other way round");
     stored(addWordOption(app, "--palette", settings.palette, kPaletteWords,
@@ -123,7 +127,30 @@ std::vector<StoredFallback> declareComposeOptions(CLI::App& app, ComposeSettings
     settings.jobs = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
     app.add_option("--jobs", settings.jobs, "files composed at once (default: one per core)")
         ->transform(numberInRange(1, 1024))
-        ->type_name("N");
+        ->type_name("N")
+        ->group(kRunningGroup);
+    app.add_flag("--skip-existing", settings.skipExisting,
+                 "leave alone a frame whose results from a run with the same settings all exist "
+                 "and are newer than it")
+        ->group(kRunningGroup);
+    addShardOption(app, settings.shard);
+    CLI::Option* lucyRichardson =
+        app.add_option("--lr", settings.lucyRichardson,
+                       "sharpen each frame first: Richardson-Lucy deconvolution with a Gaussian "
+                       "of SIGMA pixels (0 < SIGMA <= 20, ITERATIONS 1..500, default " +
+                           std::to_string(kDefaultLucyRichardsonIterations) + ")")
+            ->check(lucyRichardsonText())
+            ->type_name("SIGMA[:ITERATIONS]");
+    CLI::Option* unsharpMasks =
+        app.add_option("--unsharp", settings.unsharpMasks,
+                       "sharpen each frame first with an unsharp mask, weakened where the "
+                       "picture is fainter than THRESHOLD (0..1); may be given again")
+            ->check(unsharpMaskText())
+            ->type_name("SIGMA:AMOUNT[:THRESHOLD]")
+            ->allow_extra_args(false);
+    app.add_flag("--no-sharpen", settings.noSharpen, "do not sharpen, whatever the window stored")
+        ->excludes(lucyRichardson)
+        ->excludes(unsharpMasks);
     return fallbacks;
 }
 
@@ -180,6 +207,17 @@ void applyComposeSettings(const ComposeSettings& settings, Controls& controls) {
     }
     // The window's stored choice does not apply: the paste is compose's default.
     controls.setChecked("CheckBoxSeamless", settings.seamless);
+    if (settings.lucyRichardson || !settings.unsharpMasks.empty()) {
+        std::string masks;
+        for (const std::string& mask : settings.unsharpMasks) {
+            masks += (masks.empty() ? "" : ";") + mask;
+        }
+        controls.setChecked("CheckBoxSharpen", true);
+        controls.setText("EditSharpenLR", settings.lucyRichardson.value_or(""));
+        controls.setText("EditSharpenUnsharp", masks);
+    } else if (settings.noSharpen) {
+        controls.setChecked("CheckBoxSharpen", false);
+    }
 }
 
 std::vector<std::string> colouringButtons(const ComposeSettings& settings) {

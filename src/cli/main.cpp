@@ -11,6 +11,7 @@
 #include "cli/command_line.h"
 #include "cli/compose.h"
 #include "cli/session_runner.h"
+#include "cli/sharpen_command.h"
 
 namespace pyrelume {
 namespace {
@@ -58,6 +59,8 @@ constexpr Command kCommands[] = {
      "loads, fits the limb, inserts the disk, colours and saves each FILE", composeCommand},
     {"colorize-dir", "DIR [options]",
      "colours every image of DIR into NAME-Clr.png files beside them", colorizeDirCommand},
+    {"sharpen", "FILE... [options]",
+     "deconvolves and sharpens each FILE into processed/Sharpened-<name>.tif", sharpenCommand},
 };
 
 std::filesystem::path executableFolder() {

@@ -33,6 +33,32 @@ bool endsWithIgnoringCase(std::string_view name, std::string_view lowerEnding) {
                       });
 }
 
+std::string upper(std::string text) {
+    std::transform(text.begin(), text.end(), text.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+    return text;
+}
+
+// The order in which the platform the program was first written for lists a folder: names
+// compared as upper case; names that differ only in case (which it cannot hold) by their bytes.
+bool byNameIgnoringCase(const std::string& a, const std::string& b) {
+    const std::string upperA = upper(fs::path(a).filename().string());
+    const std::string upperB = upper(fs::path(b).filename().string());
+    return upperA != upperB ? upperA < upperB : a < b;
+}
+
+std::string messageOf(const std::exception_ptr& error) {
+    try {
+        std::rethrow_exception(error);
+    } catch (const std::bad_alloc&) {
+        return "Out of memory";
+    } catch (const std::exception& e) {
+        return e.what();
+    } catch (...) {
+        return "unknown error";
+    }
+}
+
 // One file's result as a worker hands it back. A failure to encode belongs to the write, which
 // comes after the counter has counted the file, so it travels here instead of through the
 // future, which carries only the failures of decoding and colouring.
@@ -108,10 +134,15 @@ std::vector<std::string> listBatchFiles(const std::string& folder) {
         throw std::runtime_error("Cannot list the folder " + folder + ": " + error.message());
     }
     std::vector<std::string> files;
-    for (const auto& group : byEnding) {
+    for (auto& group : byEnding) {
+        std::sort(group.begin(), group.end(), byNameIgnoringCase);
         files.insert(files.end(), group.begin(), group.end());
     }
     return files;
+}
+
+bool isBatchOutput(const std::string& path) {
+    return endsWithIgnoringCase(path, "-clr.png");
 }
 
 std::string batchOutputName(const std::string& input) {
@@ -128,6 +159,12 @@ int batchWorkerCount() {
 
 void colorizeFiles(const std::vector<std::string>& files, const std::vector<Color32>& palette,
                    const std::function<void(int count)>& fileDone, int workers) {
+    colorizeFiles(files, palette, {.listed = {}, .counted = fileDone, .finished = {}}, workers,
+                  BatchFailure::EndsTheBatch);
+}
+
+int colorizeFiles(const std::vector<std::string>& files, const std::vector<Color32>& palette,
+                  const BatchListener& listener, int workers, BatchFailure onFailure) {
     const std::vector<std::size_t> writesFirst = writesBeforeRead(files);
     // Deferred work runs inside get(), in this thread: one file after the other.
     const std::launch launch = workers > 0 ? std::launch::async : std::launch::deferred;
@@ -153,18 +190,62 @@ void colorizeFiles(const std::vector<std::string>& files, const std::vector<Colo
             ++next;
         }
     };
+    int failed = 0;
+    const auto finished = [&](const std::string& file, const std::optional<std::string>& why) {
+        if (listener.finished) {
+            listener.finished(file, why);
+        }
+    };
+    // Ends the batch with the error unchanged, or reports the file and goes on.
+    const auto fail = [&](const std::string& file, const std::exception_ptr& error) {
+        if (onFailure == BatchFailure::EndsTheBatch) {
+            std::rethrow_exception(error);
+        }
+        ++failed;
+        finished(file, messageOf(error));
+    };
     for (std::size_t i = 0; i < files.size(); ++i) {
         handOut(i);
-        PreparedFile prepared = ahead.front().get();
+        PreparedFile prepared;
+        try {
+            prepared = ahead.front().get();
+        } catch (...) {
+            ahead.pop_front();
+            fail(files[i], std::current_exception());
+            continue;
+        }
         ahead.pop_front();
         // The workers go on with later files while this one is counted and written.
         handOut(i);
-        fileDone(static_cast<int>(i + 1));
-        if (prepared.encodeError) {
-            std::rethrow_exception(prepared.encodeError);
+        if (listener.counted) {
+            listener.counted(static_cast<int>(i + 1));
         }
-        writeFileAtomically(batchOutputName(files[i]), prepared.png);
+        try {
+            if (prepared.encodeError) {
+                std::rethrow_exception(prepared.encodeError);
+            }
+            writeFileAtomically(batchOutputName(files[i]), prepared.png);
+        } catch (...) {
+            fail(files[i], std::current_exception());
+            continue;
+        }
+        finished(files[i], std::nullopt);
     }
+    return failed;
+}
+
+BatchSummary colorizeFolder(const std::string& folder, const std::vector<Color32>& palette,
+                            const BatchOptions& options, const BatchListener& listener) {
+    std::vector<std::string> files = listBatchFiles(folder);
+    if (!options.includeOutputs) {
+        std::erase_if(files, isBatchOutput);
+    }
+    BatchSummary summary{.listed = static_cast<int>(files.size()), .failed = 0};
+    if (listener.listed) {
+        listener.listed(summary.listed);
+    }
+    summary.failed = colorizeFiles(files, palette, listener, options.workers, options.onFailure);
+    return summary;
 }
 
 }  // namespace pyrelume

@@ -19,22 +19,24 @@ void writeResult(const std::filesystem::path& path, const std::vector<std::uint8
     writeFileAtomically(path.string(), bytes);
 }
 
-// The result's path without its extension, its folder made; refuses an empty image and a
-// suffix that would lead out of the folder before anything is made.
+// The result's path without its extension, in `folder` or else the result folder, which is
+// made; refuses an empty image and a suffix that would lead out of the folder before anything
+// is made.
 std::filesystem::path resultStem(bool empty, const std::string& loadedImagePath,
-                                 const std::string& baseName, const std::string& suffix) {
+                                 const std::string& baseName, const std::string& suffix,
+                                 const std::filesystem::path& folder) {
     if (loadedImagePath.empty() || empty) {
         throw std::runtime_error("There is no image to save: load an image first.");
     }
-    const std::filesystem::path folder = resultFolder(loadedImagePath);
-    const std::filesystem::path stem = folder / (baseName + suffix);
+    const std::filesystem::path into = folder.empty() ? resultFolder(loadedImagePath) : folder;
+    const std::filesystem::path stem = into / (baseName + suffix);
     if (suffix.find('/') != std::string::npos || suffix.find('\0') != std::string::npos ||
         suffix == "." || suffix == "..") {
         throw WriteError("Cannot create file " + stem.string() +
                          ": the suffix must not hold a path separator or be \".\" or \"..\"");
     }
     std::error_code ignored;
-    std::filesystem::create_directory(folder, ignored);
+    std::filesystem::create_directory(into, ignored);
     return stem;
 }
 
@@ -45,8 +47,10 @@ std::filesystem::path resultFolder(const std::string& loadedImagePath) {
 }
 
 void saveResult(const Bitmap32& image, const std::string& loadedImagePath,
-                const std::string& baseName, const std::string& suffix, int formatItem) {
-    const std::filesystem::path stem = resultStem(image.empty(), loadedImagePath, baseName, suffix);
+                const std::string& baseName, const std::string& suffix, int formatItem,
+                const std::filesystem::path& folder) {
+    const std::filesystem::path stem =
+        resultStem(image.empty(), loadedImagePath, baseName, suffix, folder);
     const auto withExtension = [&](const char* extension) {
         return std::filesystem::path(stem.string() + extension);
     };
@@ -70,8 +74,10 @@ void saveResult(const Bitmap32& image, const std::string& loadedImagePath,
 }
 
 void saveResult16(const Image16& image, const std::string& loadedImagePath,
-                  const std::string& baseName, const std::string& suffix, ImageFormat format) {
-    const std::filesystem::path stem = resultStem(image.empty(), loadedImagePath, baseName, suffix);
+                  const std::string& baseName, const std::string& suffix, ImageFormat format,
+                  const std::filesystem::path& folder) {
+    const std::filesystem::path stem =
+        resultStem(image.empty(), loadedImagePath, baseName, suffix, folder);
     switch (format) {
         case ImageFormat::Tiff:
             writeTiff16(stem.string() + ".tif", image);

@@ -106,7 +106,10 @@ void MainWindow::setTabOrder() {
                                                 "SNegClz",
                                                 "ButtonJustSave",
                                                 "RadioGroupAddPlanet",
-                                                "EditKmPix"};
+                                                "EditKmPix",
+                                                "CheckBoxSharpen",
+                                                "EditSharpenLR",
+                                                "EditSharpenUnsharp"};
     // A radio group takes the focus through its items.
     const auto focusTarget = [this](const char* name) {
         QWidget* widget = control(name);

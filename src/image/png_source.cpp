@@ -259,6 +259,22 @@ Bitmap32 decodePng(const std::string& path, PngGrayGamma grayGamma, PngAlpha alp
     return image;
 }
 
+std::uint32_t pngGama(const std::string& path) {
+    std::uint8_t signature[8] = {};
+    const FileHandle file = openSourceFile(path, signature, "not a PNG file");
+    if (png_sig_cmp(signature, 0, sizeof signature) != 0) {
+        throw DecodeError("not a PNG file");
+    }
+    PngJob job;
+    job.file = file.get();
+    PngReader reader(job);
+    png_set_read_fn(reader.png(), nullptr, readData);
+    png_set_sig_bytes(reader.png(), sizeof signature);
+    png_set_user_limits(reader.png(), PNG_UINT_31_MAX, PNG_UINT_31_MAX);
+    reader.run(job, readHeader);
+    return static_cast<std::uint32_t>(job.gama);
+}
+
 Image16 decodePng16(const std::string& path) {
     Image16 image;
     decodePngRows(path, [&](PngJob& job) {

@@ -24,10 +24,9 @@ int detectImageBitDepth(const Bitmap32& bitmap) {
     const int height = bitmap.height();
     int maxValue = 0;
 
-    const Color32* row = bitmap.row(height / 2);
     const int lastX = segmentEnd(width);
     for (int x = width / 4; x <= lastX; ++x) {
-        maxValue = std::max<int>(maxValue, blueOf(row[x]));
+        maxValue = std::max<int>(maxValue, blueOf(bitmap.pixel(x, height / 2)));
     }
     const int column = width / 2;
     const int lastY = segmentEnd(height);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cassert>
+#include <utility>
 
 namespace pyrelume {
 
@@ -55,11 +56,48 @@ RecombineTables makeTables(Intensity intensity, std::int32_t bgVal) {
     return tables;
 }
 
+// Gray layers give the same byte in every channel, so one table of final bytes, indexed as a
+// channel table is, does the whole pixel.
+using GrayTable = std::array<std::uint8_t, 1024>;
+
+GrayTable makeGrayTable(Intensity intensity, std::int32_t bgVal) {
+    GrayTable table;
+    for (unsigned index = 0; index < 1024; ++index) {
+        const unsigned highC = index >> 2;
+        const unsigned shifted = ((highC & 63) << 2) | (index & 3);
+        const bool saturate = shifted < highC || highC > 80;
+        table[index] = finish(saturate ? std::min(highC * highC, 255u) : shifted, intensity, bgVal);
+    }
+    return table;
+}
+
+// One gray byte a pixel in, one out; the result is written to fresh pixels, as the low layer
+// is usually shared with a backup.
+void recombineGray(const Bitmap32& high, Bitmap32& right, Intensity intensity, std::int32_t bgVal) {
+    const GrayTable table = makeGrayTable(intensity, bgVal);
+    const int width = high.width();
+    const int height = high.height();
+    Bitmap32 result = Bitmap32::gray(width, height, alphaOf(kOpaqueBlack));
+    for (int y = 0; y < height; ++y) {
+        const std::uint8_t* highRow = high.grayRow(y);
+        const std::uint8_t* lowRow = std::as_const(right).grayRow(y);
+        std::uint8_t* out = result.grayRow(y);
+        for (int x = 0; x < width; ++x) {
+            out[x] = table[(unsigned{highRow[x]} << 2) | (lowRow[x] >> 6)];
+        }
+    }
+    right = std::move(result);
+}
+
 }  // namespace
 
 void recombineLayers(const Bitmap32& high, Bitmap32& right, Intensity intensity,
                      std::int32_t bgVal) {
     assert(high.width() == right.width() && high.height() == right.height());
+    if (high.isGray() && right.isGray()) {
+        recombineGray(high, right, intensity, bgVal);
+        return;
+    }
     const RecombineTables tables = makeTables(intensity, bgVal);
     const int width = high.width();
     const int height = high.height();

@@ -80,7 +80,12 @@ std::vector<ControlDesign> buildCatalog() {
         panel("PanelClearRightToBlack", "Clear Right Image to black", {1332, 139, 185, 15}, kClick),
         // In the band between the disk figures and the default folder.
         panel("PanelAutoLimb", "Auto Limb", {1119, 93, 160, 15}, kClick),
-        panel("PanelRoundDisk", "Round Disk", {1283, 93, 76, 15}, kClick),
+        // Sharpening before the split, beside Auto Limb in the same band: off until ticked.
+        checkBox("CheckBoxSharpen", "Sharpen", false, {1285, 93, 66, 15}),
+        panel("PanelSharpenLR", "R-L", {1353, 93, 26, 15}, kLabel, 11),
+        edit("EditSharpenLR", "2:50", {1381, 93, 40, 15}, 11),
+        panel("PanelSharpenUnsharp", "USM", {1425, 93, 30, 15}, kLabel, 11),
+        edit("EditSharpenUnsharp", "", {1457, 93, 60, 15}, 11),
         // Edits.
         edit("CameraBit", "14", {212, 4, 30, 33}, 19),
         edit("BG", "5", {212, 44, 30, 23}),
@@ -101,6 +106,8 @@ std::vector<ControlDesign> buildCatalog() {
         checkBox("CheckBoxBlendH2L", "Blend!", true, {869, 17, 55, 17}),
         // Under "Blend!", above "Target Colorization".
         checkBox("CheckBoxSeamless", "Seamless", false, {869, 34, 75, 15}),
+        // Above "Blend!", between the disk's insertion and "Save!".
+        panel("PanelRoundDisk", "Round Disk", {848, 0, 92, 16}, kClick),
         // Panels that serve as labels.
         panel("PanelDynamic", "Used Dynamic:", {96, 4, 110, 34}, kLabel),
         panel("PanelBG", "Background:", {96, 44, 110, 25}, kLabel),
@@ -112,8 +119,8 @@ std::vector<ControlDesign> buildCatalog() {
               "Remainder: add planet in right image at Shift-Click position!", {976, 139, 321, 15},
               kLabel),
         panel("PanelCercle", "Sun Disk ...", {1119, 68, 398, 25}, kLabel),
-        // How well the automatic limb fits, beside the round-disk command.
-        panel("PanelLimbQuality", "", {1363, 93, 154, 15}, kLabel, 11),
+        // How well the automatic limb fits, in two lines beside the camera dynamic.
+        panel("PanelLimbQuality", "", {891, 134, 83, 21}, kLabel, 9),
         panel("PanelXmoveVal", "X", {1127, 39, 21, 23}, kLabel),
         panel("PanelYMoveVal", "Y", {1194, 39, 23, 23}, kLabel),
     };

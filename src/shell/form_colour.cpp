@@ -49,7 +49,7 @@ void SolarImageProcessorForm::colourImage(View view, Colouring colouring) {
     const std::string baseName =
         view == View::Left ? command.sourceBaseName : command.targetBaseName;
     if (image.empty()) {
-        host_.showMessage("There is no image to colour: load an image first.");
+        host_.refuse("There is no image to colour: load an image first.");
         return;
     }
     const Answer answer = host_.confirm(command.question);
@@ -86,7 +86,7 @@ void SolarImageProcessorForm::colourImage(View view, Colouring colouring) {
     try {
         colourAndKeep();
     } catch (const std::exception& error) {
-        host_.showMessage(std::string("Non existing color Palette! ") + error.what());
+        host_.refuse(std::string("Non existing color Palette! ") + error.what());
     }
 }
 
@@ -128,19 +128,22 @@ void SolarImageProcessorForm::TBatchColorizationClick() {
     }
     const std::string paletteName = paletteFileName(controls_.itemIndex("RadioGroupPalettes"));
     if (paletteName.empty()) {
-        host_.showMessage("No palette selected.");
+        host_.refuse("No palette selected.");
         return;
     }
     const std::vector<Color32> palette = readPaletteStrip(assetPath(paletteName).string());
-    const std::vector<std::string> files = listBatchFiles(*folder);
-    if (files.empty()) {
-        host_.showMessage("No valid grayscale images found in the selected directory.");
+    const BatchListener listener{.listed = {},
+                                 .counted =
+                                     [this](int count) {
+                                         controls_.setText("PanelCountColorize",
+                                                           std::to_string(count));
+                                         host_.processEvents();
+                                     },
+                                 .finished = {}};
+    if (colorizeFolder(*folder, palette, {}, listener).listed == 0) {
+        host_.refuse("No valid grayscale images found in the selected directory.");
         return;
     }
-    colorizeFiles(files, palette, [this](int count) {
-        controls_.setText("PanelCountColorize", std::to_string(count));
-        host_.processEvents();
-    });
     host_.showMessage("Batch colorization completed successfully.");
 }
 

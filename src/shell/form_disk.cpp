@@ -83,7 +83,7 @@ void SolarImageProcessorForm::CalculateCircle() {
     const auto& points = state_.ClickPoints;
     const std::optional<CircleFit> fit = fitCircle(points[0], points[1], points[2]);
     if (!fit) {
-        host_.showMessage(
+        host_.refuse(
             "Wrong points (they are too close or quasi aligned)... Circle unavailable.");
         return;
     }
@@ -112,13 +112,13 @@ void SolarImageProcessorForm::PanelAutoLimbClick() {
     const bool restore = !state_.FlagStretch && !state_.HighLayerBitmapBKP.empty();
     const Bitmap32& clean = restore ? state_.HighLayerBitmapBKP : state_.ImageHigh;
     if (clean.empty()) {
-        host_.showMessage("No solar disk found: load an image first.");
+        host_.refuse("No solar disk found: load an image first.");
         return;
     }
     std::string whyNot;
     const std::optional<AutoLimbFit> found = findLimb(clean, &whyNot);
     if (!found) {
-        host_.showMessage("No solar disk found: " + whyNot);
+        host_.refuse("No solar disk found: " + whyNot);
         return;
     }
     recordCircle(found->circle);
@@ -158,7 +158,7 @@ void SolarImageProcessorForm::restoreWorkingImages(bool rightToo) {
 
 void SolarImageProcessorForm::ButtonCopyHighToLowClick() {
     if (!state_.CircleDrawn) {
-        host_.showMessage("Undefined circle.");
+        host_.refuse("Undefined circle.");
         return;
     }
     restoreWorkingImages(false);
@@ -193,7 +193,7 @@ void SolarImageProcessorForm::ButtonMoveClick() {
 
 void SolarImageProcessorForm::ApplyMovement(std::int32_t deltaX, std::int32_t deltaY) {
     if (!state_.CircleDrawn) {
-        host_.showMessage("Undefined circle.");
+        host_.refuse("Undefined circle.");
         return;
     }
     restoreWorkingImages(true);
@@ -212,7 +212,7 @@ void SolarImageProcessorForm::ApplyMovement(std::int32_t deltaX, std::int32_t de
 
 void SolarImageProcessorForm::ButtonCopyUndoClick() {
     if (state_.LowLayerBitmapBKP.empty()) {
-        host_.showMessage("No image backup found!");
+        host_.refuse("No image backup found!");
         return;
     }
     // An 8-bit load has no recombined image to go back to: its right image was the low layer.
@@ -237,7 +237,7 @@ void SolarImageProcessorForm::ImageLowMouseDown(MouseButton button, int x, int y
         overlayPlanet(state_.ImageLow, state_.PlanetImage, size, {x, y});
         host_.repaint(View::Right);
     } catch (const std::exception& error) {
-        host_.showMessage(std::string("Une erreur s'est produite : ") + error.what());
+        host_.refuse(std::string("Une erreur s'est produite : ") + error.what());
     }
 }
 

@@ -1,6 +1,10 @@
 #include <algorithm>
 #include <cctype>
 #include <ctime>
+#include <future>
+#include <new>
+#include <optional>
+#include <utility>
 
 #include "image/fits_source.h"
 #include "image/png_source.h"
@@ -55,7 +59,7 @@ void SolarImageProcessorForm::ButtonLoadSplitClick() {
         {.initialDir = readLastDir(), .filter = std::string(kLoadFilter), .filterIndex = 1});
     if (chosen) {
         if (chosen->empty()) {
-            host_.showMessage("No selection!");
+            host_.refuse("No selection!");
             return;
         }
         state_.LoadedImagePath = *chosen;
@@ -67,7 +71,7 @@ void SolarImageProcessorForm::ButtonLoadSplitClick() {
     const std::string extension = toLower(fileExtension(fileName));
     const bool fits = extension == ".fit" || extension == ".fits";
     if (extension != ".png" && extension != ".tif" && !fits) {
-        host_.showMessage("Aborted ... " + extension);
+        host_.refuse("Aborted ... " + extension);
         controls_.setEnabled("ButtonLoadImage", true);
         return;
     }
@@ -88,9 +92,9 @@ void SolarImageProcessorForm::ButtonLoadSplitClick() {
                           "Camera Dynamic: " + std::to_string(actualBitDepth) + "-bit");
         lockIntakeControls();
     } catch (const std::bad_alloc&) {
-        host_.showMessage("Error when loading image! " + fileName + " - Out of memory");
+        host_.refuse("Error when loading image! " + fileName + " - Out of memory");
     } catch (const std::exception& error) {
-        host_.showMessage("Error when loading image! " + fileName + " - " + error.what());
+        host_.refuse("Error when loading image! " + fileName + " - " + error.what());
     }
     appendToCaption("   Processing : " + fileName);
     controls_.setText("EditSuffix", timeStampSuffix(localNow()));
@@ -124,12 +128,13 @@ void SolarImageProcessorForm::loadAsTwoLayers(const std::string& fileName, Sourc
 
     const int cameraDepth = parseEditInteger(controls_.text("CameraBit")).value_or(16);
     if (!isAcceptedCameraDepth(cameraDepth)) {
-        host_.showMessage("Invalid value for Camera Dynamic. Use only 8, 10, 12, 14 or 16.");
+        host_.refuse("Invalid value for Camera Dynamic. Use only 8, 10, 12, 14 or 16.");
         // Without a load behind it the window could neither load again nor restart;
         // "Start!" lets the user begin anew with a corrected value.
         controls_.setEnabled("StartClick", true);
         return;
     }
+    const SharpenSettings sharpening = readSharpening();
 
     // Once decoding has begun, this process has used up its one load, whatever the outcome.
     struct LoadLock {
@@ -139,12 +144,13 @@ void SolarImageProcessorForm::loadAsTwoLayers(const std::string& fileName, Sourc
             controls.setEnabled("StartClick", true);
         }
     };
+    std::optional<RightAhead> rightAhead;
     {
         const LoadLock lock{controls_};
-        Bitmap32 decoded = decodeSource(fileName, format);
+        Bitmap32 decoded = decodeSharpened(fileName, format, sharpening);
         SetupImages(decoded.width(), decoded.height());
         if (decoded.empty()) {
-            host_.showMessage("Empty image !");
+            host_.refuse("Empty image !");
             return;
         }
         Layers layers = splitLayers(decoded, cameraDepth);
@@ -165,24 +171,57 @@ void SolarImageProcessorForm::loadAsTwoLayers(const std::string& fileName, Sourc
         setImage(View::Right, state_.LowLayerBitmap);
         state_.LowLayerBitmapBKP = state_.LowLayerBitmap;
         setImage(View::Left, state_.HighLayerBitmap);
-        SaveImageFileName(state_.ImageHigh, state_.LoadedImagePath, "Image-8BitHigh");
+        // The left image is encoded and written on a second core while this one works out the
+        // right image ahead of its turn. The save's outcome is taken first: a failed save still
+        // ends the load before anything of the right image shows.
+        std::future<void> saving =
+            std::async(saveJob(state_.ImageHigh, state_.LoadedImagePath, "Image-8BitHigh"));
+        rightAhead = recombineAhead();
+        saving.get();
         state_.HighLayerBitmapBKP = state_.HighLayerBitmap;
         state_.HighLayerBitmapBKPOrig = state_.HighLayerBitmap;
     }
     if (controls_.itemIndex("RadioGroup1") != kNoneIntensity) {
-        DecalageFFFF();
+        DecalageFFFF(std::move(rightAhead));
     }
 }
 
-void SolarImageProcessorForm::DecalageFFFF() {
+std::optional<SolarImageProcessorForm::RightAhead> SolarImageProcessorForm::recombineAhead() const {
+    if (controls_.itemIndex("RadioGroup1") == kNoneIntensity) {
+        return std::nullopt;
+    }
+    try {
+        RightAhead ahead{state_.ImageLow, {}};
+        recombineLayers(state_.ImageHigh, ahead.recombined,
+                        intensityOfItem(controls_.itemIndex("RadioGroup1")),
+                        parseEditInteger(controls_.text("BG")).value_or(0));
+        if (controls_.checked("CheckBoxGaussian")) {
+            ahead.denoised = ahead.recombined;
+            applyGaussianFilter(ahead.denoised);
+        }
+        return ahead;
+    } catch (const std::bad_alloc&) {
+        return std::nullopt;  // DecalageFFFF meets the shortage in its own turn
+    }
+}
+
+void SolarImageProcessorForm::DecalageFFFF(std::optional<RightAhead> ahead) {
     state_.HighLayerBitmapBKP = state_.ImageHigh;
     state_.BGVal = parseEditInteger(controls_.text("BG")).value_or(0);
-    recombineLayers(state_.ImageHigh, state_.ImageLow,
-                    intensityOfItem(controls_.itemIndex("RadioGroup1")), state_.BGVal);
+    if (ahead) {
+        state_.ImageLow = std::move(ahead->recombined);
+    } else {
+        recombineLayers(state_.ImageHigh, state_.ImageLow,
+                        intensityOfItem(controls_.itemIndex("RadioGroup1")), state_.BGVal);
+    }
     host_.repaint(View::Right);
     state_.LowLayerBitmapBKP = state_.ImageLow;
     if (controls_.checked("CheckBoxGaussian")) {
-        applyGaussianFilter(state_.ImageLow);
+        if (ahead) {
+            state_.ImageLow = std::move(ahead->denoised);
+        } else {
+            applyGaussianFilter(state_.ImageLow);
+        }
         host_.repaint(View::Right);
     }
     state_.LowLayerBitmapBKPOrig = state_.ImageLow;
@@ -192,7 +231,8 @@ void SolarImageProcessorForm::DecalageFFFF() {
 
 void SolarImageProcessorForm::lockIntakeControls() {
     for (const char* name :
-         {"ButtonLoadImage", "CameraBit", "BG", "RadioGroup1", "CheckBoxGaussian"}) {
+         {"ButtonLoadImage", "CameraBit", "BG", "RadioGroup1", "CheckBoxGaussian",
+          "CheckBoxSharpen", "EditSharpenLR", "EditSharpenUnsharp"}) {
         controls_.setEnabled(name, false);
     }
 }
@@ -204,7 +244,7 @@ void SolarImageProcessorForm::LoadProminenceImageAsLow() {
         return;
     }
     if (chosen->empty()) {
-        host_.showMessage("No selection!");
+        host_.refuse("No selection!");
         return;
     }
     Bitmap32 prominences;
@@ -214,11 +254,11 @@ void SolarImageProcessorForm::LoadProminenceImageAsLow() {
                           ? decodeFits(*chosen)
                           : decodePng(*chosen, PngGrayGamma::Skip);
     } catch (const std::exception&) {
-        host_.showMessage("Error when loading second image!");
+        host_.refuse("Error when loading second image!");
         return;
     }
     if (state_.LowLayerBitmap.empty()) {
-        host_.showMessage("Error when loading second image!");
+        host_.refuse("Error when loading second image!");
         return;
     }
     if (prominences.width() != state_.LowLayerBitmap.width() ||

@@ -86,7 +86,8 @@ void SolarImageProcessorForm::saveViewResult(View view, const Bitmap32& image,
         return;
     }
     state_.SFX = controls_.text("EditSuffix");
-    saveResult16(fullDepth, state_.LoadedImagePath, baseName, state_.SFX, *fullDepthFormat_);
+    saveResult16(fullDepth, state_.LoadedImagePath, baseName, state_.SFX, *fullDepthFormat_,
+                 resultFolder_);
 }
 
 void SolarImageProcessorForm::colourAtFullDepth(View view, const std::vector<Color32>& palette,

@@ -47,6 +47,7 @@ void SolarImageProcessorForm::readControlSettings() {
                     name, settings_.readBool(kControlsSection, name, controls_.checked(name)));
         }
     }
+    readSharpenSettings();
 }
 
 void SolarImageProcessorForm::storeLoadSettings(const std::string& folder) {
@@ -63,14 +64,24 @@ void SolarImageProcessorForm::storeLoadSettings(const std::string& folder) {
                 settings_.writeBool(kControlsSection, name, controls_.checked(name));
         }
     }
+    storeSharpenSettings();
 }
 
 void SolarImageProcessorForm::SaveImageFileName(const Bitmap32& image,
                                                 const std::string& loadedImagePath,
                                                 const std::string& baseName) {
+    saveJob(image, loadedImagePath, baseName)();
+}
+
+std::function<void()> SolarImageProcessorForm::saveJob(const Bitmap32& image,
+                                                       const std::string& loadedImagePath,
+                                                       const std::string& baseName) {
     state_.SFX = controls_.text("EditSuffix");
-    saveResult(image, loadedImagePath, baseName, state_.SFX,
-               controls_.itemIndex("RadioGroupSavings"));
+    // The copy of the image shares its pixels.
+    return [image, loadedImagePath, baseName, suffix = state_.SFX,
+            format = controls_.itemIndex("RadioGroupSavings"), folder = resultFolder_] {
+        saveResult(image, loadedImagePath, baseName, suffix, format, folder);
+    };
 }
 
 void SolarImageProcessorForm::ButtonJustSaveClick() {

@@ -6,6 +6,7 @@
 
 #include "fixture_files.h"
 #include "image/bmp_writer.h"
+#include "image/png_writer.h"
 #include "script_harness.h"
 
 namespace pyrelume {
@@ -30,9 +31,12 @@ TEST(ColorizeDir, ColoursAFolderWithTheNamedPaletteAndReportsProgress) {
 
     const CommandRun run = colorizeDir(home.path(), {folder.string(), "--palette", "user2"});
     EXPECT_EQ(run.status, 0) << run.err;
-    EXPECT_EQ(run.out, "1/2 " + (folder / "a.bmp").string() + "\n2/2 " +
-                           (folder / "b.tif").string() +
-                           "\nBatch colorization completed successfully.\n");
+    EXPECT_TRUE(run.out.starts_with(
+        "1/2 " + (folder / "a.bmp").string() + " -> " + (folder / "a-Clr.png").string() + "\n2/2 " +
+        (folder / "b.tif").string() + " -> " + (folder / "b-Clr.png").string() +
+        "\n2 of 2 files coloured, 0 failed, in "))
+        << run.out;
+    EXPECT_TRUE(run.out.ends_with(" s\nBatch colorization completed successfully.\n")) << run.out;
     EXPECT_EQ(readRgbaPng(folder / "a-Clr.png").pixel(0, 0), color32(255, 250, 200, 100));
     EXPECT_EQ(readRgbaPng(folder / "b-Clr.png").pixel(0, 0), color32(255, 10, 20, 30));
 }
@@ -58,13 +62,53 @@ TEST(ColorizeDir, RefusesWhatItCannotDo) {
          "User1, User2, User3 (see pyrelume-cli colorize-dir --help)\n"},
         {{(home / "empty").string(), "--palette", "Dark"},
          1,
-         "pyrelume-cli: cannot open file " + (home / "HalphaPaletteDark.bmp").string()},
+         "pyrelume-cli colorize-dir: cannot open file " +
+             (home / "HalphaPaletteDark.bmp").string()},
+        {{(home / "empty").string(), "--palette", "User2", "--jobs", "0"},
+         2,
+         "pyrelume-cli colorize-dir: --jobs: \"0\" is not a whole number from 1 to 1024"},
     };
     for (const auto& c : cases) {
         const CommandRun run = colorizeDir(home.path(), c.arguments);
         EXPECT_EQ(run.status, c.status);
         EXPECT_TRUE(run.err.starts_with(c.err)) << run.err;
     }
+}
+
+TEST(ColorizeDir, NamesAndSkipsABadFileAndLeavesEarlierOutputsAlone) {
+    fixtures::TempFolder home;
+    Bitmap32 strip(1, 2, color32(255, 1, 2, 3));
+    fixtures::writeBytes(home / "User2.bmp", encodeBmp(strip));
+    const fs::path folder = home / "night";
+    fs::create_directory(folder);
+    const Bitmap32 grey(3, 2, color32(255, 9, 9, 255));
+    for (const char* name : {"c.bmp", "A.bmp"}) {
+        fixtures::writeBytes(folder / name, encodeBmp(grey));
+    }
+    fixtures::writeBytes(folder / "z-Clr.png", encodePng(grey, PngChannels::Rgb));
+    fixtures::writeBytes(folder / "b.bmp", {'B', 'M', 1, 2});
+    const auto coloured = [&](std::vector<std::string> options) {
+        options.insert(options.begin(), {folder.string(), "--palette", "User2"});
+        return colorizeDir(home.path(), options);
+    };
+
+    const CommandRun run = coloured({"--jobs", "2"});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_TRUE(
+        run.err.starts_with("pyrelume-cli colorize-dir: 2/3 " + (folder / "b.bmp").string() + ": "))
+        << run.err;
+    EXPECT_NE(run.out.find("3/3 " + (folder / "c.bmp").string() + " -> "), std::string::npos);
+    EXPECT_NE(run.out.find("\n2 of 3 files coloured, 1 failed, in "), std::string::npos) << run.out;
+    EXPECT_EQ(run.out.find("completed successfully"), std::string::npos);
+    for (const char* name : {"A-Clr.png", "c-Clr.png"}) {
+        EXPECT_TRUE(fs::exists(folder / name)) << name;
+    }
+    for (const char* name : {"b-Clr.png", "z-Clr-Clr.png"}) {
+        EXPECT_FALSE(fs::exists(folder / name)) << name;
+    }
+
+    EXPECT_EQ(coloured({"--include-outputs"}).status, 1);
+    EXPECT_TRUE(fs::exists(folder / "z-Clr-Clr.png"));
 }
 
 }  // namespace

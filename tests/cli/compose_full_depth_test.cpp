@@ -26,12 +26,12 @@ struct Frame {
     std::string file = (folder / "a.tif").string();
 
     explicit Frame(double axisRatio = 1.0) {
-        scene.blur = 2;
+        scene.seeingSigma = 2;
         scene.cameraBits = 12;
-        scene.rim = 0.05;
-        scene.prominence = 0.08 * scene.disk;
+        scene.rimLevel = 0.05 * scene.diskLevel;
+        scene.prominenceLevel = 0.08 * scene.diskLevel;
         scene.prominenceHeight = 0.6;
-        scene.axisRatio = axisRatio;
+        scene.flattening = 1 - 1 / axisRatio;
         scene.ovalAngle = 1.1;
         fixtures::writeGrayTiff(file, scene.width, scene.height, 16, fixtures::syntheticSun(scene));
         Bitmap32 strip(1, 256);

@@ -5,6 +5,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "compose_night.h"
 #include "fits_fixture.h"
 #include "fixture_files.h"
 #include "script_harness.h"
@@ -15,39 +16,27 @@ namespace {
 
 namespace fs = std::filesystem;
 
-CommandRun compose(const fs::path& home, const std::vector<std::string>& arguments) {
-    return runCommand(composeCommand, home, arguments);
-}
-
-// A night of three frames, one of them broken, with a disk of radius 60 at (100, 90).
-struct Night {
-    fixtures::TempFolder folder;
-    std::vector<std::string> files;
-
-    Night() {
-        const fixtures::SunScene scene{200, 180, 100, 90, 60, 2};
-        const auto samples = fixtures::syntheticSun(scene);
-        for (const char* name : {"a.tif", "b.png"}) {
-            files.push_back((folder / name).string());
-        }
-        fixtures::writeGrayTiff(files[0], scene.width, scene.height, 16, samples);
-        fixtures::writeGrayPng(files[1], scene.width, scene.height, 16, samples);
-        files.push_back((folder / "broken.tif").string());
-        fixtures::writeBytes(files[2], {'I', 'I', 42, 0, 1, 2});
-    }
-    bool made(const std::string& name) const { return fs::exists(folder / "processed" / name); }
-};
-
 TEST(Compose, ComposesEveryGoodFileAndReportsTheBadOne) {
     Night night;
     const CommandRun run = compose(
         night.folder.path(), {night.files[0], night.files[1], night.files[2], "--camera-bit", "12",
                               "--format", "png", "--no-blend", "--jobs", "2"});
     EXPECT_EQ(run.status, 1);
-    EXPECT_NE(run.out.find("2 of 3 files composed\n"), std::string::npos) << run.out;
-    EXPECT_NE(run.out.find(night.files[0] + ": Disk: Center=("), std::string::npos) << run.out;
     EXPECT_TRUE(
-        run.err.starts_with("pyrelume-cli: " + night.files[2] + ": Error when loading image! "))
+        run.out.starts_with("settings: --camera-bit 12 --limb auto --no-blend --colorize "
+                            "none --format png --suffix -\n"))
+        << run.out;
+    EXPECT_NE(run.out.find("] " + night.files[0] +
+                           ": Image-8BitHigh-a.png Un-BlendedVersion-a.png (Disk: Center=("),
+              std::string::npos)
+        << run.out;
+    EXPECT_NE(run.out.find("\n2 of 3 files composed, 1 failed, 0 skipped, in "), std::string::npos)
+        << run.out;
+    EXPECT_TRUE(run.out.ends_with(" s\nresults in " + (night.folder / "processed").string() + "\n"))
+        << run.out;
+    EXPECT_TRUE(run.err.starts_with("pyrelume-cli compose: [") &&
+                run.err.find("] " + night.files[2] + ": Error when loading image! ") !=
+                    std::string::npos)
         << run.err;
     for (const char* name : {"Image-8BitHigh-a.png", "Un-BlendedVersion-a.png",
                              "Image-8BitHigh-b.png", "Un-BlendedVersion-b.png"}) {
@@ -57,15 +46,30 @@ TEST(Compose, ComposesEveryGoodFileAndReportsTheBadOne) {
     EXPECT_FALSE(fs::exists(night.folder / "pyrelume.ini")) << "the user's settings stay";
 }
 
-TEST(Compose, ThreePointsColouringAndSuffix) {
+// A frame that loads and then fails leaves none of its results, not even the load's.
+TEST(Compose, AFrameThatFailsAfterItsLoadLeavesNothing) {
     Night night;
-    const CommandRun run =
-        compose(night.folder.path(), {night.files[0], "--limb", "40,90,100,30,160,90", "--colorize",
-                                      "both", "--negative", "--suffix", "-n1-"});
-    // No palette strip beside the program: the negative colouring reports it.
-    EXPECT_EQ(run.status, 1);
-    EXPECT_TRUE(night.made("BlendedVersion-n1-a.jpg"));
-    EXPECT_NE(run.err.find("cannot open file"), std::string::npos) << run.err;
+    fixtures::writeGrayTiff(night.folder / "dark.tif", 200, 180, 16,
+                            std::vector<std::uint16_t>(200 * 180, 40));
+    const struct {
+        std::vector<std::string> arguments;
+        std::string why;
+    } cases[] = {
+        {{(night.folder / "dark.tif").string()}, ": No solar disk found: "},
+        // No palette strip beside the program: the colouring fails.
+        {{night.files[0], "--limb", "40,90,100,30,160,90", "--colorize", "both", "--negative",
+          "--suffix", "-n1-"},
+         ": cannot open file"},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> arguments = c.arguments;
+        arguments.insert(arguments.end(), {"--camera-bit", "12"});
+        const CommandRun run = compose(night.folder.path(), arguments);
+        EXPECT_EQ(run.status, 1);
+        EXPECT_NE(run.err.find(c.why), std::string::npos) << run.err;
+        EXPECT_NE(run.out.find("0 of 1 files composed, 1 failed"), std::string::npos) << run.out;
+        EXPECT_FALSE(fs::exists(night.folder / "processed")) << c.why;
+    }
 }
 
 TEST(Compose, FitsFramesLoadLikeTiffFrames) {

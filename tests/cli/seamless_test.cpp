@@ -19,11 +19,11 @@ struct SeamlessSession : LoadedSession {
     fixtures::SunScene scene{260, 240, 130.3, 120.6, 90, 4};
 
     explicit SeamlessSession(double axisRatio = 1.0) : LoadedSession("12") {
-        scene.disk = 40000;
-        scene.blur = 3;
-        scene.rim = 0.06;
+        scene.diskLevel = 40000;
+        scene.seeingSigma = 3;
+        scene.rimLevel = 0.06 * scene.diskLevel;
         scene.cameraBits = 12;
-        scene.axisRatio = axisRatio;
+        scene.flattening = 1 - 1 / axisRatio;
         scene.ovalAngle = 0.4;
         fixtures::writeGrayTiff(source, scene.width, scene.height, 16,
                                 fixtures::syntheticSun(scene));

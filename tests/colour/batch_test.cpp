@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -75,25 +76,21 @@ TEST(ListBatchFiles, TakesBmpThenJpgThenPngThenTifFilesOfTheFolderItself) {
     for (const std::string& file : files) {
         EXPECT_EQ(fs::path(file).parent_path(), folder.path()) << file;
     }
-    std::vector<std::string> names = namesOf(files);
-    ASSERT_EQ(names.size(), 6u);
-    // Within one ending the file system's order holds, which the test cannot choose.
-    std::sort(names.begin(), names.begin() + 2);
-    std::sort(names.begin() + 3, names.begin() + 5);
-    EXPECT_EQ(names,
+    EXPECT_EQ(namesOf(files),
               (std::vector<std::string>{"a.bmp", "e.Bmp", "c.jpg", "b.png", "d.PNG", "X.TIF"}));
 }
 
-TEST(ListBatchFiles, KeepsTheEnumerationOrderWithinOneEnding) {
+// Name order without regard to case, as upper case compares: "-" before ".", "_" after the
+// letters, digits one by one; names that differ only in case by their bytes.
+TEST(ListBatchFiles, TakesTheNamesOfOneEndingInNameOrderWithoutRegardToCase) {
     fixtures::TempFolder folder;
-    for (int i = 0; i < 20; ++i) {
-        touch(folder / ("p" + std::to_string(i) + ".png"));
+    for (const char* name : {"b.png", "_x.png", "a2.png", "A10.png", "a.png", "A.PNG", "C.PNG",
+                             "a-Clr.png", "z.bmp"}) {
+        touch(folder / name);
     }
-    std::vector<std::string> enumerated;
-    for (const auto& entry : fs::directory_iterator(folder.path())) {
-        enumerated.push_back(entry.path().string());
-    }
-    EXPECT_EQ(listBatchFiles(folder.path().string()), enumerated);
+    EXPECT_EQ(namesOf(listBatchFiles(folder.path().string())),
+              (std::vector<std::string>{"z.bmp", "a-Clr.png", "A.PNG", "a.png", "A10.png", "a2.png",
+                                        "b.png", "C.PNG", "_x.png"}));
 }
 
 TEST(ListBatchFiles, NamesAFolderItCannotList) {
@@ -236,6 +233,38 @@ TEST_P(ColorizeFiles, StopsWhenTheCounterCallbackFails) {
                  std::runtime_error);
     EXPECT_EQ(counts, (std::vector<int>{1, 2}));
     EXPECT_EQ(outputsPresent(), (std::vector<std::string>{"a-Clr.png"}));
+}
+
+// The command line's batch: a file that fails is reported and the others are coloured, and the
+// outputs of an earlier run are left alone.
+TEST_P(ColorizeFiles, SkipsAndReportsFilesThatFailWhenAskedTo) {
+    writeImage(folder / "a.bmp", grey(10, 255));
+    fixtures::writeBytes(folder / "b.png", {0x89, 'P', 'N', 'G', 1, 2, 3});
+    writeImage(folder / "c.png", grey(30, 255));
+    writeImage(folder / "old-Clr.png", grey(50, 255));
+    fs::create_directories(folder / "d-Clr.png");
+    writeImage(folder / "d.tif", grey(40, 255));
+    std::vector<std::string> finished;
+    int listed = 0;
+    const BatchListener listener{
+        .listed = [&](int files) { listed = files; },
+        .counted = {},
+        .finished =
+            [&](const std::string& input, const std::optional<std::string>& failure) {
+                finished.push_back(fs::path(input).filename().string() +
+                                   (failure ? " failed" : ""));
+            }};
+    const BatchSummary summary = colorizeFolder(
+        folder.path().string(), rampPalette(true),
+        {.onFailure = BatchFailure::SkipsTheFile, .includeOutputs = false, .workers = GetParam()},
+        listener);
+    EXPECT_EQ(listed, 4);
+    EXPECT_EQ(summary.listed, 4);
+    EXPECT_EQ(summary.failed, 2);
+    EXPECT_EQ(finished,
+              (std::vector<std::string>{"a.bmp", "b.png failed", "c.png", "d.tif failed"}));
+    EXPECT_EQ(outputsPresent(),
+              (std::vector<std::string>{"a-Clr.png", "c-Clr.png", "d-Clr.png", "old-Clr.png"}));
 }
 
 }  // namespace

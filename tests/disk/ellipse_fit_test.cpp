@@ -84,9 +84,9 @@ TEST(EllipseFit, RefusesWhatIsNoSolarDisk) {
 
 fixtures::SunScene ovalScene(double axisRatio) {
     fixtures::SunScene scene{400, 380, 201.5, 188.2, 150, 3};
-    scene.axisRatio = axisRatio;
+    scene.flattening = 1 - 1 / axisRatio;
     scene.ovalAngle = 0.6;
-    scene.blur = 2;
+    scene.seeingSigma = 2;
     return scene;
 }
 

@@ -60,12 +60,12 @@ protected:
         scene.centreX = scene.width / 2.0 + 0.3;
         scene.centreY = scene.height / 2.0 - 0.4;
         scene.radius = f.radius;
-        scene.disk = f.disk;
-        scene.prominence = f.prominence * f.disk;
-        scene.blur = f.blur;
-        scene.axisRatio = f.axisRatio;
+        scene.diskLevel = f.disk;
+        scene.prominenceLevel = f.prominence * f.disk;
+        scene.seeingSigma = f.blur;
+        scene.flattening = 1 - 1 / f.axisRatio;
         scene.ovalAngle = 0.5;
-        scene.rim = f.rim;
+        scene.rimLevel = f.rim * scene.diskLevel;
         scene.cameraBits = f.cameraBits;
         const auto samples = fixtures::syntheticSun(scene);
         source = fixtures::grayImage16(scene.width, scene.height, samples);
@@ -143,7 +143,8 @@ TEST_P(OvalFrame, FollowsTheLimbWithoutACrescent) {
                 const double across =
                     dy * std::cos(scene.ovalAngle) - dx * std::sin(scene.ovalAngle);
                 const double r = std::hypot(dx, dy);
-                const double scaled = std::hypot(along, across * scene.axisRatio) / scene.radius;
+                const double scaled =
+                    std::hypot(along, across / (1 - scene.flattening)) / scene.radius;
                 if (std::abs(across) < 0.35 * r && std::lround(r - r / scaled) == d) {
                     sum += image.sample(x, y);
                     ++count;

@@ -172,7 +172,7 @@ TEST_F(MainWindowTest, NoControlOverlapsAnother) {
 TEST_F(MainWindowTest, SeamlessBoxIsStoredAndInsertUsesIt) {
     window.show();
     fixtures::SunScene scene{240, 200, 120, 100, 80, 5};
-    scene.blur = 2.5;
+    scene.seeingSigma = 2.5;
     fixtures::writeGrayTiff(home / "sun.tif", 240, 200, 16, fixtures::syntheticSun(scene));
     window.controls().setText("CameraBit", "12");
     host.queueDialog((home / "sun.tif").string());

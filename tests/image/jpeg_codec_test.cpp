@@ -86,6 +86,23 @@ TEST(JpegWriter, WritesWhatLibjpegWritesFromTheRedGreenAndBlueBytes) {
         << "the default quality is 95";
 }
 
+// A bitmap kept as gray bytes is spread to colour rows in batches; the file stays the one
+// libjpeg writes from its colour bytes, for heights on both sides of a batch.
+TEST(JpegWriter, WritesAGrayBitmapAsItsColourBytes) {
+    for (const auto& [width, height] : {std::pair{1, 1}, {37, 16}, {300, 17}, {9, 40}}) {
+        const Bitmap32 random = fixtures::randomImage(width, height, 12);
+        Bitmap32 gray = Bitmap32::gray(width, height, 0x00);
+        for (int y = 0; y < height; ++y) {
+            for (int x = 0; x < width; ++x) {
+                gray.grayRow(y)[x] = greenOf(random.pixel(x, y));
+            }
+        }
+        const Bytes expected =
+            fixtures::plainJpeg(rgbOf(gray), width, height, JpegSamples::Rgb, 95);
+        EXPECT_EQ(encodeJpeg(gray), expected) << width << " x " << height;
+    }
+}
+
 TEST(JpegWriter, PixelsComeBackClose) {
     const Bitmap32 image = ramps(64, 48);
     const fixtures::JpegFacts facts = fixtures::readJpegPlainly(encodeJpeg(image));

@@ -11,11 +11,22 @@
 
 namespace pyrelume::fixtures {
 
+// A scripted Host that also keeps the texts of the refusals among its messages.
+class RefusalNotingHost : public ScriptedHost {
+public:
+    using ScriptedHost::ScriptedHost;
+    std::vector<std::string> refusals;
+    void refuse(const std::string& text) override {
+        refusals.push_back(text);
+        ScriptedHost::refuse(text);
+    }
+};
+
 // A main window with a scripted Host whose events are collected as lines.
 struct FormHarness {
     TempFolder home;
     std::vector<std::string> lines;
-    ScriptedHost host{[this](const std::string& line) { lines.push_back(line); }};
+    RefusalNotingHost host{[this](const std::string& line) { lines.push_back(line); }};
     Controls controls;
     SolarImageProcessorForm form{controls, host, home.path()};
 

@@ -13,7 +13,7 @@
 namespace pyrelume::fixtures {
 
 void writeGrayTiff(const std::filesystem::path& path, int width, int height, int bitsPerSample,
-                   const std::vector<std::uint16_t>& samples) {
+                   const std::vector<std::uint16_t>& samples, TiffCompression compression) {
     TIFF* tiff = TIFFOpen(path.c_str(), "w");
     if (!tiff) {
         throw std::runtime_error("cannot create " + path.string());
@@ -24,6 +24,9 @@ void writeGrayTiff(const std::filesystem::path& path, int width, int height, int
     TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, bitsPerSample);
     TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISBLACK);
     TIFFSetField(tiff, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+    if (compression == TiffCompression::Lzw) {
+        TIFFSetField(tiff, TIFFTAG_COMPRESSION, COMPRESSION_LZW);
+    }
     TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, TIFFDefaultStripSize(tiff, 0));
     std::vector<std::uint8_t> bytes;
     for (std::uint16_t sample : samples) {

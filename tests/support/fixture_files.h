@@ -7,10 +7,13 @@
 
 namespace pyrelume::fixtures {
 
-// Writes a small gray TIFF (one strip, no compression) for tests that need a
+enum class TiffCompression { None, Lzw };
+
+// Writes a gray TIFF in strips of libtiff's default size for tests and benchmarks that need a
 // source file: samples are row by row, top row first, 8 or 16 bits each.
 void writeGrayTiff(const std::filesystem::path& path, int width, int height, int bitsPerSample,
-                   const std::vector<std::uint16_t>& samples);
+                   const std::vector<std::uint16_t>& samples,
+                   TiffCompression compression = TiffCompression::None);
 
 // The same as an 8- or 16-bit gray PNG, with a gAMA chunk when gama is not 0.
 void writeGrayPng(const std::filesystem::path& path, int width, int height, int bitsPerSample,

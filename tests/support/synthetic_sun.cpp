@@ -3,99 +3,129 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <random>
 
 namespace pyrelume::fixtures {
-
 namespace {
 
-constexpr double kSky = 600.0;
-constexpr int kProminences = 7;
+// Mottling of the chromosphere: plane waves of 3 to 12 pixels, in directions and phases fixed
+// by the seed, averaging to 0.
+struct Mottling {
+    static constexpr int kWaves = 16;
+    double kx[kWaves], ky[kWaves], phase[kWaves];
 
-// The scene before the seeing and the camera: disk, rim, prominences and sky.
-double sceneLevel(const SunScene& scene, int x, int y) {
-    const double dx = x - scene.centreX;
-    const double dy = y - scene.centreY;
-    // The distance from the centre in units of the limb, along the oval's axes.
-    const double along = dx * std::cos(scene.ovalAngle) + dy * std::sin(scene.ovalAngle);
-    const double across = -dx * std::sin(scene.ovalAngle) + dy * std::cos(scene.ovalAngle);
-    const double r = std::hypot(along, across * scene.axisRatio) / scene.radius;
-    double level = kSky;
-    if (r <= 1.0) {
-        const double mu = std::sqrt(1.0 - r * r);
-        return level + scene.disk * (1.0 - 0.55 * (1.0 - mu));
-    }
-    const double outside = (r - 1.0) * scene.radius;  // pixels beyond the limb
-    if (scene.rim > 0 && outside < scene.rimWidth) {
-        level += scene.rim * scene.disk * (1.0 - outside / scene.rimWidth);
-    }
-    if (r < 1.0 + scene.prominenceHeight) {
-        // Prominences: faint arches a few percent of the disk, at fixed angles.
-        const double angle = std::atan2(dy, dx);
-        const double height = (r - 1.0) / scene.prominenceHeight;
-        for (int p = 0; p < kProminences; ++p) {
-            const double at = 2.0 * std::numbers::pi * (p + 0.3 * (scene.seed % 3)) / kProminences;
-            const double off = std::remainder(angle - at, 2.0 * std::numbers::pi);
-            const double width = 0.05 * (1.0 - height);
-            if (std::abs(off) < width) {
-                level += scene.prominence * (1.0 - height) * (1.0 - std::abs(off) / width);
-            }
+    explicit Mottling(unsigned seed) {
+        std::mt19937 random(seed);
+        std::uniform_real_distribution<double> unit(0.0, 1.0);
+        for (int i = 0; i < kWaves; ++i) {
+            const double period = 3.0 + 9.0 * unit(random);
+            const double angle = 2.0 * std::numbers::pi * unit(random);
+            kx[i] = 2.0 * std::numbers::pi * std::cos(angle) / period;
+            ky[i] = 2.0 * std::numbers::pi * std::sin(angle) / period;
+            phase[i] = 2.0 * std::numbers::pi * unit(random);
         }
     }
-    return level;
-}
-
-// A Gaussian blur of the given sigma, row by row and then column by column, the edges
-// extended.
-void blur(std::vector<double>& levels, int width, int height, double sigma) {
-    const int reach = static_cast<int>(std::ceil(3 * sigma));
-    std::vector<double> kernel(2 * reach + 1);
-    double total = 0;
-    for (int i = -reach; i <= reach; ++i) {
-        total += kernel[i + reach] = std::exp(-0.5 * i * i / (sigma * sigma));
-    }
-    for (double& k : kernel) {
-        k /= total;
-    }
-    std::vector<double> pass(levels.size());
-    const auto convolve = [&](const std::vector<double>& from, std::vector<double>& to, int step,
-                              int count, int lines, int lineStep) {
-        for (int line = 0; line < lines; ++line) {
-            for (int i = 0; i < count; ++i) {
-                double sum = 0;
-                for (int k = -reach; k <= reach; ++k) {
-                    const int at = std::clamp(i + k, 0, count - 1);
-                    sum += kernel[k + reach] * from[static_cast<std::size_t>(line) * lineStep +
-                                                    static_cast<std::size_t>(at) * step];
-                }
-                to[static_cast<std::size_t>(line) * lineStep + static_cast<std::size_t>(i) * step] =
-                    sum;
-            }
+    double at(double x, double y) const {
+        double sum = 0;
+        for (int i = 0; i < kWaves; ++i) {
+            sum += std::sin(kx[i] * x + ky[i] * y + phase[i]);
         }
-    };
-    convolve(levels, pass, 1, width, height, width);
-    convolve(pass, levels, width, height, width, 1);
+        return sum / std::sqrt(kWaves / 2.0);
+    }
+};
+
+// A separable Gaussian blur with the edge samples repeated, in double.
+void blurGaussian(std::vector<double>& image, int width, int height, double sigma) {
+    const int radius = static_cast<int>(std::ceil(4 * sigma));
+    std::vector<double> kernel(2 * radius + 1);
+    double sum = 0;
+    for (int i = -radius; i <= radius; ++i) {
+        sum += kernel[i + radius] = std::exp(-i * i / (2 * sigma * sigma));
+    }
+    for (double& weight : kernel) {
+        weight /= sum;
+    }
+    std::vector<double> pass(image.size());
+    auto at = [width](int x, int y) { return static_cast<std::size_t>(y) * width + x; };
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            double acc = 0;
+            for (int i = -radius; i <= radius; ++i) {
+                acc += kernel[i + radius] * image[at(std::clamp(x + i, 0, width - 1), y)];
+            }
+            pass[at(x, y)] = acc;
+        }
+    }
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            double acc = 0;
+            for (int i = -radius; i <= radius; ++i) {
+                acc += kernel[i + radius] * pass[at(x, std::clamp(y + i, 0, height - 1))];
+            }
+            image[at(x, y)] = acc;
+        }
+    }
 }
 
 }  // namespace
 
 std::vector<std::uint16_t> syntheticSun(const SunScene& scene) {
     std::vector<double> levels(static_cast<std::size_t>(scene.width) * scene.height);
+    std::uint32_t noise = scene.seed * 2654435761u + 1;
+    constexpr double kSky = 600.0;
+    const Mottling mottling(scene.seed);
+    const double verticalScale = 1.0 / (1.0 - scene.flattening);
     for (int y = 0; y < scene.height; ++y) {
         for (int x = 0; x < scene.width; ++x) {
-            levels[static_cast<std::size_t>(y) * scene.width + x] = sceneLevel(scene, x, y);
+            noise = noise * 1664525u + 1013904223u;
+            // Along the long axis and across it, the latter stretched to make the disk round.
+            const double dx = (x - scene.centreX) * std::cos(scene.ovalAngle) +
+                              (y - scene.centreY) * std::sin(scene.ovalAngle);
+            const double dy = ((y - scene.centreY) * std::cos(scene.ovalAngle) -
+                               (x - scene.centreX) * std::sin(scene.ovalAngle)) *
+                              verticalScale;
+            const double r = std::hypot(dx, dy) / scene.radius;
+            double level = kSky + static_cast<double>(noise >> 24) * scene.grain / 256.0;
+            if (r <= 1.0) {
+                const double mu = std::sqrt(1.0 - r * r);
+                level +=
+                    scene.diskLevel * (1.0 - 0.55 * (1.0 - mu)) *
+                    (scene.fineStructure > 0 ? 1.0 + scene.fineStructure * mottling.at(x, y) : 1.0);
+            } else if (r < 1.0 + scene.prominenceHeight) {
+                if ((r - 1.0) * scene.radius < 3.0) {
+                    level += scene.rimLevel;
+                }
+                // Prominences: faint arches a few percent of the disk, at fixed angles.
+                const double angle = std::atan2(dy, dx) + scene.ovalAngle;
+                const double height = (r - 1.0) / scene.prominenceHeight;
+                for (int p = 0; p < scene.prominences; ++p) {
+                    const double at =
+                        2.0 * std::numbers::pi * (p + 0.3 * (scene.seed % 3)) / scene.prominences;
+                    const double off = std::remainder(angle - at, 2.0 * std::numbers::pi);
+                    const double width = 0.05 * (1.0 - height);
+                    if (std::abs(off) < width) {
+                        level +=
+                            scene.prominenceLevel * (1.0 - height) * (1.0 - std::abs(off) / width);
+                    }
+                }
+            }
+            levels[static_cast<std::size_t>(y) * scene.width + x] = level;
         }
     }
-    if (scene.blur > 0) {
-        blur(levels, scene.width, scene.height, scene.blur);
+    if (scene.seeingSigma > 0) {
+        blurGaussian(levels, scene.width, scene.height, scene.seeingSigma);
     }
+    std::mt19937 random(scene.seed);
+    std::normal_distribution<double> gaussian(0.0, scene.noise * 65535.0);
+    const double step = std::ldexp(1.0, 16 - scene.cameraBits);
     std::vector<std::uint16_t> samples(levels.size());
-    std::uint32_t noise = scene.seed * 2654435761u + 1;
-    const int dropped = 16 - scene.cameraBits;
     for (std::size_t i = 0; i < levels.size(); ++i) {
-        noise = noise * 1664525u + 1013904223u;
-        const double level = levels[i] + static_cast<double>(noise >> 24) * scene.noise / 256.0;
-        const auto sample = static_cast<std::uint16_t>(std::clamp(level, 0.0, 65535.0));
-        samples[i] = static_cast<std::uint16_t>(sample >> dropped << dropped);
+        double level = levels[i] + (scene.noise > 0 ? gaussian(random) : 0.0);
+        level = std::clamp(level, 0.0, scene.clipLevel);
+        if (scene.cameraBits < 16) {
+            level = std::floor(level / step) * step;
+        }
+        samples[i] = static_cast<std::uint16_t>(level);
     }
     return samples;
 }

@@ -10,25 +10,34 @@ namespace pyrelume::fixtures {
 // A full-disk H-alpha frame as a camera writes it in 16-bit samples: a
 // limb-darkened disk of the given radius centred at (centreX, centreY), a few
 // faint prominences beyond the limb, a dark sky and a little noise. The same
-// arguments always give the same samples. The fields after `seed` model what
-// real captures add; their defaults leave the frame as described.
+// arguments always give the same samples.
+//
+// The fields after the seed make the frames sharpening is judged on; their
+// defaults leave the frame as above. They are applied in this order: fine
+// structure and a spicule rim on the scene, the seeing blur, Gaussian noise,
+// clipping at clipLevel, then the camera's bit depth (samples of fewer bits
+// sit in the top bits, as capture programs write them).
 struct SunScene {
     int width = 1024;
     int height = 1024;
     double centreX = 512;
     double centreY = 512;
-    double radius = 400;  // the major semi-axis of an oval disk
+    double radius = 400;
     unsigned seed = 1;
-    double disk = 52000;             // what the disk adds to the sky at its centre
-    double prominence = 2500;        // what the prominences add at their base
+
+    int prominences = 7;             // faint arches at fixed angles
+    double diskLevel = 52000;        // what the disk adds to the sky at its centre
+    double grain = 256;              // range of the uniform noise of the sharp scene
+    double fineStructure = 0;        // contrast of the disk's mottling, as a fraction
+    double rimLevel = 0;             // brightness of a 3-pixel spicule rim beyond the limb
+    double flattening = 0;           // 0.02: the disk 2 % shorter across than along ovalAngle
+    double ovalAngle = 0;            // direction of the disk's long axis, radians from x toward y
+    double prominenceLevel = 2500;   // what the prominences add at their base
     double prominenceHeight = 0.12;  // how far they rise, as a part of the radius
-    double blur = 0;                 // sigma of the seeing's Gaussian blur, pixels
-    double axisRatio = 1;            // major / minor semi-axis of the disk
-    double ovalAngle = 0;            // direction of the major axis, radians
-    double rim = 0;                  // the spicule rim's level at the limb, as a part of `disk`
-    double rimWidth = 4;             // pixels over which the rim fades outward
-    int cameraBits = 16;             // 12: the camera's samples fill the top 12 bits
-    double noise = 256;              // span of the uniform noise, in sample units
+    double seeingSigma = 0;          // Gaussian seeing blur, pixels
+    double noise = 0;                // Gaussian noise, fraction of full scale
+    double clipLevel = 65535;        // the sensor's top
+    int cameraBits = 16;
 };
 
 std::vector<std::uint16_t> syntheticSun(const SunScene& scene);

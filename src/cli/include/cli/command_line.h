@@ -26,12 +26,35 @@ std::string usageErrorLine(const CLI::App& app, const std::string& why);
 CLI::Validator oneOfNumbers(const std::vector<int>& numbers);
 CLI::Validator numberInRange(int lowest, int highest);
 
-// A value named by one word of `words` in any letter case, handed on as that word's index.
-CLI::Validator wordIndex(const std::vector<std::string>& words);
+// One word of `words`, in any letter case.
+CLI::Validator oneOfWords(const std::vector<std::string>& words);
 
-// An option taking one word of `words`, stored as its index.
+// An option taking one word of `words` in any letter case, handed on as its index.
+CLI::Option* addWordOption(CLI::App& app, const std::string& name,
+                           const std::vector<std::string>& words, const std::string& help,
+                           const std::function<void(int index)>& chosen);
 CLI::Option* addWordOption(CLI::App& app, const std::string& name, std::optional<int>& item,
                            const std::vector<std::string>& words, const std::string& help);
+
+// The K-th of N fixed slices of a list of files (counted from 1).
+struct Shard {
+    int index = 1;
+    int count = 1;
+
+    // The files of this slice: contiguous, in list order, the slices as even as can be.
+    std::vector<std::string> of(const std::vector<std::string>& files) const;
+};
+
+// `--shard K/N`, in the running group.
+CLI::Option* addShardOption(CLI::App& app, Shard& shard);
+
+// The group of the options that say how a run goes (how many jobs, which frames) rather than
+// what it makes; settingsLine leaves them out.
+inline constexpr const char* kRunningGroup = "Running";
+
+// The options that decide what a run makes, as they would be typed, with the values they got
+// from the command line or the settings file, or their defaults: "--camera-bit 12 --denoise".
+std::string settingsLine(const CLI::App& app);
 
 // An option that, left out, takes what the window stored under a key of the settings file.
 struct StoredFallback {

@@ -36,6 +36,13 @@ struct ComposeSettings {
     std::optional<int> format;   // item of RadioGroupSavings
     std::string suffix = "-";
     int jobs = 1;
+    bool skipExisting = false;
+    Shard shard;
+    // Sharpening before the split: given either, these two replace what the window stored
+    // (an "--lr" left out is then no deconvolution); noSharpen turns a stored one off.
+    std::optional<std::string> lucyRichardson;  // EditSharpenLR
+    std::vector<std::string> unsharpMasks;      // EditSharpenUnsharp, joined by ";"
+    bool noSharpen = false;                     // CheckBoxSharpen off
     bool seamless = false;  // CheckBoxSeamless: the seamless composite instead of the paste
     SeamlessOptions seamlessOptions;
     int depth = 8;           // bits a sample of the composite and colour results

@@ -1,8 +1,9 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <memory>
 #include <span>
-#include <vector>
 
 #include "image/color32.h"
 
@@ -20,15 +21,35 @@ inline constexpr int kMaxImageSide = 1 << 20;
 void checkImageSize(long long width, long long height);
 
 // A width x height raster of Color32 pixels, row by row, top row first.
+//
+// Copies share their pixels until one of them is written: the window's backups of a
+// picture cost nothing until the picture changes. A bitmap whose pixels all have red =
+// green = blue and one alpha may keep them as one gray byte each (see gray()); every
+// accessor still sees Color32 pixels. The Color32 rows of such a bitmap are made on
+// first use.
+//
+// As with any shared raster, a pointer or span from a non-const accessor is valid until
+// the bitmap is next copied, assigned or resized: write through it before copying.
 class Bitmap32 {
 public:
     Bitmap32() = default;
     Bitmap32(int width, int height, Color32 fill = 0);
+    Bitmap32(const Bitmap32&) = default;
+    Bitmap32& operator=(const Bitmap32&) = default;
+    // The bitmap moved from is left empty, 0 x 0.
+    Bitmap32(Bitmap32&& other) noexcept;
+    Bitmap32& operator=(Bitmap32&& other) noexcept;
+
+    // A bitmap of gray pixels (red = green = blue = the byte, alpha `alpha`), one byte
+    // a pixel. Its bytes are left for the caller to write through grayRow().
+    static Bitmap32 gray(int width, int height, std::uint8_t alpha);
 
     int width() const { return width_; }
     int height() const { return height_; }
     bool empty() const { return width_ == 0 || height_ == 0; }
-    std::size_t pixelCount() const { return pixels_.size(); }
+    std::size_t pixelCount() const {
+        return static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_);
+    }
 
     // Resizes to width x height (checked against the limits) and fills every pixel.
     void setSize(int width, int height, Color32 fill = 0);
@@ -36,26 +57,39 @@ public:
     // Back to 0 x 0, giving the memory back.
     void clear();
 
-    Color32 pixel(int x, int y) const { return pixels_[index(x, y)]; }
-    void setPixel(int x, int y, Color32 color) { pixels_[index(x, y)] = color; }
+    Color32 pixel(int x, int y) const;
+    void setPixel(int x, int y, Color32 color);
     bool contains(int x, int y) const { return x >= 0 && y >= 0 && x < width_ && y < height_; }
 
-    Color32* row(int y) { return pixels_.data() + index(0, y); }
-    const Color32* row(int y) const { return pixels_.data() + index(0, y); }
-    std::span<Color32> pixels() { return pixels_; }
-    std::span<const Color32> pixels() const { return pixels_; }
+    Color32* row(int y) { return writableColour() + index(0, y); }
+    const Color32* row(int y) const { return readableColour() + index(0, y); }
+    std::span<Color32> pixels() { return {writableColour(), pixelCount()}; }
+    std::span<const Color32> pixels() const { return {readableColour(), pixelCount()}; }
 
-    bool operator==(const Bitmap32&) const = default;
+    // True while the pixels are kept as gray bytes; then grayAlpha() is every pixel's
+    // alpha and grayRow() its rows.
+    bool isGray() const;
+    std::uint8_t grayAlpha() const;
+    const std::uint8_t* grayRow(int y) const;
+    // Requires isGray(); the bitmap stays gray.
+    std::uint8_t* grayRow(int y);
+
+    // True when both are the same size with the same pixels, however each keeps them.
+    bool operator==(const Bitmap32& other) const;
 
 private:
+    struct Storage;
+
     std::size_t index(int x, int y) const {
         return static_cast<std::size_t>(y) * static_cast<std::size_t>(width_) +
                static_cast<std::size_t>(x);
     }
+    const Color32* readableColour() const;
+    Color32* writableColour();
 
     int width_ = 0;
     int height_ = 0;
-    std::vector<Color32> pixels_;
+    std::shared_ptr<Storage> storage_;
 };
 
 }  // namespace pyrelume

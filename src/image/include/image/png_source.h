@@ -27,6 +27,10 @@ enum class PngAlpha { Opaque, Keep };
 Bitmap32 decodePng(const std::string& path, PngGrayGamma grayGamma = PngGrayGamma::Apply,
                    PngAlpha alpha = PngAlpha::Opaque);
 
+// The file's gAMA value (100000 / gamma), 0 when it has none; only the header is read.
+// Throws DecodeError as decodePng does.
+std::uint32_t pngGama(const std::string& path);
+
 // The 256-entry table for a gAMA value g (the identity when g is 0):
 // T[i] = 255 * (i / 255) ^ (1 / (2.2 * g / 100000)) in long double, rounded half to even.
 // The same file at full depth, with no gamma: 16-bit samples as stored, 8-bit ones (palettes

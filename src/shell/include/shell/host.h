@@ -30,6 +30,10 @@ public:
     virtual ~Host() = default;
 
     virtual void showMessage(const std::string& text) = 0;
+    // The message box of a command that stopped without doing its work: no image, a value or
+    // file it cannot take, nothing chosen. People see it as any other message; a batch counts
+    // it as a failure of the frame, whatever its words.
+    virtual void refuse(const std::string& text) { showMessage(text); }
     // A Yes/No box; Cancel when it was closed without either.
     virtual Answer confirm(const std::string& text) = 0;
     // The general error box: an error no handler caught.

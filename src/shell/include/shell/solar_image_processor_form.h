@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -15,6 +16,7 @@
 #include "image/image16.h"
 #include "image/image_format.h"
 #include "image/point.h"
+#include "sharpen/sharpen.h"
 #include "shell/controls.h"
 #include "shell/host.h"
 #include "shell/settings_file.h"
@@ -81,6 +83,10 @@ public:
     const WindowState& state() const { return state_; }
     Controls& controls() { return controls_; }
 
+    // Where results are written instead of the folder "processed" beside the source: a batch
+    // gathers one frame's results aside and shows them together once the frame succeeded.
+    void setResultFolder(std::filesystem::path folder) { resultFolder_ = std::move(folder); }
+
     // A click on the control `name`; false when it has no click handler.
     bool click(std::string_view name);
     // The control `name` lost the focus; false when it has no lose-focus handler.
@@ -141,7 +147,23 @@ private:
     void LoadImageAsTwoLayers(const std::string& fileName);
     void loadAsTwoLayers(const std::string& fileName, SourceFormat format);
     static Bitmap32 decodeSource(const std::string& fileName, SourceFormat format);
-    void DecalageFFFF();
+    // Sharpening before the split (form_sharpen.cpp). The settings of the sharpening
+    // controls, nothing active when they are off. Throws SharpenValueError, which the load
+    // reports before it reads the file, when they cannot be used.
+    SharpenSettings readSharpening() const;
+    // decodeSource, unchanged when nothing is to be sharpened; otherwise the file decoded at
+    // full depth, sharpened, and reduced to 8 bits as decodeSource would have.
+    static Bitmap32 decodeSharpened(const std::string& fileName, SourceFormat format,
+                                    const SharpenSettings& settings);
+    void readSharpenSettings();
+    void storeSharpenSettings();
+    // The right image of a load, worked out while the left one is being saved.
+    struct RightAhead {
+        Bitmap32 recombined;
+        Bitmap32 denoised;  // empty when the denoise is off
+    };
+    std::optional<RightAhead> recombineAhead() const;
+    void DecalageFFFF(std::optional<RightAhead> ahead = std::nullopt);
     void UpdateGradient();
     void LimitEditValue(std::string_view editName);
     void SetupImages(int width, int height);
@@ -186,6 +208,10 @@ private:
     void storeLoadSettings(const std::string& folder);
     void SaveImageFileName(const Bitmap32& image, const std::string& loadedImagePath,
                            const std::string& baseName);
+    // The saving SaveImageFileName does, with the settings it reads now, to be run later or
+    // on another thread.
+    std::function<void()> saveJob(const Bitmap32& image, const std::string& loadedImagePath,
+                                  const std::string& baseName);
 
     void appendToCaption(std::string_view note);
     void setImage(View view, const Bitmap32& image);
@@ -197,6 +223,7 @@ private:
     WindowState state_;
     SeamlessOptions seamlessOptions_;
     std::optional<ImageFormat> fullDepthFormat_;
+    std::filesystem::path resultFolder_;  // empty: "processed" beside the source
 };
 
 }  // namespace pyrelume

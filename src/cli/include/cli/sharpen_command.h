@@ -1,0 +1,42 @@
+#pragma once
+
+#include <CLI/CLI.hpp>
+#include <filesystem>
+#include <ostream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "sharpen/sharpen.h"
+
+namespace pyrelume {
+
+enum class SharpenedFormat { Tiff, Png };
+
+struct SharpenRequest {
+    std::vector<std::string> files;
+    SharpenSettings settings;
+    SharpenedFormat format = SharpenedFormat::Tiff;
+    int jobs = 1;
+};
+
+// Checks a "--lr" and an "--unsharp" value as CLI11 checks any other, so that a bad one is a
+// usage error before a file is touched.
+CLI::Validator lucyRichardsonText();
+CLI::Validator unsharpMaskText();
+
+// pyrelume-cli sharpen FILE... [options]
+int sharpenCommand(const std::vector<std::string>& arguments, const std::filesystem::path& homeDir,
+                   bool terminal, std::ostream& out, std::ostream& err);
+
+// processed/Sharpened-<name>.tif (or .png) in the source's folder, <name> its name without
+// the extension.
+std::filesystem::path sharpenedPath(const std::filesystem::path& source, SharpenedFormat format);
+
+// Sharpens each file in turn on `jobs` threads and writes it, at the source's bit depth, to
+// its sharpenedPath. A file that cannot be read or written is named on err and the others go
+// on. Each file written is named on out (on a terminal as a progress line that is
+// overwritten). Returns 0 when every file was written, 1 otherwise.
+int runSharpen(const SharpenRequest& request, bool terminal, std::ostream& out, std::ostream& err);
+
+}  // namespace pyrelume

@@ -1,0 +1,128 @@
+#include "cli/sharpen_command.h"
+
+#include "cli/command_line.h"
+#include "image/source16.h"
+#include "image/writer16.h"
+#include "sharpen/parallel_rows.h"
+#include "sharpen/sharpen_text.h"
+
+namespace pyrelume {
+
+namespace {
+
+template <typename Parse>
+CLI::Validator sharpenText(Parse parse) {
+    return CLI::Validator(
+        [parse](const std::string& text) -> std::string {
+            try {
+                parse(text);
+                return {};
+            } catch (const SharpenValueError& error) {
+                return error.what();
+            }
+        },
+        "");
+}
+
+}  // namespace
+
+CLI::Validator lucyRichardsonText() {
+    return sharpenText(parseLucyRichardson);
+}
+
+CLI::Validator unsharpMaskText() {
+    return sharpenText(parseUnsharpMask);
+}
+
+std::filesystem::path sharpenedPath(const std::filesystem::path& source, SharpenedFormat format) {
+    const std::string name =
+        "Sharpened-" + source.stem().string() + (format == SharpenedFormat::Png ? ".png" : ".tif");
+    return source.parent_path() / "processed" / name;
+}
+
+int runSharpen(const SharpenRequest& request, bool terminal, std::ostream& out, std::ostream& err) {
+    int failed = 0;
+    const int total = static_cast<int>(request.files.size());
+    for (int index = 0; index < total; ++index) {
+        const std::string& file = request.files[index];
+        try {
+            const Image16 sharpened =
+                sharpenImage(decodeSource16(file), request.settings, request.jobs);
+            const std::filesystem::path target = sharpenedPath(file, request.format);
+            std::filesystem::create_directories(target.parent_path());
+            if (request.format == SharpenedFormat::Png) {
+                writePng16(target, sharpened);
+            } else {
+                writeTiff16(target, sharpened);
+            }
+            const std::string line =
+                std::to_string(index + 1) + "/" + std::to_string(total) + " " + target.string();
+            out << (terminal ? "\r\033[K" : "") << line << (terminal ? "" : "\n") << std::flush;
+        } catch (const std::exception& error) {
+            ++failed;
+            if (terminal) {
+                out << "\r\033[K" << std::flush;
+            }
+            err << "pyrelume-cli: " << file << ": " << error.what() << '\n';
+        }
+    }
+    if (terminal) {
+        out << '\n';
+    }
+    out << total - failed << " of " << total << " files sharpened\n";
+    return failed == 0 ? 0 : 1;
+}
+
+int sharpenCommand(const std::vector<std::string>& arguments, const std::filesystem::path&,
+                   bool terminal, std::ostream& out, std::ostream& err) {
+    CLI::App app(
+        "Sharpens each FILE (.tif, .png, .fit, .fits) in floating point and writes it, at its\n"
+        "own bit depth, to processed/Sharpened-<name>.tif (or .png) beside it. The\n"
+        "deconvolution runs first, then each unsharp mask in turn.",
+        "pyrelume-cli sharpen");
+    SharpenRequest request;
+    std::string lucyRichardson;
+    std::vector<std::string> unsharpMasks;
+    bool noDeringing = false;
+    std::optional<int> format;
+    request.jobs = defaultJobs();
+    app.add_option("FILE", request.files, "the frames to sharpen")->required();
+    app.add_option("--lr", lucyRichardson,
+                   "Richardson-Lucy deconvolution with a Gaussian of SIGMA pixels (0 < SIGMA <= "
+                   "20, ITERATIONS 1..500, default " +
+                       std::to_string(kDefaultLucyRichardsonIterations) + ")")
+        ->check(lucyRichardsonText())
+        ->type_name("SIGMA[:ITERATIONS]");
+    app.add_option("--unsharp", unsharpMasks,
+                   "an unsharp mask (AMOUNT >= 0), weakened where the picture is fainter than "
+                   "THRESHOLD (0..1 of full scale); may be given again")
+        ->check(unsharpMaskText())
+        ->type_name("SIGMA:AMOUNT[:THRESHOLD]")
+        ->allow_extra_args(false);
+    app.add_flag("--no-deringing", noDeringing,
+                 "leave out the guard against rings beside a bright disk and the special "
+                 "handling of clipped samples (plain Richardson-Lucy)");
+    addWordOption(app, "--format", format, {"tif", "png"},
+                  "the kind of file written (default tif)");
+    app.add_option("--jobs", request.jobs, "threads (default: one per core)")
+        ->transform(numberInRange(1, 1024))
+        ->type_name("N");
+    if (const auto status = parseArguments(app, arguments, out, err)) {
+        return *status;
+    }
+    if (lucyRichardson.empty() && unsharpMasks.empty()) {
+        err << usageErrorLine(app, "nothing to do: give --lr, --unsharp or both") << '\n';
+        return 2;
+    }
+    if (!lucyRichardson.empty()) {
+        request.settings.lucyRichardson = parseLucyRichardson(lucyRichardson);
+    }
+    for (const std::string& mask : unsharpMasks) {
+        request.settings.unsharpMasks.push_back(parseUnsharpMask(mask));
+    }
+    request.settings.guardBrightEdges = !noDeringing;
+    request.format = format == 1 ? SharpenedFormat::Png : SharpenedFormat::Tiff;
+    return runSharpen(request, terminal, out, err);
+}
+
+}  // namespace pyrelume

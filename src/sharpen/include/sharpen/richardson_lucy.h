@@ -1,0 +1,35 @@
+#pragma once
+
+#include "sharpen/plane.h"
+
+namespace pyrelume {
+
+// Richardson-Lucy deconvolution with a Gaussian point spread function of the given sigma
+// (the seeing blur, in pixels).
+struct LucyRichardson {
+    float sigma = 2;
+    int iterations = 0;
+};
+
+// The estimate starts at the observation; each iteration blurs it, divides the observation by
+// the blurred estimate (never by less than 1e-6), blurs that ratio and multiplies the
+// estimate by the result. Edges repeat their samples.
+//
+// Constraints, each optional:
+// - dataWeights is 1 where the observation can be trusted and 0 where it cannot (samples
+//   clipped at the sensor's top): the ratio is left out there and each update is divided by
+//   the blurred weights, so the light a clipped disk spread into the sky is explained by a
+//   brighter disk instead of a ring beside it. Where no trusted sample is within reach the
+//   estimate keeps its value.
+// - floor and ceiling bound the estimate after every iteration (both or neither), so that a
+//   ring that would start to grow is stopped before the next iteration builds on it.
+struct DeconvolutionConstraints {
+    const Plane* dataWeights = nullptr;
+    const Plane* floor = nullptr;
+    const Plane* ceiling = nullptr;
+};
+
+Plane deconvolveLucyRichardson(const Plane& observed, const LucyRichardson& settings, int jobs,
+                               const DeconvolutionConstraints& constraints = {});
+
+}  // namespace pyrelume

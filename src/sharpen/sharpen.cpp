@@ -1,0 +1,84 @@
+#include "sharpen/sharpen.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "sharpen/gaussian_blur.h"
+#include "sharpen/ringing_guard.h"
+
+namespace pyrelume {
+namespace {
+
+// Ringing fades within a few kernel radii; the guard watches twice the widest one.
+constexpr int kGuardReachInRadii = 2;
+
+float widestSigma(const SharpenSettings& settings) {
+    float widest = settings.lucyRichardson ? settings.lucyRichardson->sigma : 0.0f;
+    for (const UnsharpMask& mask : settings.unsharpMasks) {
+        widest = std::max(widest, mask.sigma);
+    }
+    return widest;
+}
+
+// Written so that a value that is not a number becomes black instead of undefined.
+std::uint16_t roundToSample(float value) {
+    if (!(value > 0)) {
+        return 0;
+    }
+    return value >= 65535 ? 65535 : static_cast<std::uint16_t>(value + 0.5f);
+}
+
+}  // namespace
+
+Plane sharpenPlane(const Plane& observed, const SharpenSettings& settings, int jobs) {
+    if (!settings.active() || observed.samples.empty()) {
+        return observed;
+    }
+    std::optional<RingingBounds> bounds;
+    if (settings.guardBrightEdges) {
+        const GaussianKernel kernel = gaussianKernel(widestSigma(settings));
+        bounds = ringingBounds(observed, kernel, kGuardReachInRadii * kernel.radius, jobs);
+    }
+    Plane result;
+    if (settings.lucyRichardson) {
+        std::optional<Plane> weights;
+        DeconvolutionConstraints constraints;
+        if (bounds) {
+            weights = clippedSampleWeights(observed);
+            constraints = {.dataWeights = weights ? &*weights : nullptr,
+                           .floor = &bounds->floor,
+                           .ceiling = &bounds->ceiling};
+        }
+        result = deconvolveLucyRichardson(observed, *settings.lucyRichardson, jobs, constraints);
+    } else {
+        result = observed;
+    }
+    for (const UnsharpMask& mask : settings.unsharpMasks) {
+        result = applyUnsharpMask(result, mask, jobs);
+    }
+    if (bounds) {
+        clampToBounds(result, *bounds);
+    }
+    return result;
+}
+
+Image16 sharpenImage(Image16 source, const SharpenSettings& settings, int jobs) {
+    if (!settings.active() || source.empty()) {
+        return source;
+    }
+    const int channels = source.channels();
+    const std::span<std::uint16_t> samples = source.samples();
+    Plane plane(source.width(), source.height());
+    for (int channel = 0; channel < channels; ++channel) {
+        for (std::size_t i = 0; i < plane.samples.size(); ++i) {
+            plane.samples[i] = samples[i * channels + channel];
+        }
+        const Plane sharpened = sharpenPlane(plane, settings, jobs);
+        for (std::size_t i = 0; i < plane.samples.size(); ++i) {
+            samples[i * channels + channel] = roundToSample(sharpened.samples[i]);
+        }
+    }
+    return source;
+}
+
+}  // namespace pyrelume

@@ -1,0 +1,102 @@
+#include <array>
+#include <optional>
+
+#include "image/png_source.h"
+#include "image/source16.h"
+#include "sharpen/parallel_rows.h"
+#include "sharpen/sharpen_text.h"
+#include "shell/solar_image_processor_form.h"
+
+// Sharpening the source at load, before the split: its controls, their place in the
+// settings file, and the full-depth decoding it needs.
+
+namespace pyrelume {
+namespace {
+
+constexpr const char* kSharpenSection = "Sharpen";
+constexpr const char* kSharpenControls[] = {"CheckBoxSharpen", "EditSharpenLR",
+                                            "EditSharpenUnsharp"};
+// What no stored file holds, so that a key never written is told from one written empty.
+constexpr const char* kAbsent = "\x01";
+
+// The 8-bit picture the format's own decoder makes of a 16-bit sample: a TIFF (and a FITS,
+// which maps as a TIFF) scales it down, a PNG takes its high byte through the table of the
+// file's gamma.
+std::uint8_t eightBitsOf(std::uint16_t sample, const std::array<std::uint8_t, 256>* pngTable) {
+    return pngTable != nullptr ? (*pngTable)[sample >> 8]
+                               : static_cast<std::uint8_t>(sample * 255u / 65535u);
+}
+
+}  // namespace
+
+SharpenSettings SolarImageProcessorForm::readSharpening() const {
+    SharpenSettings settings;
+    if (!controls_.checked("CheckBoxSharpen")) {
+        return settings;
+    }
+    try {
+        const std::string lucyRichardson = controls_.text("EditSharpenLR");
+        if (!lucyRichardson.empty()) {
+            settings.lucyRichardson = parseLucyRichardson(lucyRichardson);
+        }
+        settings.unsharpMasks = parseUnsharpMasks(controls_.text("EditSharpenUnsharp"));
+    } catch (const SharpenValueError& error) {
+        throw SharpenValueError(std::string("Invalid sharpening: ") + error.what());
+    }
+    return settings;
+}
+
+Bitmap32 SolarImageProcessorForm::decodeSharpened(const std::string& fileName, SourceFormat format,
+                                                  const SharpenSettings& settings) {
+    if (!settings.active()) {
+        return decodeSource(fileName, format);
+    }
+    const Image16 sharpened = sharpenImage(decodeSource16(fileName), settings, defaultJobs());
+    Bitmap32 picture(sharpened.width(), sharpened.height());
+    const std::optional<std::array<std::uint8_t, 256>> table =
+        format == SourceFormat::Png ? std::optional(pngGammaTable(pngGama(fileName)))
+                                    : std::nullopt;
+    const std::array<std::uint8_t, 256>* pngTable = table ? &*table : nullptr;
+    const int channels = sharpened.channels();
+    const std::span<const std::uint16_t> samples = sharpened.samples();
+    std::span<Color32> pixels = picture.pixels();
+    for (std::size_t i = 0; i < pixels.size(); ++i) {
+        const std::uint16_t* pixel = &samples[i * channels];
+        const std::uint8_t red = eightBitsOf(pixel[0], pngTable);
+        pixels[i] = channels == 1 ? color32(255, red, red, red)
+                                  : color32(255, red, eightBitsOf(pixel[1], pngTable),
+                                            eightBitsOf(pixel[2], pngTable));
+    }
+    return picture;
+}
+
+void SolarImageProcessorForm::readSharpenSettings() {
+    for (const char* name : kSharpenControls) {
+        const std::string stored = settings_.readString(kSharpenSection, name, kAbsent);
+        if (stored == kAbsent) {
+            continue;
+        }
+        if (controls_.design(name).kind == ControlKind::CheckBox) {
+            controls_.setChecked(name, settings_.readBool(kSharpenSection, name, false));
+        } else {
+            controls_.setText(name, stored);
+        }
+    }
+}
+
+// Until a person changes them the file gets none of these keys, so that it stays as it
+// was for everyone who never sharpens.
+void SolarImageProcessorForm::storeSharpenSettings() {
+    for (const char* name : kSharpenControls) {
+        const ControlDesign& design = controls_.design(name);
+        const bool checkBox = design.kind == ControlKind::CheckBox;
+        const std::string value =
+            checkBox ? (controls_.checked(name) ? "1" : "0") : controls_.text(name);
+        const std::string atStart = checkBox ? (design.checked ? "1" : "0") : design.caption;
+        if (value != atStart || settings_.readString(kSharpenSection, name, kAbsent) != kAbsent) {
+            settings_.writeString(kSharpenSection, name, value);
+        }
+    }
+}
+
+}  // namespace pyrelume

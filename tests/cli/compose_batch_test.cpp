@@ -1,0 +1,138 @@
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <thread>
+
+#include "compose_night.h"
+
+namespace pyrelume {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::vector<std::string> resultsIn(const fs::path& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder)) {
+        if (!entry.path().filename().string().starts_with(".")) {
+            names.push_back(entry.path().filename().string());
+        }
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+TEST(ComposeRun, RefusesTwoSourcesThatWouldWriteTheSameResults) {
+    Night night;
+    const std::string png = (night.folder / "a.png").string();
+    fs::copy_file(night.files[1], png);
+    const std::string sub = (night.folder / "sub" / ".." / "a.tif").string();
+    const std::pair<std::vector<std::string>, std::string> cases[] = {
+        {{night.files[0], night.files[1], png}, night.files[0] + " and " + png},
+        {{night.files[0], sub}, night.files[0] + " and " + sub},
+    };
+    fs::create_directory(night.folder / "sub");
+    for (const auto& [files, both] : cases) {
+        std::vector<std::string> arguments = files;
+        arguments.insert(arguments.end(), {"--camera-bit", "12", "--shard", "2/2"});
+        const CommandRun run = compose(night.folder.path(), arguments);
+        EXPECT_EQ(run.status, 2);
+        EXPECT_EQ(run.err, "pyrelume-cli compose: " + both +
+                               " would write results of the same names; compose them in "
+                               "separate runs (see pyrelume-cli compose --help)\n");
+        EXPECT_FALSE(fs::exists(night.folder / "processed"));
+    }
+}
+
+TEST(ComposeRun, SkipExistingLeavesAloneOnlyFramesWithFreshResultsOfTheSameSettings) {
+    Night night;
+    const std::vector<std::string> base = {night.files[0], night.files[1], "--camera-bit",   "12",
+                                           "--format",     "png",          "--skip-existing"};
+    ASSERT_EQ(compose(night.folder.path(), base).status, 0);
+    const fs::path aResult = night.folder / "processed" / "Image-8BitHigh-a.png";
+    const auto firstWrite = fs::last_write_time(aResult);
+
+    const CommandRun again = compose(night.folder.path(), base);
+    EXPECT_EQ(again.status, 0);
+    EXPECT_NE(again.out.find(night.files[0] + ": skipped, its results are up to date\n"),
+              std::string::npos)
+        << again.out;
+    EXPECT_NE(again.out.find("0 of 2 files composed, 0 failed, 2 skipped"), std::string::npos);
+    EXPECT_EQ(fs::last_write_time(aResult), firstWrite);
+
+    // A newer source, a missing result or other settings: the frame is composed anew.
+    fs::last_write_time(night.files[0], firstWrite + std::chrono::seconds(5));
+    fs::remove(night.folder / "processed" / "BlendedVersion-b.png");
+    const CommandRun changed = compose(night.folder.path(), base);
+    EXPECT_NE(changed.out.find("2 of 2 files composed, 0 failed, 0 skipped"), std::string::npos)
+        << changed.out;
+    std::vector<std::string> other = base;
+    other.insert(other.end(), {"--bg", "9"});
+    const CommandRun otherSettings = compose(night.folder.path(), other);
+    EXPECT_NE(otherSettings.out.find("2 of 2 files composed"), std::string::npos);
+    EXPECT_EQ(resultsIn(night.folder / "processed"),
+              (std::vector<std::string>{"BlendedVersion-a.png", "BlendedVersion-b.png",
+                                        "Image-8BitHigh-a.png", "Image-8BitHigh-b.png"}));
+}
+
+TEST(ComposeRun, TwoShardsInSeparateProcessesShareANight) {
+    fixtures::TempFolder folder;
+    const fixtures::SunScene scene{120, 100, 60, 50, 35, 3};
+    const auto samples = fixtures::syntheticSun(scene);
+    std::string files;
+    for (const char* name : {"f1.tif", "f2.tif", "f3.tif", "f4.tif", "f5.tif"}) {
+        fixtures::writeGrayTiff(folder / name, scene.width, scene.height, 16, samples);
+        files += " " + (folder / name).string();
+    }
+    const std::string program = std::string(PYRELUME_BIN_DIR) + "/pyrelume-cli --home " +
+                                folder.path().string() + " compose" + files +
+                                " --camera-bit 12 --format bmp --jobs 1 --shard ";
+    const std::string both = "(" + program + "1/2 >" + (folder / "1.txt").string() + " & " +
+                             program + "2/2 >" + (folder / "2.txt").string() + "; wait)";
+    ASSERT_EQ(std::system(both.c_str()), 0);
+    EXPECT_EQ(resultsIn(folder / "processed").size(), 10u);
+    const auto text = [&](const char* name) {
+        std::ifstream file(folder / name);
+        return std::string(std::istreambuf_iterator<char>(file), {});
+    };
+    EXPECT_NE(text("1.txt").find("shard 1/2: 2 of 5 files\n"), std::string::npos) << text("1.txt");
+    EXPECT_NE(text("2.txt").find("shard 2/2: 3 of 5 files\n"), std::string::npos) << text("2.txt");
+    EXPECT_NE(text("1.txt").find("f2.tif: "), std::string::npos);
+    EXPECT_NE(text("2.txt").find("f3.tif: "), std::string::npos);
+}
+
+// The line of a finished frame reaches a pipe while the next frame is still being read: the
+// next frame is a FIFO that blocks its reader until the test lets it go.
+TEST(ComposeRun, EachFrameLineIsFlushedAsTheFrameFinishes) {
+    Night night;
+    const fs::path fifo = night.folder / "z.tif";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const std::string command = std::string(PYRELUME_BIN_DIR) + "/pyrelume-cli --home " +
+                                night.folder.path().string() + " compose " + night.files[0] + " " +
+                                fifo.string() + " --camera-bit 12 --jobs 1 2>/dev/null";
+    FILE* pipe = popen(command.c_str(), "r");
+    ASSERT_NE(pipe, nullptr);
+    std::string seen;
+    pollfd ready{fileno(pipe), POLLIN, 0};
+    while (seen.find("a.tif: ") == std::string::npos && poll(&ready, 1, 60000) == 1) {
+        char buffer[512];
+        const ssize_t got = read(fileno(pipe), buffer, sizeof buffer);
+        if (got <= 0) {
+            break;
+        }
+        seen.append(buffer, static_cast<std::size_t>(got));
+    }
+    EXPECT_NE(
+        seen.find("] " + night.files[0] + ": BlendedVersion-a.jpg Image-8BitHigh-a.jpg (Disk: "),
+        std::string::npos)
+        << seen;
+    const int writer = open(fifo.c_str(), O_WRONLY);  // lets the blocked reader see an end
+    close(writer);
+    pclose(pipe);
+}
+
+}  // namespace
+}  // namespace pyrelume
