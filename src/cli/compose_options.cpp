@@ -90,14 +90,13 @@ std::vector<StoredFallback> declareComposeOptions(CLI::App& app, ComposeSettings
         ->default_str(kCompositeWords[0]);
     app.add_option("--feather", settings.seamlessOptions.feather,
                    "how far beyond the limb the seamless composite reaches the prominences' full "
-                   "gain, pixels")
+                   "gain, pixels (default 12)")
         ->check(CLI::NonNegativeNumber)
-        ->capture_default_str()
         ->type_name("PX");
     app.add_option("--limb-offset", settings.seamlessOptions.limbOffset,
-                   "move the limb the seamless transition follows outward (> 0) or inward, pixels")
+                   "move the limb the seamless transition follows outward (> 0) or inward, pixels "
+                   "(default 0)")
         ->check(CLI::Range(-1000.0, 1000.0))
-        ->capture_default_str()
         ->type_name("PX");
     app.add_flag("--round-disk", settings.roundDisk,
                  "stretch the frame along the limb's ellipse so an oval disk becomes round, "

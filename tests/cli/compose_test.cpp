@@ -23,8 +23,8 @@ TEST(Compose, ComposesEveryGoodFileAndReportsTheBadOne) {
                               "--format", "png", "--no-blend", "--jobs", "2"});
     EXPECT_EQ(run.status, 1);
     EXPECT_TRUE(
-        run.out.starts_with("settings: --camera-bit 12 --limb auto --no-blend --colorize "
-                            "none --format png --suffix -\n"))
+        run.out.starts_with("settings: --camera-bit 12 --limb auto --no-blend --composite paste "
+                            "--colorize none --format png --depth 8 --suffix -\n"))
         << run.out;
     EXPECT_NE(run.out.find("] " + night.files[0] +
                            ": Image-8BitHigh-a.png Un-BlendedVersion-a.png (Disk: Center=("),
