@@ -27,9 +27,8 @@ std::string seconds(std::chrono::steady_clock::duration elapsed) {
 
 }  // namespace
 
-int colorizeDirCommand(const std::vector<std::string>& arguments,
-                       const std::filesystem::path& homeDir, bool, std::ostream& out,
-                       std::ostream& err) {
+int colorizeDirCommand(const std::vector<std::string>& arguments, const ProgramFolders& folders,
+                       bool, std::ostream& out, std::ostream& err) {
     CLI::App app(
         "Colours every BMP, JPG, PNG and TIF of DIR through a palette strip into\n"
         "NAME-Clr.png files beside them, in name order. A file that cannot be\n"
@@ -48,17 +47,15 @@ int colorizeDirCommand(const std::vector<std::string>& arguments,
     app.add_option("--jobs", options.workers, "files coloured at once (default: one per core)")
         ->transform(numberInRange(1, 1024))
         ->type_name("N");
-    app.final_callback([&] {
-        applyStoredFallbacks(fallbacks,
-                             SettingsFile(homeDir / SolarImageProcessorForm::kSettingsFileName));
-    });
+    app.final_callback(
+        [&] { applyStoredFallbacks(fallbacks, SettingsFile(folders.settingsFile())); });
     if (const auto status = parseArguments(app, arguments, out, err)) {
         return *status;
     }
     const auto start = std::chrono::steady_clock::now();
     const std::string paletteFile = paletteFileName(palette.value_or(0));
     try {
-        const std::vector<Color32> strip = readPaletteStrip((homeDir / paletteFile).string());
+        const std::vector<Color32> strip = readPaletteStrip(folders.asset(paletteFile).string());
         int finished = 0;
         int total = 0;
         const BatchListener listener{

@@ -98,14 +98,13 @@ private:
 
 }  // namespace
 
-int composeCommand(const std::vector<std::string>& arguments, const fs::path& homeDir, bool,
+int composeCommand(const std::vector<std::string>& arguments, const ProgramFolders& folders, bool,
                    std::ostream& out, std::ostream& err) {
     CLI::App app("", "pyrelume-cli compose");
     ComposeSettings settings;
     const std::vector<StoredFallback> fallbacks = declareComposeOptions(app, settings);
     app.final_callback([&] {
-        applyStoredFallbacks(fallbacks,
-                             SettingsFile(homeDir / SolarImageProcessorForm::kSettingsFileName));
+        applyStoredFallbacks(fallbacks, SettingsFile(folders.settingsFile()));
         // Checked on the whole list, so that every shard refuses the same run.
         if (const auto clash = sameResultNames(settings.files)) {
             throw CLI::ValidationError(*clash);
@@ -134,7 +133,7 @@ int composeCommand(const std::vector<std::string>& arguments, const fs::path& ho
             if (settings.skipExisting && hasFreshResults(file, settingsUsed)) {
                 report.skipped(file);
             } else {
-                report.frame(file, composeFrame(file, settings, settingsUsed, homeDir));
+                report.frame(file, composeFrame(file, settings, settingsUsed, folders));
             }
         }
     };

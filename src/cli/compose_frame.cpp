@@ -111,7 +111,7 @@ fs::path frameResultFolder(const std::string& file) {
 }
 
 FrameOutcome composeFrame(const std::string& file, const ComposeSettings& settings,
-                          const std::string& settingsLine, const fs::path& homeDir) {
+                          const std::string& settingsLine, const ProgramFolders& folders) {
     ComposeHost host(file);
     Controls controls;
     FrameOutcome outcome;
@@ -121,11 +121,11 @@ FrameOutcome composeFrame(const std::string& file, const ComposeSettings& settin
         const ScratchFolder scratch(fs::temp_directory_path(), "pyrelume-compose-");
         const fs::path settingsCopy = scratch.path() / SolarImageProcessorForm::kSettingsFileName;
         std::error_code ignored;
-        fs::copy_file(homeDir / SolarImageProcessorForm::kSettingsFileName, settingsCopy, ignored);
+        fs::copy_file(folders.settingsFile(), settingsCopy, ignored);
         const fs::path staged = scratch.path() / "results";
         fs::create_directory(staged);
 
-        SolarImageProcessorForm form(controls, host, homeDir, settingsCopy);
+        SolarImageProcessorForm form(controls, host, folders, settingsCopy);
         form.setResultFolder(staged);
         applyComposeSettings(settings, controls);
         form.setSeamlessOptions(settings.seamlessOptions);

@@ -17,8 +17,8 @@ namespace pyrelume {
 namespace {
 
 using CommandFunction = int (*)(const std::vector<std::string>& arguments,
-                                const std::filesystem::path& homeDir, bool terminal,
-                                std::ostream& out, std::ostream& err);
+                                const ProgramFolders& folders, bool terminal, std::ostream& out,
+                                std::ostream& err);
 
 struct Command {
     const char* name;
@@ -27,8 +27,8 @@ struct Command {
     CommandFunction run;
 };
 
-int scriptCommand(const std::vector<std::string>& arguments, const std::filesystem::path& homeDir,
-                  bool, std::ostream& out, std::ostream& err) {
+int scriptCommand(const std::vector<std::string>& arguments, const ProgramFolders& folders, bool,
+                  std::ostream& out, std::ostream& err) {
     CLI::App app("Runs a session script: every line an event a person could cause.",
                  "pyrelume-cli script");
     std::string scriptPath;
@@ -36,7 +36,7 @@ int scriptCommand(const std::vector<std::string>& arguments, const std::filesyst
     if (const auto status = parseArguments(app, arguments, out, err)) {
         return *status;
     }
-    SessionRunner runner(homeDir, out, err);
+    SessionRunner runner(folders, out, err);
     if (scriptPath == "-") {
         return runner.run(std::cin);
     }
@@ -63,12 +63,6 @@ constexpr Command kCommands[] = {
      "deconvolves and sharpens each FILE into processed/Sharpened-<name>.tif", sharpenCommand},
 };
 
-std::filesystem::path executableFolder() {
-    std::error_code error;
-    const auto exe = std::filesystem::read_symlink("/proc/self/exe", error);
-    return error ? std::filesystem::current_path() : exe.parent_path();
-}
-
 std::string commandList() {
     std::string list = "Commands (pyrelume-cli COMMAND --help tells more):\n";
     for (const Command& command : kCommands) {
@@ -85,10 +79,12 @@ std::string commandList() {
 int main(int argc, char** argv) {
     using namespace pyrelume;
     CLI::App app("The solar image processor without a window.", "pyrelume-cli");
-    std::filesystem::path home = executableFolder();
+    std::filesystem::path home;
     app.add_option("--home", home,
                    "the folder of the settings file, palette strips and planet pictures "
-                   "(default: the folder of this executable)");
+                   "(default: the folder of this executable; installed, the settings in "
+                   "$XDG_CONFIG_HOME/pyrelume and the user's own strips in "
+                   "$XDG_DATA_HOME/pyrelume)");
     app.set_version_flag("--version", "pyrelume-cli " PYRELUME_VERSION);
     app.footer(commandList());
     // The first word that is not one of the options above is the command; the rest is its own.
@@ -104,8 +100,10 @@ int main(int argc, char** argv) {
     }
     for (const Command& command : kCommands) {
         if (words.front() == command.name) {
-            return command.run({words.begin() + 1, words.end()}, home, isatty(STDOUT_FILENO) != 0,
-                               std::cout, std::cerr);
+            const ProgramFolders folders =
+                home.empty() ? programFoldersOfThisProcess() : ProgramFolders(home);
+            return command.run({words.begin() + 1, words.end()}, folders,
+                               isatty(STDOUT_FILENO) != 0, std::cout, std::cerr);
         }
     }
     const std::string why = words.front().starts_with("-") ? "unknown option " + words.front()

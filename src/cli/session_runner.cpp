@@ -22,8 +22,8 @@ std::string pointText(const Point& p) {
 
 }  // namespace
 
-SessionRunner::SessionRunner(std::filesystem::path homeDir, std::ostream& out, std::ostream& err)
-    : homeDir_(std::move(homeDir)),
+SessionRunner::SessionRunner(ProgramFolders folders, std::ostream& out, std::ostream& err)
+    : folders_(std::move(folders)),
       out_(out),
       err_(err),
       host_([this](const std::string& line) { emit(line); }) {
@@ -35,7 +35,7 @@ SessionRunner::~SessionRunner() = default;
 void SessionRunner::startSession() {
     form_.reset();
     controls_ = std::make_unique<Controls>();
-    form_ = std::make_unique<SolarImageProcessorForm>(*controls_, host_, homeDir_);
+    form_ = std::make_unique<SolarImageProcessorForm>(*controls_, host_, folders_);
 }
 
 void SessionRunner::emit(const std::string& line) {

@@ -1,20 +1,27 @@
 #include "main_window.h"
 
+#include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QEvent>
 #include <QGroupBox>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QShortcut>
 #include <QTimer>
+#include <QUrl>
 #include <QVBoxLayout>
 
 #include "image_view.h"
 #include "panel.h"
 #include "shell/general_error_box.h"
+#include "view_pair.h"
 #include "viewer_window.h"
 
 namespace pyrelume {
@@ -39,35 +46,48 @@ QFont controlFont(const ControlDesign& design) {
     return windowFont(design.fontPixels, design.bold);
 }
 
+// The band of controls ends where the views begin.
+constexpr int kBandHeight = 155;
+// Room for the views and the band's scroll bar on the smallest screens, also at twice the
+// usual scale.
+constexpr QSize kMinimumClientSize(560, 330);
+
 QRect bounds(const ControlRect& r) {
     return QRect(r.left, r.top, r.width, r.height);
 }
 
 }  // namespace
 
-MainWindow::MainWindow(Host& host, const std::filesystem::path& homeDir)
+MainWindow::MainWindow(Host& host, const ProgramFolders& folders)
     : QWidget(nullptr, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                           Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint),
+                           Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint |
+                           Qt::WindowCloseButtonHint),
       host_(host) {
     setObjectName("SolarImageProcessorForm");
-    setFixedSize(kWindowClientWidth, kWindowClientHeight);
+    resize(kWindowClientWidth, kWindowClientHeight);
+    setMinimumSize(kMinimumClientSize);
     move(245, 32);
     setFont(windowFont(12));
     QPalette silver = palette();
     silver.setColor(QPalette::Window, QColor(192, 192, 192));
     setPalette(silver);
     setAutoFillBackground(true);
+    setAcceptDrops(true);
 
     buildControls();
     controls_.setListener([this](const std::string& name) { showControlState(name); });
-    form_ = std::make_unique<SolarImageProcessorForm>(controls_, host_, homeDir);
+    form_ = std::make_unique<SolarImageProcessorForm>(controls_, host_, folders);
     buildViews();
+    buildZoomShortcuts();
     viewer_ = new ViewerWindow(form_->state().DebugImage, this);
     setWindowTitle(QString::fromStdString(controls_.windowCaption()));
 
+    connect(qApp, &QApplication::focusChanged, this,
+            [this](QWidget*, QWidget* focused) { revealControl(focused); });
+
     syncTimer_ = new QTimer(this);
     syncTimer_->setInterval(50);
-    connect(syncTimer_, &QTimer::timeout, this, [this] { SynchronizeScrollPositions(); });
+    connect(syncTimer_, &QTimer::timeout, this, [this] { views_->SynchronizeScrollPositions(); });
     syncTimer_->start();
 
     setTabOrder();
@@ -127,55 +147,53 @@ QWidget* MainWindow::control(const std::string& name) const {
 }
 
 ImageView& MainWindow::view(View view) const {
-    return view == View::Left ? *imageHigh_ : *imageLow_;
+    return views_->view(view);
 }
 
 QScrollArea& MainWindow::scrollBox(View view) const {
-    return view == View::Left ? *scrollBox1_ : *scrollBox2_;
+    return views_->box(view);
 }
 
 void MainWindow::buildViews() {
-    const auto makeBox = [this](const char* name, QRect place) {
-        auto* box = new QScrollArea(this);
-        box->setObjectName(name);
-        box->setGeometry(place);
-        box->setWidgetResizable(false);
-        box->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-        return box;
-    };
-    scrollBox1_ = makeBox("ScrollBox1", {8, 155, 750, 740});
-    scrollBox2_ = makeBox("ScrollBox2", {764, 156, 753, 740});
-    scrollBox1_->verticalScrollBar()->setStyleSheet(
-        "QScrollBar:vertical { background: blue; width: 16px; }"
-        "QScrollBar::handle:vertical { background: #e0e0e0; min-height: 24px; margin: 1px; }");
-
-    const auto makeView = [](const char* name, const Bitmap32& bitmap, QScrollArea* box) {
-        auto* view = new ImageView(bitmap, ImageView::Sizing::FollowBitmap, box);
-        view->setObjectName(name);
-        view->setGeometry(3, 3, 720, 720);
-        box->setWidget(view);
-        return view;
-    };
-    imageHigh_ = makeView("ImageHigh", form_->state().ImageHigh, scrollBox1_);
-    imageLow_ = makeView("ImageLow", form_->state().ImageLow, scrollBox2_);
-    scrollBox1_->installEventFilter(this);
-    for (const View which : {View::Left, View::Right}) {
-        connect(&view(which), &ImageView::mousePressed, this,
-                [this, which](Qt::MouseButton button, QPoint at, Qt::KeyboardModifiers keys) {
-                    const MouseButton pressed = button == Qt::RightButton    ? MouseButton::Right
-                                                : button == Qt::MiddleButton ? MouseButton::Middle
-                                                                             : MouseButton::Left;
-                    dispatch([&] {
-                        form_->mouseDown(which, pressed, at.x(), at.y(),
-                                         keys.testFlag(Qt::ShiftModifier));
-                    });
+    views_ = new ViewPair(this, form_->state().ImageHigh, form_->state().ImageLow,
+                          [this] { return !controls_.checked("CheckBoxDesync"); });
+    connect(views_, &ViewPair::mousePressed, this,
+            [this](View which, Qt::MouseButton button, QPoint pixel, Qt::KeyboardModifiers keys) {
+                const MouseButton pressed = button == Qt::RightButton    ? MouseButton::Right
+                                            : button == Qt::MiddleButton ? MouseButton::Middle
+                                                                         : MouseButton::Left;
+                dispatch([&] {
+                    form_->mouseDown(which, pressed, pixel.x(), pixel.y(),
+                                     keys.testFlag(Qt::ShiftModifier));
                 });
-    }
+            });
 
     image321_ = new ImageView(form_->state().Image321, ImageView::Sizing::FollowBitmap, this);
     image321_->setObjectName("Image321");
     image321_->setGeometry(0, 0, kWindowClientWidth, kWindowClientHeight);
     image321_->lower();
+}
+
+void MainWindow::buildZoomShortcuts() {
+    // While the views are synchronised a zoom acts on both; otherwise on the one the mouse
+    // was over last.
+    using Command = std::function<void(ViewPair&, View)>;
+    const std::pair<QKeySequence, Command> shortcuts[] = {
+        {QKeySequence::ZoomIn, [](ViewPair& views, View which) { views.zoomIn(which); }},
+        {QKeySequence(Qt::CTRL | Qt::Key_Equal),
+         [](ViewPair& views, View which) { views.zoomIn(which); }},
+        {QKeySequence::ZoomOut, [](ViewPair& views, View which) { views.zoomOut(which); }},
+        {QKeySequence(Qt::CTRL | Qt::Key_0), &ViewPair::zoomToFit},
+        {QKeySequence(Qt::CTRL | Qt::Key_1), &ViewPair::zoomToActualSize},
+    };
+    for (const auto& [keys, command] : shortcuts) {
+        auto* shortcut = new QShortcut(keys, this);
+        connect(shortcut, &QShortcut::activated, this, [this, command = command] {
+            const View which = views_->lastHovered();
+            command(*views_, which);
+            views_->showZoomBriefly(which);
+        });
+    }
 }
 
 void MainWindow::buildControls() {
@@ -201,6 +219,8 @@ void MainWindow::buildControls() {
             }
             case ControlKind::Edit: {
                 auto* edit = new QLineEdit(QString::fromStdString(design.caption), this);
+                // A file dropped on an edit loads, as anywhere on the window.
+                edit->setAcceptDrops(false);
                 connect(edit, &QLineEdit::textEdited, this, [this, name](const QString& text) {
                     controls_.setText(name, text.toStdString());
                 });
@@ -211,7 +231,8 @@ void MainWindow::buildControls() {
             case ControlKind::RadioGroup: {
                 auto* group = new QGroupBox(qtCaption(design.caption), this);
                 auto* layout = new QVBoxLayout(group);
-                layout->setContentsMargins(6, 2, 2, 2);
+                // A narrow left margin leaves the longest item ("Standard") its last pixel.
+                layout->setContentsMargins(4, 2, 2, 2);
                 layout->setSpacing(0);
                 auto* buttons = new QButtonGroup(group);
                 for (int i = 0; i < static_cast<int>(design.items.size()); ++i) {
@@ -298,9 +319,7 @@ void MainWindow::showControlState(const std::string& name) {
 }
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == scrollBox1_ && event->type() == QEvent::Resize) {
-        ScrollBoxResize(scrollBox1_);
-    } else if (event->type() == QEvent::FocusOut) {
+    if (event->type() == QEvent::FocusOut) {
         const std::string name = watched->objectName().toStdString();
         dispatch([this, name] { form_->leave(name); });
     }
@@ -314,41 +333,110 @@ void MainWindow::dispatch(const std::function<void()>& handler) {
 }
 
 void MainWindow::refreshView(View which) {
-    if (imageHigh_) {
-        view(which).bitmapChanged();
+    if (views_) {
+        views_->refresh(which);
     }
 }
 
 void MainWindow::setupViews() {
-    for (QScrollArea* box : {scrollBox1_, scrollBox2_}) {
-        box->widget()->move(0, 0);
-        box->horizontalScrollBar()->setValue(0);
-        box->verticalScrollBar()->setValue(0);
-    }
-    scrollBox2_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scrollBox2_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    ScrollBoxResize(scrollBox1_);
+    views_->setup();
 }
 
-void MainWindow::ScrollBoxResize(QScrollArea* sender) {
-    if (sender == scrollBox1_) {
-        scrollBox2_->horizontalScrollBar()->setValue(scrollBox1_->horizontalScrollBar()->value());
-    } else if (sender == scrollBox2_) {
-        scrollBox1_->horizontalScrollBar()->setValue(scrollBox2_->horizontalScrollBar()->value());
+void MainWindow::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    layOut();
+}
+
+QScrollBar& MainWindow::bandScrollBar() {
+    if (!bandScroll_) {
+        // Made when the window first gets narrower than its band, so a window at its design
+        // size holds only its designed widgets.
+        bandScroll_ = new QScrollBar(Qt::Horizontal, this);
+        bandScroll_->setObjectName("BandScrollBar");
+        bandScroll_->hide();
+        connect(bandScroll_, &QScrollBar::valueChanged, this,
+                [this](int offset) { scrollBand(offset); });
+    }
+    return *bandScroll_;
+}
+
+void MainWindow::layOut() {
+    int bandShift = 0;
+    if (width() < kWindowClientWidth) {
+        bandScrollBar();
+        bandShift = bandScroll_->sizeHint().height();
+        bandScroll_->setRange(0, kWindowClientWidth - width());
+        bandScroll_->setPageStep(width());
+        bandScroll_->setGeometry(0, kBandHeight, width(), bandShift);
+        bandScroll_->show();
+    } else if (bandScroll_) {
+        bandScroll_->setValue(0);
+        bandScroll_->hide();
+    }
+    views_->place(size(), bandShift);
+}
+
+void MainWindow::scrollBand(int offset) {
+    for (const ControlDesign& design : mainWindowControls()) {
+        control(design.name)->move(design.bounds.left - offset, design.bounds.top);
     }
 }
 
-void MainWindow::SynchronizeScrollPositions() {
-    if (controls_.checked("CheckBoxDesync")) {
+void MainWindow::revealControl(QWidget* focused) {
+    if (!bandScroll_ || !bandScroll_->isVisible()) {
         return;
     }
-    for (auto bar : {&QScrollArea::horizontalScrollBar, &QScrollArea::verticalScrollBar}) {
-        QScrollBar* left = (scrollBox1_->*bar)();
-        QScrollBar* right = (scrollBox2_->*bar)();
-        if (right->value() != left->value()) {
-            right->setValue(left->value());
+    for (QWidget* widget = focused; widget && widget != this; widget = widget->parentWidget()) {
+        const ControlDesign* design = findControlDesign(widget->objectName().toStdString());
+        if (design && control(design->name) == widget) {
+            const int margin = 8;
+            const int left = design->bounds.left - margin;
+            const int right = design->bounds.left + design->bounds.width + margin;
+            const int offset = bandScroll_->value();
+            if (left < offset) {
+                bandScroll_->setValue(left);
+            } else if (right > offset + width()) {
+                bandScroll_->setValue(right - width());
+            }
+            return;
         }
     }
+}
+
+namespace {
+
+// The one local file a drag carries, if it carries exactly one.
+std::optional<std::string> draggedFile(const QMimeData* data) {
+    const QList<QUrl> urls = data->urls();
+    if (urls.size() != 1 || !urls.front().isLocalFile()) {
+        return std::nullopt;
+    }
+    return urls.front().toLocalFile().toStdString();
+}
+
+}  // namespace
+
+void MainWindow::dragEnterEvent(QDragEnterEvent* event) {
+    if (draggedFile(event->mimeData()) && controls_.enabled("ButtonLoadImage")) {
+        event->acceptProposedAction();
+    }
+}
+
+void MainWindow::dropEvent(QDropEvent* event) {
+    if (const std::optional<std::string> file = draggedFile(event->mimeData())) {
+        event->acceptProposedAction();
+        loadFile(*file);
+    }
+}
+
+void MainWindow::loadFile(const std::string& file) {
+    // One picture a run: once loaded, as with the button, only "Start!" leads to the next.
+    if (!controls_.enabled("ButtonLoadImage")) {
+        return;
+    }
+    host_.handOver(file);
+    dispatch([this] { form_->click("ButtonLoadImage"); });
+    host_.clear();
 }
 
 }  // namespace pyrelume

@@ -6,24 +6,29 @@
 #include <map>
 #include <memory>
 
+#include "drop_host.h"
 #include "shell/controls.h"
 #include "shell/host.h"
+#include "shell/program_folders.h"
 #include "shell/solar_image_processor_form.h"
 
 class QScrollArea;
+class QScrollBar;
 class QTimer;
 
 namespace pyrelume {
 
 class ImageView;
+class ViewPair;
 class ViewerWindow;
 
-// The main window: widgets at their fixed places, mirroring the controls
-// model, and turning a person's events into calls of the window's handlers.
+// The main window: widgets at their designed places, mirroring the controls model, and
+// turning a person's events into calls of the window's handlers. Made larger, the two views
+// take the room; made narrower than the controls, the band of controls scrolls.
 class MainWindow : public QWidget {
     Q_OBJECT
 public:
-    MainWindow(Host& host, const std::filesystem::path& homeDir);
+    MainWindow(Host& host, const ProgramFolders& folders);
     ~MainWindow() override;
 
     SolarImageProcessorForm& form() { return *form_; }
@@ -31,35 +36,43 @@ public:
     QWidget* control(const std::string& name) const;
     ImageView& view(View view) const;
     QScrollArea& scrollBox(View view) const;
+    ViewPair& views() const { return *views_; }
     ViewerWindow& viewer() const { return *viewer_; }
+    // The scroll bar under the band of controls, shown while the window is narrower than it.
+    QScrollBar& bandScrollBar();
 
     // Shows the current bitmap of a view.
     void refreshView(View view);
     // Both views to the top-left corner, scrolled to the origin.
     void setupViews();
+    // Runs the load command on `file` as if it had been picked in the dialog.
+    void loadFile(const std::string& file);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
     void buildControls();
     void buildViews();
+    void buildZoomShortcuts();
     void setTabOrder();
     void showControlState(const std::string& name);
     // Runs a handler as every event runs: errors go to the general error box.
     void dispatch(const std::function<void()>& handler);
-    void SynchronizeScrollPositions();
-    void ScrollBoxResize(QScrollArea* sender);
+    void layOut();
+    void scrollBand(int offset);
+    void revealControl(QWidget* focused);
 
-    Host& host_;
+    DropHost host_;
     Controls controls_;
     std::map<std::string, QWidget*, std::less<>> widgets_;
-    QScrollArea* scrollBox1_ = nullptr;
-    QScrollArea* scrollBox2_ = nullptr;
-    ImageView* imageHigh_ = nullptr;
-    ImageView* imageLow_ = nullptr;
+    ViewPair* views_ = nullptr;
     ImageView* image321_ = nullptr;
     ViewerWindow* viewer_ = nullptr;
+    QScrollBar* bandScroll_ = nullptr;
     QTimer* syncTimer_ = nullptr;
     std::unique_ptr<SolarImageProcessorForm> form_;
 };

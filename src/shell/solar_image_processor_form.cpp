@@ -6,12 +6,12 @@
 namespace pyrelume {
 
 SolarImageProcessorForm::SolarImageProcessorForm(Controls& controls, Host& host,
-                                                 std::filesystem::path homeDir,
+                                                 ProgramFolders folders,
                                                  std::filesystem::path settingsPath)
     : controls_(controls),
       host_(host),
-      homeDir_(std::move(homeDir)),
-      settings_(settingsPath.empty() ? homeDir_ / kSettingsFileName : std::move(settingsPath)) {
+      folders_(std::move(folders)),
+      settings_(settingsPath.empty() ? folders_.settingsFile() : std::move(settingsPath)) {
     FormCreate();
 }
 
@@ -130,7 +130,7 @@ void SolarImageProcessorForm::PanelCopyHLClick() {
 }
 
 std::filesystem::path SolarImageProcessorForm::assetPath(const std::string& fileName) const {
-    return homeDir_ / fileName;
+    return folders_.asset(fileName);
 }
 
 void SolarImageProcessorForm::appendToCaption(std::string_view note) {

@@ -7,6 +7,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollArea>
@@ -19,34 +20,12 @@
 #include "image/png_writer.h"
 #include "image_view.h"
 #include "qt_host.h"
-#include "shell/scripted_host.h"
+#include "scripted_dialogs_host.h"
 #include "synthetic_sun.h"
 #include "viewer_window.h"
 
 namespace pyrelume {
 namespace {
-
-// The desktop's own Host for everything the window does to itself (views, viewer,
-// repaints), with every dialog and message box answered from a script.
-class ScriptedDialogsHost : public QtHost {
-public:
-    explicit ScriptedDialogsHost(ScriptedHost& script) : script_(script) {}
-
-    void showMessage(const std::string& text) override { script_.showMessage(text); }
-    void showError(const std::string& text) override { script_.showError(text); }
-    Answer confirm(const std::string& text) override { return script_.confirm(text); }
-    std::optional<std::string> chooseFile(const OpenFileRequest& request) override {
-        return script_.chooseFile(request);
-    }
-    std::optional<std::string> chooseFolder(const FolderRequest& request) override {
-        return script_.chooseFolder(request);
-    }
-    void openFolder(const std::string& path) override { script_.openFolder(path); }
-    void restart() override { script_.restart(); }
-
-private:
-    ScriptedHost& script_;
-};
 
 class MainWindowTest : public ::testing::Test {
 protected:
@@ -63,7 +42,11 @@ TEST_F(MainWindowTest, OpensWithTheIntakeControlsInTheirStartState) {
     window.show();
     EXPECT_EQ(window.windowTitle(), "Pyrelume V1.41");
     EXPECT_EQ(window.size(), QSize(1525, 904));
-    EXPECT_EQ(window.minimumSize(), window.maximumSize());
+    EXPECT_EQ(window.pos(), QPoint(245, 32));
+    // Resizable down to what a 1366 x 768 screen holds, also at twice the usual scale.
+    EXPECT_LE(window.minimumSize().width(), 1366 / 2);
+    EXPECT_LE(window.minimumSize().height(), 768 / 2);
+    EXPECT_GT(window.maximumSize().width(), 1525);
 
     const auto* load = window.findChild<QPushButton*>("ButtonLoadImage");
     ASSERT_NE(load, nullptr);
@@ -153,7 +136,11 @@ TEST_F(MainWindowTest, EveryControlStandsAtItsPlaceWithItsCaption) {
     EXPECT_EQ(window.control("CopyUndo")->property("text").toString(),
               "Undo  All.\n\nIf Stretch,\nonly \npartial ...");
     EXPECT_EQ(window.control("PanelFit")->focusPolicy(), Qt::NoFocus);
-    EXPECT_FALSE(window.windowFlags() & Qt::WindowMaximizeButtonHint);
+    EXPECT_TRUE(window.windowFlags() & Qt::WindowMaximizeButtonHint);
+    // Zoom buttons and the band's scroll bar come only when needed: at rest at its design size
+    // the window holds its designed widgets alone.
+    EXPECT_EQ(window.findChild<QScrollBar*>("BandScrollBar"), nullptr);
+    EXPECT_EQ(window.findChild<QWidget*>("ImageHighZoom"), nullptr);
 }
 
 TEST_F(MainWindowTest, NoControlOverlapsAnother) {
@@ -293,6 +280,45 @@ TEST_F(MainWindowTest, MouseOnTheViewsMarksTheLimbAndPastesPlanets) {
     EXPECT_NE(right.bitmap().pixel(50, 50), color32(255, 0, 0, 255));
     QTest::mouseClick(&right, Qt::LeftButton, Qt::ShiftModifier, QPoint(50, 50));
     EXPECT_EQ(right.bitmap().pixel(50, 50), color32(255, 0, 0, 255));
+}
+
+TEST_F(MainWindowTest, ADroppedFileLoadsThroughTheLoadCommandWithItsChecks) {
+    window.show();
+    const auto drop = [this](const QList<QUrl>& urls) {
+        QMimeData data;
+        data.setUrls(urls);
+        QDragEnterEvent enter(QPoint(400, 400), Qt::CopyAction, &data, Qt::LeftButton,
+                              Qt::NoModifier);
+        QApplication::sendEvent(&window, &enter);
+        if (enter.isAccepted()) {
+            QDropEvent dropped(QPointF(400, 400), Qt::CopyAction, &data, Qt::LeftButton,
+                               Qt::NoModifier);
+            QApplication::sendEvent(&window, &dropped);
+        }
+        return enter.isAccepted();
+    };
+    const auto source = home / "sun.tif";
+    fixtures::writeGrayTiff(source, 40, 30, 8, std::vector<std::uint16_t>(40 * 30, 77));
+    const QUrl sourceUrl = QUrl::fromLocalFile(QString::fromStdString(source.string()));
+    window.controls().setText("CameraBit", "8");
+
+    EXPECT_FALSE(drop({sourceUrl, sourceUrl})) << "one picture at a time";
+    EXPECT_FALSE(drop({QUrl("https://example.org/sun.tif")}));
+    ASSERT_TRUE(drop({QUrl::fromLocalFile(QString::fromStdString((home / "sun.jpg").string()))}));
+    EXPECT_EQ(lines, std::vector<std::string>{"message: Aborted ... .jpg"});
+
+    ASSERT_TRUE(drop({sourceUrl}));
+    EXPECT_EQ(window.view(View::Left).size(), QSize(40, 30));
+    EXPECT_TRUE(window.windowTitle().endsWith(QString::fromStdString(source.string())));
+    EXPECT_FALSE(drop({sourceUrl})) << "once loaded, only Start! leads to the next picture";
+
+    // The dialog is back in charge after a drop.
+    host.queueDialog((home / "picked.png").string());
+    window.controls().setEnabled("ButtonLoadImage", true);
+    lines.clear();
+    QTest::mouseClick(window.control("ButtonLoadImage"), Qt::LeftButton);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_NE(lines[0].find("picked.png"), std::string::npos) << lines[0];
 }
 
 TEST_F(MainWindowTest, PanelsActAsButtons) {

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "shell/program_folders.h"
+
 namespace pyrelume {
 
 // `pyrelume-cli colorize-dir DIR [--palette NAME]`: batch colorization of a
@@ -13,8 +15,7 @@ namespace pyrelume {
 // palette chosen in the window last time is used. Progress goes to `out`
 // (one line a file, or one line rewritten in place on a terminal), errors to
 // `err`. Returns the exit status: 0 when every file was coloured.
-int colorizeDirCommand(const std::vector<std::string>& arguments,
-                       const std::filesystem::path& homeDir, bool terminal, std::ostream& out,
-                       std::ostream& err);
+int colorizeDirCommand(const std::vector<std::string>& arguments, const ProgramFolders& folders,
+                       bool terminal, std::ostream& out, std::ostream& err);
 
 }  // namespace pyrelume

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "shell/program_folders.h"
+
 namespace pyrelume {
 
 // `pyrelume-cli compose FILE... [options]`: for each file, what a person does
@@ -13,7 +15,7 @@ namespace pyrelume {
 // a bad file is reported with its reason and the others go on. Returns the
 // exit status: 0 when every file succeeded, 1 when one failed, 2 for a
 // command line it cannot read.
-int composeCommand(const std::vector<std::string>& arguments, const std::filesystem::path& homeDir,
+int composeCommand(const std::vector<std::string>& arguments, const ProgramFolders& folders,
                    bool terminal, std::ostream& out, std::ostream& err);
 
 extern const char* const kComposeHelp;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "cli/compose_options.h"
+#include "shell/program_folders.h"
 
 namespace pyrelume {
 
@@ -24,7 +25,7 @@ std::filesystem::path frameResultFolder(const std::string& file);
 // result folder together once every step succeeded, with a note of the settings that made
 // them. A handler's refusal or error box is the failure.
 FrameOutcome composeFrame(const std::string& file, const ComposeSettings& settings,
-                          const std::string& settingsLine, const std::filesystem::path& homeDir);
+                          const std::string& settingsLine, const ProgramFolders& folders);
 
 // True when a run with the same settings line left all of the frame's results, each newer
 // than the frame.

@@ -18,7 +18,7 @@ namespace pyrelume {
 // window shows is written to `out` one line an event.
 class SessionRunner {
 public:
-    SessionRunner(std::filesystem::path homeDir, std::ostream& out, std::ostream& err);
+    SessionRunner(ProgramFolders folders, std::ostream& out, std::ostream& err);
     ~SessionRunner();
 
     // Runs the script to its end; 0, or 2 after a line that cannot be read.
@@ -42,7 +42,7 @@ private:
     bool enabledControl(const std::string& name);
     void emit(const std::string& line);
 
-    std::filesystem::path homeDir_;
+    ProgramFolders folders_;
     std::ostream& out_;
     std::ostream& err_;
     ScriptedHost host_;

@@ -19,6 +19,7 @@
 #include "sharpen/sharpen.h"
 #include "shell/controls.h"
 #include "shell/host.h"
+#include "shell/program_folders.h"
 #include "shell/settings_file.h"
 
 namespace pyrelume {
@@ -72,9 +73,9 @@ enum class MouseButton { Left, Right, Middle };
 // desktop only through the controls model and the Host.
 class SolarImageProcessorForm {
 public:
-    // homeDir is the folder of the executable: settings, palette strips and
-    // planet pictures live there. A headless job may keep its settings elsewhere.
-    SolarImageProcessorForm(Controls& controls, Host& host, std::filesystem::path homeDir,
+    // folders place the settings file, palette strips and planet pictures. A headless job
+    // may keep its settings elsewhere.
+    SolarImageProcessorForm(Controls& controls, Host& host, ProgramFolders folders,
                             std::filesystem::path settingsPath = {});
     ~SolarImageProcessorForm();
     SolarImageProcessorForm(const SolarImageProcessorForm&) = delete;
@@ -133,7 +134,7 @@ public:
     void ButtonStretchClick();
     void TBatchColorizationClick();
 
-    // The settings file beside the executable.
+    // The settings file's name, beside the executable unless installed.
     static constexpr const char* kSettingsFileName = "pyrelume.ini";
 
 private:
@@ -218,7 +219,7 @@ private:
 
     Controls& controls_;
     Host& host_;
-    std::filesystem::path homeDir_;
+    ProgramFolders folders_;
     SettingsFile settings_;
     WindowState state_;
     SeamlessOptions seamlessOptions_;
