@@ -12,8 +12,9 @@ Bitmap32 reduceTo8Bits(const Image16& image, std::uint8_t alpha) {
         Color32* out = result.row(y);
         for (int x = 0; x < image.width(); ++x, in += channels) {
             const std::uint8_t red = reduceTo8Bits(in[0]);
-            out[x] = channels == 1 ? color32(alpha, red, red, red)
-                                   : color32(alpha, red, reduceTo8Bits(in[1]), reduceTo8Bits(in[2]));
+            out[x] = channels == 1
+                         ? color32(alpha, red, red, red)
+                         : color32(alpha, red, reduceTo8Bits(in[1]), reduceTo8Bits(in[2]));
         }
     }
     return result;

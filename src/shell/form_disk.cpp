@@ -83,8 +83,7 @@ void SolarImageProcessorForm::CalculateCircle() {
     const auto& points = state_.ClickPoints;
     const std::optional<CircleFit> fit = fitCircle(points[0], points[1], points[2]);
     if (!fit) {
-        host_.refuse(
-            "Wrong points (they are too close or quasi aligned)... Circle unavailable.");
+        host_.refuse("Wrong points (they are too close or quasi aligned)... Circle unavailable.");
         return;
     }
     recordCircle(*fit);
