@@ -12,8 +12,10 @@
 namespace {
 
 int usage() {
-    std::cerr << "usage: make-sun [--lzw] OUT.tif|OUT.png WIDTH HEIGHT\n"
-                 "  --lzw  compress a TIFF with LZW\n";
+    std::cerr << "usage: make-sun [--lzw] OUT.tif|OUT.png WIDTH HEIGHT [BLUR [AXIS_RATIO]]\n"
+                 "  --lzw       compress a TIFF with LZW\n"
+                 "  BLUR        sigma of the seeing, pixels (0: none)\n"
+                 "  AXIS_RATIO  how oval the disk is, long / short axis (1: round)\n";
     return 2;
 }
 
@@ -26,7 +28,7 @@ int main(int argc, char** argv) {
         compression = pyrelume::fixtures::TiffCompression::Lzw;
         ++first;
     }
-    if (argc - first != 3) {
+    if (argc - first < 3 || argc - first > 5) {
         return usage();
     }
     const std::string out = argv[first];
@@ -44,6 +46,14 @@ int main(int argc, char** argv) {
     scene.centreX = scene.width * 0.5;
     scene.centreY = scene.height * 0.5;
     scene.radius = std::min(scene.width, scene.height) * 0.42;
+    scene.seeingSigma = argc - first > 3 ? std::atof(argv[first + 3]) : 0.0;
+    const double axisRatio = argc - first > 4 ? std::atof(argv[first + 4]) : 1.0;
+    if (!(scene.seeingSigma >= 0 && scene.seeingSigma <= 50) ||
+        !(axisRatio >= 1 && axisRatio <= 2)) {
+        std::cerr << "make-sun: BLUR must lie within 0..50 and AXIS_RATIO within 1..2\n";
+        return 2;
+    }
+    scene.flattening = 1 - 1 / axisRatio;
     const auto samples = pyrelume::fixtures::syntheticSun(scene);
     if (out.ends_with(".png")) {
         pyrelume::fixtures::writeGrayPng(out, scene.width, scene.height, 16, samples);

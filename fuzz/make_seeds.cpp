@@ -259,6 +259,9 @@ std::vector<std::string> sessionScripts() {
         "set CameraBit 10\ndialog " + fits +
             "\nclick ButtonLoadImage\nclick PanelAutoLimb\nprint PanelCercle\nclick "
             "ButtonCopyHighToLow\n",
+        "set CameraBit 12\nset CheckBoxSeamless 1\ndialog " + sun16 +
+            "\nclick ButtonLoadImage\nclick PanelRoundDisk\nprint PanelLimbQuality\n"
+            "click ButtonCopyHighToLow\nset EditXMove -7\nclick ButtonMove\n",
         "set CameraBit 12\nset BG -2147483648\ndialog " + sun16 +
             "\nclick ButtonLoadImage\nmouse ImageHigh left -2147483648 2147483647\n"
             "mouse ImageHigh left 0 0\nmouse ImageHigh left 2 0\nmouse ImageHigh left 0 3000000\n"

@@ -56,6 +56,9 @@ public:
             err_ << "pyrelume-cli compose: " << counter << *outcome.failure << std::endl;
             return;
         }
+        if (!outcome.warning.empty()) {
+            err_ << "warning: " << file << ": " << outcome.warning << std::endl;
+        }
         std::string results;
         for (const std::string& name : outcome.results) {
             results += (results.empty() ? "" : " ") + name;
@@ -106,6 +109,7 @@ int composeCommand(const std::vector<std::string>& arguments, const ProgramFolde
         if (const auto clash = sameResultNames(settings.files)) {
             throw CLI::ValidationError(*clash);
         }
+        checkComposeCombination(app, settings);
     });
     if (const auto status = parseArguments(app, arguments, out, err)) {
         return *status;

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <fstream>
 
+#include "disk/auto_limb.h"
 #include "image/atomic_file.h"
 #include "shell/general_error_box.h"
 #include "shell/solar_image_processor_form.h"
@@ -127,6 +128,8 @@ FrameOutcome composeFrame(const std::string& file, const ComposeSettings& settin
         SolarImageProcessorForm form(controls, host, folders, settingsCopy);
         form.setResultFolder(staged);
         applyComposeSettings(settings, controls);
+        form.setSeamlessOptions(settings.seamlessOptions);
+        form.setFullDepthResults(fullDepthFormat(settings));
         const std::string suffix = settings.suffix + fs::path(file).stem().string();
         controls.setText("EditSuffix", suffix);
         const auto step = [&](const auto& action) {
@@ -141,10 +144,16 @@ FrameOutcome composeFrame(const std::string& file, const ComposeSettings& settin
                 for (const Point& p : *settings.limbPoints) {
                     form.mouseDown(View::Left, MouseButton::Left, p.X, p.Y, false);
                 }
+            } else if (settings.roundDisk) {
+                form.click("PanelRoundDisk");  // which fits the round disk's limb
             } else {
                 form.PanelAutoLimbClick();
             }
             outcome.disk = controls.text("PanelCercle");
+            if (const std::optional<AutoLimbFit>& fit = form.state().AutoLimb) {
+                outcome.disk += "; limb " + limbQualityText(*fit);
+                outcome.warning = limbQualityWarning(*fit);
+            }
         });
         step([&] { form.click("ButtonCopyHighToLow"); });
         for (const std::string& button : colouringButtons(settings)) {

@@ -14,7 +14,11 @@ namespace {
 const std::vector<std::string> kIntensityWords = {"standard", "bright", "extreme", "none"};
 const std::vector<std::string> kPaletteWords = {"Bright", "Dark",  "InvBG",
                                                 "User1",  "User2", "User3"};
-const std::vector<std::string> kFormatWords = {"jpg+png", "jpg", "png", "bmp"};
+const std::vector<std::string> kFormatWords = {"jpg+png", "jpg", "png", "bmp", "tif"};
+// The window's "Save as ..." items, which is all the settings file can hold.
+const std::vector<std::string> kStoredFormatWords(kFormatWords.begin(), kFormatWords.end() - 1);
+constexpr int kPngFormatItem = 2;
+const std::vector<std::string> kCompositeWords = {"paste", "seamless"};
 // In the order of Colorize.
 const std::vector<std::string> kColorizeWords = {"none", "source", "target", "both"};
 
@@ -93,6 +97,24 @@ std::vector<StoredFallback> declareComposeOptions(CLI::App& app, ComposeSettings
            "--blend,!--no-blend", [&](std::int64_t n) { settings.blend = n > 0; },
            "soften the seam around the inserted disk (default: blend)")
         ->default_str("true");
+    addWordOption(app, "--composite", kCompositeWords,
+                  "paste the disk (and blend its seam), or join it to the prominences without a "
+                  "seam, from the source at full depth",
+                  [&](int item) { settings.seamless = item == 1; })
+        ->default_str(kCompositeWords[0]);
+    app.add_option("--feather", settings.seamlessOptions.feather,
+                   "how far beyond the limb the seamless composite reaches the prominences' full "
+                   "gain, pixels (default 12)")
+        ->check(CLI::NonNegativeNumber)
+        ->type_name("PX");
+    app.add_option("--limb-offset", settings.seamlessOptions.limbOffset,
+                   "move the limb the seamless transition follows outward (> 0) or inward, pixels "
+                   "(default 0)")
+        ->check(CLI::Range(-1000.0, 1000.0))
+        ->type_name("PX");
+    app.add_flag("--round-disk", settings.roundDisk,
+                 "stretch the frame along the limb's ellipse so an oval disk becomes round, "
+                 "then compose");
     addWordOption(app, "--colorize", kColorizeWords,
                   "colour the left (source) or right (target) image, both or none",
                   [&](int item) { settings.colorize = static_cast<Colorize>(item); })
@@ -102,9 +124,15 @@ std::vector<StoredFallback> declareComposeOptions(CLI::App& app, ComposeSettings
     stored(addWordOption(app, "--palette", settings.palette, kPaletteWords,
                          "the palette strip to colour with"),
            "RadioGroupPalettes", kPaletteWords);
-    stored(
-        addWordOption(app, "--format", settings.format, kFormatWords, "the kind of result files"),
-        "RadioGroupSavings", kFormatWords);
+    stored(addWordOption(app, "--format", settings.format, kFormatWords,
+                         "the kind of result files; tif at --depth 16 only"),
+           "RadioGroupSavings", kStoredFormatWords);
+    app.add_option("--depth", settings.depth,
+                   "bits a sample of the composite and the colour results; 16 writes them as PNG "
+                   "or TIFF")
+        ->transform(oneOfNumbers({8, 16}))
+        ->capture_default_str()
+        ->type_name("8|16");
     app.add_option("--suffix", settings.suffix,
                    "put before the source's name in the result names "
                    "(\"-\" gives BlendedVersion-<name>.jpg)")
@@ -140,6 +168,31 @@ std::vector<StoredFallback> declareComposeOptions(CLI::App& app, ComposeSettings
     return fallbacks;
 }
 
+void checkComposeCombination(const CLI::App& app, ComposeSettings& settings) {
+    const bool typedFormat = app.get_option("--format")->count() > 0;
+    const bool deepFormat = settings.format == kPngFormatItem || settings.format == kTiffFormatItem;
+    if (settings.depth == 16 && !deepFormat) {
+        if (typedFormat) {
+            throw CLI::ValidationError("--depth 16 writes PNG or TIFF files, not " +
+                                       kFormatWords[static_cast<std::size_t>(*settings.format)]);
+        }
+        settings.format = kPngFormatItem;
+    }
+    if (settings.depth == 8 && settings.format == kTiffFormatItem) {
+        throw CLI::ValidationError("--format tif writes 16-bit results: add --depth 16");
+    }
+    if (settings.roundDisk && settings.limbPoints) {
+        throw CLI::ValidationError("--round-disk finds the limb itself and takes no limb points");
+    }
+}
+
+std::optional<ImageFormat> fullDepthFormat(const ComposeSettings& settings) {
+    if (settings.depth != 16) {
+        return std::nullopt;
+    }
+    return settings.format == kTiffFormatItem ? ImageFormat::Tiff : ImageFormat::Png;
+}
+
 void applyComposeSettings(const ComposeSettings& settings, Controls& controls) {
     const auto text = [&](const char* name, const std::optional<int>& value) {
         if (value) {
@@ -162,7 +215,12 @@ void applyComposeSettings(const ComposeSettings& settings, Controls& controls) {
     tick("CheckBoxGaussian", settings.denoise);
     tick("CheckBoxBlendH2L", settings.blend);
     item("RadioGroupPalettes", settings.palette);
-    item("RadioGroupSavings", settings.format);
+    // TIFF is no item of the window's; its 8-bit results keep the stored item.
+    if (settings.format != kTiffFormatItem) {
+        item("RadioGroupSavings", settings.format);
+    }
+    // The window's stored choice does not apply: the paste is compose's default.
+    controls.setChecked("CheckBoxSeamless", settings.seamless);
     if (settings.lucyRichardson || !settings.unsharpMasks.empty()) {
         std::string masks;
         for (const std::string& mask : settings.unsharpMasks) {

@@ -158,7 +158,10 @@ void SessionRunner::set(const std::string& name, const std::string& value) {
             if (value != "0" && value != "1") {
                 throw LineError{"a check box takes 0 or 1, not " + value};
             }
-            controls_->setChecked(name, value == "1");
+            if (controls_->checked(name) != (value == "1")) {
+                controls_->setChecked(name, value == "1");
+                runWithErrorBox(host_, [&] { form_->toggled(name); });
+            }
             return;
         default:
             throw LineError{name + " has no value to set"};

@@ -8,6 +8,7 @@
 #include "image/errors.h"
 #include "image/jpeg_writer.h"
 #include "image/png_writer.h"
+#include "image/writer16.h"
 
 namespace pyrelume {
 namespace {
@@ -18,16 +19,13 @@ void writeResult(const std::filesystem::path& path, const std::vector<std::uint8
     writeFileAtomically(path.string(), bytes);
 }
 
-}  // namespace
-
-std::filesystem::path resultFolder(const std::string& loadedImagePath) {
-    return std::filesystem::path(loadedImagePath).parent_path() / "processed";
-}
-
-void saveResult(const Bitmap32& image, const std::string& loadedImagePath,
-                const std::string& baseName, const std::string& suffix, int formatItem,
-                const std::filesystem::path& folder) {
-    if (loadedImagePath.empty() || image.empty()) {
+// The result's path without its extension, in `folder` or else the result folder, which is
+// made; refuses an empty image and a suffix that would lead out of the folder before anything
+// is made.
+std::filesystem::path resultStem(bool empty, const std::string& loadedImagePath,
+                                 const std::string& baseName, const std::string& suffix,
+                                 const std::filesystem::path& folder) {
+    if (loadedImagePath.empty() || empty) {
         throw std::runtime_error("There is no image to save: load an image first.");
     }
     const std::filesystem::path into = folder.empty() ? resultFolder(loadedImagePath) : folder;
@@ -39,7 +37,20 @@ void saveResult(const Bitmap32& image, const std::string& loadedImagePath,
     }
     std::error_code ignored;
     std::filesystem::create_directory(into, ignored);
+    return stem;
+}
 
+}  // namespace
+
+std::filesystem::path resultFolder(const std::string& loadedImagePath) {
+    return std::filesystem::path(loadedImagePath).parent_path() / "processed";
+}
+
+void saveResult(const Bitmap32& image, const std::string& loadedImagePath,
+                const std::string& baseName, const std::string& suffix, int formatItem,
+                const std::filesystem::path& folder) {
+    const std::filesystem::path stem =
+        resultStem(image.empty(), loadedImagePath, baseName, suffix, folder);
     const auto withExtension = [&](const char* extension) {
         return std::filesystem::path(stem.string() + extension);
     };
@@ -59,6 +70,23 @@ void saveResult(const Bitmap32& image, const std::string& loadedImagePath,
             break;
         default:
             throw std::runtime_error("Unsupported format");
+    }
+}
+
+void saveResult16(const Image16& image, const std::string& loadedImagePath,
+                  const std::string& baseName, const std::string& suffix, ImageFormat format,
+                  const std::filesystem::path& folder) {
+    const std::filesystem::path stem =
+        resultStem(image.empty(), loadedImagePath, baseName, suffix, folder);
+    switch (format) {
+        case ImageFormat::Tiff:
+            writeTiff16(stem.string() + ".tif", image);
+            break;
+        case ImageFormat::Png:
+            writePng16(stem.string() + ".png", image);
+            break;
+        default:
+            throw std::invalid_argument("16-bit results are written as PNG or TIFF only");
     }
 }
 

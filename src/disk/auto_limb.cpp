@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdio>
 #include <limits>
 #include <numbers>
 #include <string>
@@ -16,6 +17,9 @@ namespace pyrelume {
 namespace {
 
 constexpr double kMinRadius = 10;
+// Beyond these a circle is no longer a fair model of the limb.
+constexpr double kMaxRoundAxisRatio = 1.01;
+constexpr double kMaxGoodRms = 3.0;
 constexpr int kMinPoints = 20;
 
 // How the rays read the profile: samples `step` pixels apart, differentiated with a derivative
@@ -287,10 +291,34 @@ std::optional<AutoLimbFit> locateLimb(const Bitmap32& image, std::string& whyNot
         return std::nullopt;
     }
     return AutoLimbFit{fit->circle, fit->rmsResidual, fit->pointsUsed,
-                       static_cast<int>(points.size())};
+                       static_cast<int>(points.size()), fitEllipseRobust(points)};
 }
 
 }  // namespace
+
+std::string limbQualityText(const AutoLimbFit& fit) {
+    char text[64];
+    std::snprintf(text, sizeof text, "RMS %.2f px, axes %.3f", fit.rmsResidual, fit.axisRatio());
+    return text;
+}
+
+std::string limbQualityWarning(const AutoLimbFit& fit) {
+    char text[160];
+    if (fit.axisRatio() > kMaxRoundAxisRatio) {
+        std::snprintf(text, sizeof text,
+                      "the disk is %.1f %% oval (axes %.3f): a circle leaves a crescent of it "
+                      "uncovered; make the disk round first",
+                      (fit.axisRatio() - 1) * 100, fit.axisRatio());
+        return text;
+    }
+    if (fit.rmsResidual > kMaxGoodRms) {
+        std::snprintf(text, sizeof text,
+                      "the limb points lie %.1f px RMS from the fitted circle; check the limb",
+                      fit.rmsResidual);
+        return text;
+    }
+    return {};
+}
 
 std::optional<AutoLimbFit> findLimb(const Bitmap32& image, std::string* whyNot) {
     std::string reason;

@@ -114,6 +114,7 @@ void MainWindow::setTabOrder() {
                                                 "RadioGroup1",
                                                 "CheckBoxGaussian",
                                                 "CheckBoxBlendH2L",
+                                                "CheckBoxSeamless",
                                                 "RadioGroupSavings",
                                                 "EditSuffix",
                                                 "RadioGroupPalettes",
@@ -251,8 +252,12 @@ void MainWindow::buildControls() {
             case ControlKind::CheckBox: {
                 auto* box = new QCheckBox(qtCaption(design.caption), this);
                 box->setChecked(design.checked);
-                connect(box, &QCheckBox::toggled, this,
-                        [this, name](bool on) { controls_.setChecked(name, on); });
+                connect(box, &QCheckBox::toggled, this, [this, name](bool on) {
+                    if (controls_.checked(name) != on) {
+                        controls_.setChecked(name, on);
+                        dispatch([this, name] { form_->toggled(name); });
+                    }
+                });
                 widget = box;
                 break;
             }

@@ -104,6 +104,10 @@ std::vector<ControlDesign> buildCatalog() {
         checkBox("CheckBoxGaussian", "Gaussian Denoise", true, {108, 76, 118, 17}),
         checkBox("CheckBoxDesync", "De\nSynchro", false, {623, 97, 67, 28}),
         checkBox("CheckBoxBlendH2L", "Blend!", true, {869, 17, 55, 17}),
+        // Under "Blend!", above "Target Colorization".
+        checkBox("CheckBoxSeamless", "Seamless", false, {869, 34, 75, 15}),
+        // Above "Blend!", between the disk's insertion and "Save!".
+        panel("PanelRoundDisk", "Round Disk", {848, 0, 92, 16}, kClick),
         // Panels that serve as labels.
         panel("PanelDynamic", "Used Dynamic:", {96, 4, 110, 34}, kLabel),
         panel("PanelBG", "Background:", {96, 44, 110, 25}, kLabel),
@@ -115,6 +119,8 @@ std::vector<ControlDesign> buildCatalog() {
               "Remainder: add planet in right image at Shift-Click position!", {976, 139, 321, 15},
               kLabel),
         panel("PanelCercle", "Sun Disk ...", {1119, 68, 398, 25}, kLabel),
+        // How well the automatic limb fits, in two lines beside the camera dynamic.
+        panel("PanelLimbQuality", "", {891, 134, 83, 21}, kLabel, 9),
         panel("PanelXmoveVal", "X", {1127, 39, 21, 23}, kLabel),
         panel("PanelYMoveVal", "Y", {1194, 39, 23, 23}, kLabel),
     };

@@ -54,7 +54,7 @@ void SolarImageProcessorForm::colourImage(View view, Colouring colouring) {
     }
     const Answer answer = host_.confirm(command.question);
     if (answer == Answer::No) {
-        SaveImageFileName(image, state_.LoadedImagePath, baseName);
+        saveViewResult(view, image, baseName);
         return;
     }
     if (answer != Answer::Yes) {
@@ -67,7 +67,8 @@ void SolarImageProcessorForm::colourImage(View view, Colouring colouring) {
             colourThroughPalette(image, palette,
                                  colouring == Colouring::Colorize ? PaletteDirection::Colorize
                                                                   : PaletteDirection::Negative);
-        SaveImageFileName(result, state_.LoadedImagePath, baseName);
+        colourAtFullDepth(view, palette, colouring == Colouring::Negative);
+        saveViewResult(view, result, baseName);
         image = std::move(result);
         host_.repaint(view);
         if (view == View::Left) {

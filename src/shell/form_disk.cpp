@@ -87,6 +87,9 @@ void SolarImageProcessorForm::CalculateCircle() {
         return;
     }
     recordCircle(*fit);
+    // Three points tell nothing of the limb's shape.
+    state_.AutoLimb.reset();
+    controls_.setText("PanelLimbQuality", "");
 }
 
 void SolarImageProcessorForm::recordCircle(const CircleFit& fit) {
@@ -95,6 +98,7 @@ void SolarImageProcessorForm::recordCircle(const CircleFit& fit) {
     state_.CircleCenter = center;
     state_.CircleRadius = radius;
     state_.CircleDrawn = true;
+    state_.LimbFit = fit;
     state_.KmPix = kmPerPixel(fit.radius);
     controls_.setText("PanelCercle", diskPanelCaption(fit));
     controls_.setText("EditKmPix", kmPixText(fit));
@@ -117,6 +121,8 @@ void SolarImageProcessorForm::PanelAutoLimbClick() {
         return;
     }
     recordCircle(found->circle);
+    state_.AutoLimb = found;
+    controls_.setText("PanelLimbQuality", limbQualityText(*found));
     state_.ClickCount = 0;
     state_.ClickPoints.clear();
     if (restore) {
@@ -155,11 +161,19 @@ void SolarImageProcessorForm::ButtonCopyHighToLowClick() {
         return;
     }
     restoreWorkingImages(false);
+    if (controls_.checked("CheckBoxSeamless")) {
+        insertSeamless({0, 0}, "BlendedVersion");
+        return;
+    }
     copyDisk(state_.ImageHigh, state_.ImageLow, state_.CircleCenter, state_.CircleRadius, {0, 0});
-    if (controls_.checked("CheckBoxBlendH2L")) {
+    const bool blend = controls_.checked("CheckBoxBlendH2L");
+    if (fullDepthFormat_) {
+        pasteAtFullDepth({0, 0}, blend);
+    }
+    if (blend) {
         ButtonBlend1Click();
     } else {
-        SaveImageFileName(state_.ImageLow, state_.LoadedImagePath, "Un-BlendedVersion");
+        saveViewResult(View::Right, state_.ImageLow, "Un-BlendedVersion");
     }
     host_.repaint(View::Right);
 }
@@ -167,7 +181,7 @@ void SolarImageProcessorForm::ButtonCopyHighToLowClick() {
 void SolarImageProcessorForm::ButtonBlend1Click() {
     blendSeam(state_.ImageLow, state_.CircleCenter, state_.CircleRadius);
     host_.repaint(View::Right);
-    SaveImageFileName(state_.ImageLow, state_.LoadedImagePath, "BlendedVersion");
+    saveViewResult(View::Right, state_.ImageLow, "BlendedVersion");
 }
 
 void SolarImageProcessorForm::ButtonMoveClick() {
@@ -182,10 +196,17 @@ void SolarImageProcessorForm::ApplyMovement(std::int32_t deltaX, std::int32_t de
         return;
     }
     restoreWorkingImages(true);
+    if (controls_.checked("CheckBoxSeamless")) {
+        insertSeamless({deltaX, deltaY}, "Moved");
+        return;
+    }
     copyDisk(state_.ImageHigh, state_.ImageLow, state_.CircleCenter, state_.CircleRadius,
              {deltaX, deltaY});
+    if (fullDepthFormat_) {
+        pasteAtFullDepth({deltaX, deltaY}, false);
+    }
     host_.repaint(View::Right);
-    SaveImageFileName(state_.ImageLow, state_.LoadedImagePath, "Moved");
+    saveViewResult(View::Right, state_.ImageLow, "Moved");
 }
 
 void SolarImageProcessorForm::ButtonCopyUndoClick() {

@@ -40,17 +40,6 @@ std::string toLower(std::string text) {
     return text;
 }
 
-Intensity intensityOfItem(int itemIndex) {
-    switch (itemIndex) {
-        case 0:
-            return Intensity::Standard;
-        case 2:
-            return Intensity::Extreme;
-        default:
-            return Intensity::Bright;
-    }
-}
-
 std::tm localNow() {
     const std::time_t now = std::time(nullptr);
     std::tm local{};

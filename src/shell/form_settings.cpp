@@ -25,6 +25,10 @@ void SolarImageProcessorForm::UpdateDefaultDirLabel() {
 }
 
 void SolarImageProcessorForm::readControlSettings() {
+    // Stored when it is ticked or unticked, not by a load.
+    controls_.setChecked("CheckBoxSeamless",
+                         settings_.readBool(kControlsSection, "CheckBoxSeamless",
+                                            controls_.checked("CheckBoxSeamless")));
     for (const char* name : kStoredControls) {
         switch (controls_.design(name).kind) {
             case ControlKind::Edit:

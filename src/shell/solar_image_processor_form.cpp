@@ -57,6 +57,7 @@ bool SolarImageProcessorForm::click(std::string_view name) {
         {"ButtonStretch", &SolarImageProcessorForm::ButtonStretchClick},
         {"PanelLoadDir", &SolarImageProcessorForm::TBatchColorizationClick},
         {"PanelAutoLimb", &SolarImageProcessorForm::PanelAutoLimbClick},
+        {"PanelRoundDisk", &SolarImageProcessorForm::PanelRoundDiskClick},
     };
     for (const auto& [control, handler] : kClickHandlers) {
         if (control == name) {

@@ -123,7 +123,7 @@ TEST(Compose, RefusesABadValueInOneLineBeforeTouchingAFile) {
          "--intensity: \"loud\" is not one of standard, bright, extreme, none"},
         {{frame, "--palette", "Blue"},
          "--palette: \"Blue\" is not one of Bright, Dark, InvBG, User1, User2, User3"},
-        {{frame, "--format"}, "--format: 1 required jpg+png|jpg|png|bmp missing"},
+        {{frame, "--format"}, "--format: 1 required jpg+png|jpg|png|bmp|tif missing"},
         {{frame, "--jobs", "0"}, "--jobs: \"0\" is not a whole number from 1 to 1024"},
         {{frame, "--frobnicate"}, "The following argument was not expected: --frobnicate"},
     };

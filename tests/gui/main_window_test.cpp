@@ -13,6 +13,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
+#include <fstream>
 
 #include "fixture_files.h"
 #include "image/atomic_file.h"
@@ -189,6 +190,44 @@ TEST_F(MainWindowTest, EveryControlStandsAtItsPlaceWithItsCaption) {
     // the window holds its designed widgets alone.
     EXPECT_EQ(window.findChild<QScrollBar*>("BandScrollBar"), nullptr);
     EXPECT_EQ(window.findChild<QWidget*>("ImageHighZoom"), nullptr);
+}
+
+TEST_F(MainWindowTest, NoControlOverlapsAnother) {
+    const auto controls = mainWindowControls();
+    for (std::size_t i = 0; i < controls.size(); ++i) {
+        for (std::size_t j = i + 1; j < controls.size(); ++j) {
+            const ControlRect& a = controls[i].bounds;
+            const ControlRect& b = controls[j].bounds;
+            EXPECT_FALSE(QRect(a.left, a.top, a.width, a.height)
+                             .intersects(QRect(b.left, b.top, b.width, b.height)))
+                << controls[i].name << " and " << controls[j].name;
+        }
+    }
+}
+
+TEST_F(MainWindowTest, SeamlessBoxIsStoredAndInsertUsesIt) {
+    window.show();
+    fixtures::SunScene scene{240, 200, 120, 100, 80, 5};
+    scene.seeingSigma = 2.5;
+    fixtures::writeGrayTiff(home / "sun.tif", 240, 200, 16, fixtures::syntheticSun(scene));
+    window.controls().setText("CameraBit", "12");
+    host.queueDialog((home / "sun.tif").string());
+    QTest::mouseClick(window.control("ButtonLoadImage"), Qt::LeftButton);
+    auto* box = qobject_cast<QCheckBox*>(window.control("CheckBoxSeamless"));
+    ASSERT_NE(box, nullptr);
+    box->click();
+    EXPECT_TRUE(window.controls().checked("CheckBoxSeamless"));
+    std::ifstream ini(home / "pyrelume.ini");
+    const std::string settings{std::istreambuf_iterator<char>(ini), {}};
+    EXPECT_NE(settings.find("CheckBoxSeamless=1"), std::string::npos);
+
+    QTest::mouseClick(window.control("PanelAutoLimb"), Qt::LeftButton);
+    EXPECT_NE(window.controls().text("PanelLimbQuality").find("RMS "), std::string::npos);
+    window.controls().setText("EditSuffix", "");
+    QTest::mouseClick(window.control("ButtonCopyHighToLow"), Qt::LeftButton);
+    EXPECT_TRUE(std::filesystem::exists(home / "processed" / "BlendedVersion.jpg"));
+    EXPECT_EQ(window.view(View::Right).bitmap(), window.form().state().ImageLow);
+    EXPECT_FALSE(window.form().state().Composite16.empty());
 }
 
 TEST_F(MainWindowTest, BackgroundIsTheGradientBehindEverything) {

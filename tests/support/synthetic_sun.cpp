@@ -78,8 +78,12 @@ std::vector<std::uint16_t> syntheticSun(const SunScene& scene) {
     for (int y = 0; y < scene.height; ++y) {
         for (int x = 0; x < scene.width; ++x) {
             noise = noise * 1664525u + 1013904223u;
-            const double dx = x - scene.centreX;
-            const double dy = (y - scene.centreY) * verticalScale;
+            // Along the long axis and across it, the latter stretched to make the disk round.
+            const double dx = (x - scene.centreX) * std::cos(scene.ovalAngle) +
+                              (y - scene.centreY) * std::sin(scene.ovalAngle);
+            const double dy = ((y - scene.centreY) * std::cos(scene.ovalAngle) -
+                               (x - scene.centreX) * std::sin(scene.ovalAngle)) *
+                              verticalScale;
             const double r = std::hypot(dx, dy) / scene.radius;
             double level = kSky + static_cast<double>(noise >> 24) * scene.grain / 256.0;
             if (r <= 1.0) {
@@ -87,20 +91,21 @@ std::vector<std::uint16_t> syntheticSun(const SunScene& scene) {
                 level +=
                     scene.diskLevel * (1.0 - 0.55 * (1.0 - mu)) *
                     (scene.fineStructure > 0 ? 1.0 + scene.fineStructure * mottling.at(x, y) : 1.0);
-            } else if (r < 1.12) {
+            } else if (r < 1.0 + scene.prominenceHeight) {
                 if ((r - 1.0) * scene.radius < 3.0) {
                     level += scene.rimLevel;
                 }
                 // Prominences: faint arches a few percent of the disk, at fixed angles.
-                const double angle = std::atan2(dy, dx);
-                const double height = (r - 1.0) / 0.12;
+                const double angle = std::atan2(dy, dx) + scene.ovalAngle;
+                const double height = (r - 1.0) / scene.prominenceHeight;
                 for (int p = 0; p < scene.prominences; ++p) {
                     const double at =
                         2.0 * std::numbers::pi * (p + 0.3 * (scene.seed % 3)) / scene.prominences;
                     const double off = std::remainder(angle - at, 2.0 * std::numbers::pi);
                     const double width = 0.05 * (1.0 - height);
                     if (std::abs(off) < width) {
-                        level += 2500.0 * (1.0 - height) * (1.0 - std::abs(off) / width);
+                        level +=
+                            scene.prominenceLevel * (1.0 - height) * (1.0 - std::abs(off) / width);
                     }
                 }
             }

@@ -25,15 +25,18 @@ struct SunScene {
     double radius = 400;
     unsigned seed = 1;
 
-    int prominences = 7;       // faint arches at fixed angles
-    double diskLevel = 52000;  // what the disk adds to the sky at its centre
-    double grain = 256;        // range of the uniform noise of the sharp scene
-    double fineStructure = 0;  // contrast of the disk's mottling, as a fraction
-    double rimLevel = 0;       // brightness of a 3-pixel spicule rim beyond the limb
-    double flattening = 0;     // 0.02: the disk 2 % lower than wide
-    double seeingSigma = 0;    // Gaussian seeing blur, pixels
-    double noise = 0;          // Gaussian noise, fraction of full scale
-    double clipLevel = 65535;  // the sensor's top
+    int prominences = 7;             // faint arches at fixed angles
+    double diskLevel = 52000;        // what the disk adds to the sky at its centre
+    double grain = 256;              // range of the uniform noise of the sharp scene
+    double fineStructure = 0;        // contrast of the disk's mottling, as a fraction
+    double rimLevel = 0;             // brightness of a 3-pixel spicule rim beyond the limb
+    double flattening = 0;           // 0.02: the disk 2 % shorter across than along ovalAngle
+    double ovalAngle = 0;            // direction of the disk's long axis, radians from x toward y
+    double prominenceLevel = 2500;   // what the prominences add at their base
+    double prominenceHeight = 0.12;  // how far they rise, as a part of the radius
+    double seeingSigma = 0;          // Gaussian seeing blur, pixels
+    double noise = 0;                // Gaussian noise, fraction of full scale
+    double clipLevel = 65535;        // the sensor's top
     int cameraBits = 16;
 };
 

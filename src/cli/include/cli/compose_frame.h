@@ -13,6 +13,7 @@ namespace pyrelume {
 struct FrameOutcome {
     std::optional<std::string> failure;  // why the frame failed: nothing of it was written
     std::string disk;                    // the disk figures, when the limb was fitted
+    std::string warning;                 // why the limb fit deserves a look, when it does
     std::vector<std::string> results;    // the names of its result files, in name order
 };
 

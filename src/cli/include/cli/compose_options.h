@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "cli/command_line.h"
+#include "disk/seamless.h"
+#include "image/image_format.h"
 #include "image/point.h"
 #include "shell/controls.h"
 
@@ -41,10 +43,27 @@ struct ComposeSettings {
     std::optional<std::string> lucyRichardson;  // EditSharpenLR
     std::vector<std::string> unsharpMasks;      // EditSharpenUnsharp, joined by ";"
     bool noSharpen = false;                     // CheckBoxSharpen off
+    bool seamless = false;  // CheckBoxSeamless: the seamless composite instead of the paste
+    SeamlessOptions seamlessOptions;
+    int depth = 8;           // bits a sample of the composite and colour results
+    bool roundDisk = false;  // make an oval disk round before the limb is fitted
 };
+
+// The format item that writes TIFF files: beyond the window's "Save as ..." items, and only
+// at 16 bits.
+inline constexpr int kTiffFormatItem = 4;
+
+// The format the disk and colour results are written in at full depth, when they are.
+std::optional<ImageFormat> fullDepthFormat(const ComposeSettings& settings);
 
 // Declares every compose option on `app`, each bound to its field of `settings`.
 std::vector<StoredFallback> declareComposeOptions(CLI::App& app, ComposeSettings& settings);
+
+// Refuses, as a usage error (CLI::ValidationError), options that cannot go together: 16-bit
+// results in a format of 8 bits, TIFF results at 8 bits, three limb points with --round-disk
+// (which finds the limb itself). Run once the stored values are in; a format only stored, not
+// typed, gives way to PNG at 16 bits.
+void checkComposeCombination(const CLI::App& app, ComposeSettings& settings);
 
 // Sets the window's controls from the settings: what a person would type before loading.
 void applyComposeSettings(const ComposeSettings& settings, Controls& controls);

@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "image/bitmap32.h"
+#include "image/image16.h"
 #include "image/point.h"
 
 namespace pyrelume {
@@ -16,5 +17,8 @@ namespace pyrelume {
 // outside the image is no error.
 void copyDisk(const Bitmap32& left, Bitmap32& right, Point center, std::int32_t radius,
               Point offset);
+// The same at full depth, every channel; the pictures need the same channels
+// (std::invalid_argument otherwise).
+void copyDisk(const Image16& left, Image16& right, Point center, std::int32_t radius, Point offset);
 
 }  // namespace pyrelume

@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "image/bitmap32.h"
+#include "image/image16.h"
 #include "image/point.h"
 
 namespace pyrelume {
@@ -16,5 +17,8 @@ namespace pyrelume {
 // alpha 0. The work is in place: a mean taken later in the scan sees the ring pixels above and
 // to the left already blended, which is part of the result.
 void blendSeam(Bitmap32& right, Point center, std::int32_t radius);
+// The same at full depth, every channel of each pixel; alpha aside, reduced to 8 bits it is the
+// 8-bit blend to within the rounding of its means.
+void blendSeam(Image16& right, Point center, std::int32_t radius);
 
 }  // namespace pyrelume

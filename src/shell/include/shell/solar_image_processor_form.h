@@ -8,8 +8,13 @@
 #include <string_view>
 #include <vector>
 
+#include "disk/auto_limb.h"
 #include "disk/circle_fit.h"
+#include "disk/ellipse_fit.h"
+#include "disk/seamless.h"
 #include "image/bitmap32.h"
+#include "image/image16.h"
+#include "image/image_format.h"
 #include "image/point.h"
 #include "sharpen/sharpen.h"
 #include "shell/controls.h"
@@ -41,6 +46,16 @@ struct WindowState {
     std::int32_t WindowSurface = 0;
     Point DrawCenter;
     std::int32_t DrawRadius = 0;
+    CircleFit LimbFit{};  // the fitted circle before rounding, for the seamless composite
+    // The last automatic limb fit, for its quality, and the ellipses the frame was made round
+    // along, in order: a decode of the source at full depth is rounded the same way.
+    std::optional<AutoLimbFit> AutoLimb;
+    std::vector<EllipseFit> RoundingSteps;
+    // The right image at full depth: the last seamless composite, or with full-depth results
+    // any composite, and its colourings. The left image at full depth once a full-depth
+    // colouring asked for it.
+    Image16 Composite16;
+    Image16 Source16;
 
     std::string SFX;
     std::string SIPFBKP;
@@ -77,6 +92,8 @@ public:
     bool click(std::string_view name);
     // The control `name` lost the focus; false when it has no lose-focus handler.
     bool leave(std::string_view name);
+    // The check box `name` was ticked or unticked; false when it has no handler.
+    bool toggled(std::string_view name);
     // A mouse-down at pixel (x, y) of the left or right view.
     void mouseDown(View view, MouseButton button, int x, int y, bool shift);
 
@@ -99,6 +116,14 @@ public:
     void ImageLowMouseDown(MouseButton button, int x, int y, bool shift);
     // Finds the limb without clicks and records the circle as three clicks would.
     void PanelAutoLimbClick();
+    // Stretches every image along the limb's ellipse so the disk is round, then fits it again.
+    void PanelRoundDiskClick();
+    // How the seamless composite joins disk and prominences (the window keeps the defaults).
+    void setSeamlessOptions(const SeamlessOptions& options) { seamlessOptions_ = options; }
+    // Writes the results of the disk and colouring commands at full depth, 16 bits a sample,
+    // as PNG or TIFF, in place of the 8-bit views in the "Save as ..." formats; off (nothing)
+    // in the window.
+    void setFullDepthResults(std::optional<ImageFormat> format) { fullDepthFormat_ = format; }
 
     void SColorizationClick();
     void TColorizationClick();
@@ -151,6 +176,23 @@ private:
     void DrawCircleOnCanvas();
     void ButtonBlend1Click();
     void ApplyMovement(std::int32_t deltaX, std::int32_t deltaY);
+    // The disk moved by offset joined to a fresh prominence view without a seam, from the
+    // source at full depth; it becomes the right image and is saved under baseName.
+    void insertSeamless(Point offset, const std::string& baseName);
+    Image16 decodeSourceAtFullDepth() const;
+    // The prominence view at full depth as the load made it at 8 bits, or the right image
+    // itself where no recombination made it.
+    Image16 prominenceViewAtFullDepth(const Image16& source) const;
+    // The paste of the insert (offset 0, blended when "Blend!" is ticked) or the move, at
+    // full depth, into Composite16.
+    void pasteAtFullDepth(Point offset, bool blend);
+    // Saves the image of a view under baseName: its full-depth picture when full-depth
+    // results are on and there is one.
+    void saveViewResult(View view, const Bitmap32& image, const std::string& baseName);
+    // With full-depth results on, colours the view's full-depth picture as the colouring
+    // commands colour the 8-bit one.
+    void colourAtFullDepth(View view, const std::vector<Color32>& palette, bool negative);
+    void CheckBoxSeamlessClick();
     // Both images back from their working backups, stretched again when a stretch is on.
     void restoreWorkingImages(bool rightToo);
 
@@ -180,6 +222,8 @@ private:
     ProgramFolders folders_;
     SettingsFile settings_;
     WindowState state_;
+    SeamlessOptions seamlessOptions_;
+    std::optional<ImageFormat> fullDepthFormat_;
     std::filesystem::path resultFolder_;  // empty: "processed" beside the source
 };
 
