@@ -24,7 +24,8 @@ TEST(Compose, ComposesEveryGoodFileAndReportsTheBadOne) {
     EXPECT_EQ(run.status, 1);
     EXPECT_TRUE(run.out.starts_with(
         "settings: --camera-bit 12 --bg 5 --intensity bright --denoise --limb auto "
-        "--no-blend --colorize none --palette Bright --format png --suffix -\n"))
+        "--no-blend --composite paste --colorize none --palette Bright --format png --depth 8 "
+        "--suffix -\n"))
         << run.out;
     EXPECT_NE(run.out.find("] " + night.files[0] +
                            ": Image-8BitHigh-a.png Un-BlendedVersion-a.png (Disk: Center=("),
