@@ -35,7 +35,8 @@ void SolarImageProcessorForm::CheckBoxSeamlessClick() {
 }
 
 Image16 SolarImageProcessorForm::decodeSourceAtFullDepth() const {
-    Image16 source = decodeSource16(state_.LoadedImagePath);
+    Image16 source = state_.SharpenedSource.empty() ? decodeSource16(state_.LoadedImagePath)
+                                                    : state_.SharpenedSource;
     for (const EllipseFit& step : state_.RoundingSteps) {
         source = roundDisk(source, step);
     }

@@ -52,28 +52,30 @@ Bitmap32 SolarImageProcessorForm::decodeSharpened(const std::string& fileName, S
     if (!settings.active()) {
         return decodeSource(fileName, format);
     }
-    const Image16 sharpened = sharpenImage(decodeSource16(fileName), settings, defaultJobs());
+    Image16 sharpened = sharpenImage(decodeSource16(fileName), settings, defaultJobs());
     const std::optional<std::array<std::uint8_t, 256>> table =
         format == SourceFormat::Png ? std::optional(pngGammaTable(pngGama(fileName)))
                                     : std::nullopt;
     const std::array<std::uint8_t, 256>* pngTable = table ? &*table : nullptr;
     const int width = sharpened.width();
+    Bitmap32 picture;
     if (sharpened.channels() == 1) {
-        Bitmap32 picture = Bitmap32::gray(width, sharpened.height(), 255);
+        picture = Bitmap32::gray(width, sharpened.height(), 255);
         for (int y = 0; y < sharpened.height(); ++y) {
             std::transform(sharpened.row(y), sharpened.row(y) + width, picture.grayRow(y),
                            [pngTable](std::uint16_t v) { return eightBitsOf(v, pngTable); });
         }
-        return picture;
+    } else {
+        picture = Bitmap32(width, sharpened.height());
+        const std::span<const std::uint16_t> samples = sharpened.samples();
+        std::span<Color32> pixels = picture.pixels();
+        for (std::size_t i = 0; i < pixels.size(); ++i) {
+            const std::uint16_t* pixel = &samples[i * 3];
+            pixels[i] = color32(255, eightBitsOf(pixel[0], pngTable),
+                                eightBitsOf(pixel[1], pngTable), eightBitsOf(pixel[2], pngTable));
+        }
     }
-    Bitmap32 picture(width, sharpened.height());
-    const std::span<const std::uint16_t> samples = sharpened.samples();
-    std::span<Color32> pixels = picture.pixels();
-    for (std::size_t i = 0; i < pixels.size(); ++i) {
-        const std::uint16_t* pixel = &samples[i * 3];
-        pixels[i] = color32(255, eightBitsOf(pixel[0], pngTable), eightBitsOf(pixel[1], pngTable),
-                            eightBitsOf(pixel[2], pngTable));
-    }
+    state_.SharpenedSource = std::move(sharpened);
     return picture;
 }
 

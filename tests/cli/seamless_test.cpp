@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <fstream>
 #include <string>
 
@@ -66,6 +68,34 @@ TEST(SeamlessBox, InsertJoinsDiskAndProminencesWithoutRingAndKeepsTheName) {
     for (int d = 6; d <= 30; ++d) {
         EXPECT_GE(seamless.at(d), 0.8 * pasted.at(d)) << d;
     }
+}
+
+// A frame sharpened at load shows its sharpened disk in the seamless composite too, not the
+// file's unsharpened one.
+TEST(SeamlessBox, StartsFromTheSourceTheLoadSharpened) {
+    SeamlessSession s;
+    s.scene.fineStructure = 0.05;
+    fixtures::writeGrayTiff(s.source, s.scene.width, s.scene.height, 16,
+                            fixtures::syntheticSun(s.scene));
+    const ScriptRun run = runScript(
+        s.home.path(), "set CheckBoxSharpen 1\nset EditSharpenLR 2:20\nset CameraBit 12\ndialog " +
+                           s.source.string() +
+                           "\nclick ButtonLoadImage\nset CheckBoxSeamless 1\n"
+                           "click PanelAutoLimb\nclick ButtonCopyHighToLow\n" +
+                           s.dump("left", "left") + s.dump("right", "right"));
+    ASSERT_EQ(run.status, 0) << run.out << run.err;
+    const Bitmap32 left = s.dumped("left");
+    const Bitmap32 right = s.dumped("right");
+    int worst = 0;
+    for (int y = 0; y < left.height(); ++y) {
+        for (int x = 0; x < left.width(); ++x) {
+            if (std::hypot(x - s.scene.centreX, y - s.scene.centreY) < 0.8 * s.scene.radius) {
+                worst =
+                    std::max(worst, std::abs(redOf(left.pixel(x, y)) - redOf(right.pixel(x, y))));
+            }
+        }
+    }
+    EXPECT_LE(worst, 1);
 }
 
 TEST(SeamlessBox, IsStoredWhenTickedAndReadAtStart) {

@@ -56,6 +56,9 @@ struct WindowState {
     // colouring asked for it.
     Image16 Composite16;
     Image16 Source16;
+    // The source at full depth as the load sharpened it, kept only while sharpening is on, so
+    // that work at full depth starts from the picture the views show without sharpening again.
+    Image16 SharpenedSource;
 
     std::string SFX;
     std::string SIPFBKP;
@@ -153,9 +156,10 @@ private:
     // reports before it reads the file, when they cannot be used.
     SharpenSettings readSharpening() const;
     // decodeSource, unchanged when nothing is to be sharpened; otherwise the file decoded at
-    // full depth, sharpened, and reduced to 8 bits as decodeSource would have.
-    static Bitmap32 decodeSharpened(const std::string& fileName, SourceFormat format,
-                                    const SharpenSettings& settings);
+    // full depth, sharpened (kept in SharpenedSource), and reduced to 8 bits as decodeSource
+    // would have.
+    Bitmap32 decodeSharpened(const std::string& fileName, SourceFormat format,
+                             const SharpenSettings& settings);
     void readSharpenSettings();
     void storeSharpenSettings();
     // The right image of a load, worked out while the left one is being saved.
