@@ -6,16 +6,14 @@
 #include <numbers>
 #include <vector>
 
+#include "outlier_rejection.h"
+
 namespace pyrelume {
 
 namespace {
 
 constexpr int kUnknowns = 5;
 constexpr int kMinPoints = 5;
-constexpr int kMaxRejectionRounds = 20;
-constexpr double kMadToSigma = 1.4826;
-constexpr double kMinTolerance = 0.5;
-constexpr double kMaxTolerance = 3.0;
 constexpr double kMaxAxisRatio = 2.0;
 
 using Row = std::array<double, kUnknowns>;
@@ -134,29 +132,13 @@ std::optional<EllipseFit> ellipseOf(const Conic& q) {
         q.originX + u0 * q.scale, q.originY + v0 * q.scale, major, minor, angle, 0.0, 0};
 }
 
-std::vector<EdgePoint> kept(std::span<const EdgePoint> points, const std::vector<bool>& keep) {
-    std::vector<EdgePoint> result;
-    for (std::size_t i = 0; i < points.size(); ++i) {
-        if (keep[i]) {
-            result.push_back(points[i]);
-        }
-    }
-    return result;
-}
-
-double median(std::vector<double> values) {
-    const auto middle = values.begin() + static_cast<std::ptrdiff_t>(values.size() / 2);
-    std::nth_element(values.begin(), middle, values.end());
-    return *middle;
-}
-
 }  // namespace
 
 std::optional<EllipseFit> fitEllipseRobust(std::span<const EdgePoint> points) {
     std::vector<bool> keep(points.size(), true);
     std::optional<Conic> conic;
-    for (int round = 0; round < kMaxRejectionRounds; ++round) {
-        const std::vector<EdgePoint> used = kept(points, keep);
+    for (int round = 0; round < outliers::kMaxRejectionRounds; ++round) {
+        const std::vector<EdgePoint> used = outliers::selected(points, keep);
         if (used.size() < kMinPoints) {
             return std::nullopt;
         }
@@ -167,16 +149,7 @@ std::optional<EllipseFit> fitEllipseRobust(std::span<const EdgePoint> points) {
         std::vector<double> distances(points.size());
         std::transform(points.begin(), points.end(), distances.begin(),
                        [&](const EdgePoint& p) { return conic->distance(p); });
-        const double centre = median(distances);
-        std::vector<double> deviations(distances.size());
-        std::transform(distances.begin(), distances.end(), deviations.begin(),
-                       [centre](double d) { return std::abs(d - centre); });
-        const double tolerance =
-            std::clamp(3 * kMadToSigma * median(deviations), kMinTolerance, kMaxTolerance);
-        std::vector<bool> next(points.size());
-        for (std::size_t i = 0; i < points.size(); ++i) {
-            next[i] = deviations[i] <= tolerance;
-        }
+        std::vector<bool> next = outliers::withinTolerance(distances);
         if (next == keep) {
             break;
         }

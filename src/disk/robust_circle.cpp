@@ -5,15 +5,13 @@
 #include <cmath>
 #include <vector>
 
+#include "outlier_rejection.h"
+
 namespace pyrelume {
 
 namespace {
 
 constexpr int kMaxGaussNewtonSteps = 20;
-constexpr int kMaxRejectionRounds = 20;
-constexpr double kMadToSigma = 1.4826;
-constexpr double kMinTolerance = 0.5;
-constexpr double kMaxTolerance = 3.0;
 
 using Matrix3 = std::array<std::array<double, 3>, 3>;
 using Vector3 = std::array<double, 3>;
@@ -111,22 +109,6 @@ std::optional<double> gaussNewtonStep(std::span<const EdgePoint> points, CircleF
     return std::hypot((*step)[0], (*step)[1], (*step)[2]);
 }
 
-std::vector<EdgePoint> selected(std::span<const EdgePoint> points, const std::vector<bool>& keep) {
-    std::vector<EdgePoint> kept;
-    for (std::size_t i = 0; i < points.size(); ++i) {
-        if (keep[i]) {
-            kept.push_back(points[i]);
-        }
-    }
-    return kept;
-}
-
-double median(std::vector<double> values) {
-    const auto middle = values.begin() + static_cast<std::ptrdiff_t>(values.size() / 2);
-    std::nth_element(values.begin(), middle, values.end());
-    return *middle;
-}
-
 }  // namespace
 
 std::optional<CircleFit> fitCircleToPoints(std::span<const EdgePoint> points) {
@@ -153,10 +135,10 @@ std::optional<CircleFit> fitCircleToPoints(std::span<const EdgePoint> points) {
 
 std::optional<RobustCircleFit> fitCircleRobust(std::span<const EdgePoint> points) {
     std::vector<bool> keep(points.size(), true);
-    std::vector<double> residuals(points.size()), deviations(points.size());
+    std::vector<double> residuals(points.size());
     std::optional<CircleFit> fit;
-    for (int round = 0; round < kMaxRejectionRounds; ++round) {
-        fit = fitCircleToPoints(selected(points, keep));
+    for (int round = 0; round < outliers::kMaxRejectionRounds; ++round) {
+        fit = fitCircleToPoints(outliers::selected(points, keep));
         if (!fit) {
             return std::nullopt;
         }
@@ -166,23 +148,14 @@ std::optional<RobustCircleFit> fitCircleRobust(std::span<const EdgePoint> points
         for (std::size_t i = 0; i < points.size(); ++i) {
             residuals[i] = residual(points[i], *fit);
         }
-        const double middle = median(residuals);
-        for (std::size_t i = 0; i < points.size(); ++i) {
-            deviations[i] = std::abs(residuals[i] - middle);
-        }
-        const double tolerance =
-            std::clamp(3 * kMadToSigma * median(deviations), kMinTolerance, kMaxTolerance);
-        std::vector<bool> next(points.size());
-        for (std::size_t i = 0; i < points.size(); ++i) {
-            next[i] = deviations[i] <= tolerance;
-        }
+        std::vector<bool> next = outliers::withinTolerance(residuals);
         if (next == keep) {
             break;
         }
         keep = std::move(next);
         fit.reset();
     }
-    const std::vector<EdgePoint> kept = selected(points, keep);
+    const std::vector<EdgePoint> kept = outliers::selected(points, keep);
     if (!fit) {
         fit = fitCircleToPoints(kept);
         if (!fit) {

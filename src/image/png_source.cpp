@@ -214,10 +214,9 @@ std::array<std::uint8_t, 256> pngGammaTable(std::uint32_t gama) {
 
 namespace {
 
-// Reads the header, checks the size, lets `prepare` allocate the output and fill in the
-// job's output fields, then decodes every row into it.
-template <typename Prepare>
-void decodePngRows(const std::string& path, Prepare&& prepare) {
+// Opens the file, reads its header into a job and hands the reader and the job to `use`.
+template <typename Use>
+auto withPngHeader(const std::string& path, Use&& use) {
     std::uint8_t signature[8] = {};
     const FileHandle file = openSourceFile(path, signature, "not a PNG file");
     if (png_sig_cmp(signature, 0, sizeof signature) != 0) {
@@ -233,23 +232,32 @@ void decodePngRows(const std::string& path, Prepare&& prepare) {
     // allocate anything for its rows.
     png_set_user_limits(reader.png(), PNG_UINT_31_MAX, PNG_UINT_31_MAX);
     reader.run(job, readHeader);
-    checkImageSize(job.width, job.height);
-    // Every row is a filter byte and its samples, all deflated into a file of this size.
-    const std::uint64_t rowBytes =
-        (std::uint64_t{job.width} * png_get_channels(reader.png(), reader.info()) *
-             static_cast<std::uint64_t>(job.bitDepth) +
-         7) /
-            8 +
-        1;
-    checkDataCanFill(rowBytes * job.height, fileSizeOf(file.get()), kDeflateMaxExpansion);
+    return use(reader, job);
+}
 
-    reader.run(job, prepareRows);
-    std::vector<png_byte> row(png_get_rowbytes(reader.png(), reader.info()));
-    job.row = row.data();
-    job.sampleBytes = png_get_bit_depth(reader.png(), reader.info()) / 8;
-    job.pixelBytes = png_get_channels(reader.png(), reader.info()) * job.sampleBytes;
-    prepare(job);
-    reader.run(job, readRows);
+// Reads the header, checks the size, lets `prepare` allocate the output and fill in the
+// job's output fields, then decodes every row into it.
+template <typename Prepare>
+void decodePngRows(const std::string& path, Prepare&& prepare) {
+    withPngHeader(path, [&](PngReader& reader, PngJob& job) {
+        checkImageSize(job.width, job.height);
+        // Every row is a filter byte and its samples, all deflated into a file of this size.
+        const std::uint64_t rowBytes =
+            (std::uint64_t{job.width} * png_get_channels(reader.png(), reader.info()) *
+                 static_cast<std::uint64_t>(job.bitDepth) +
+             7) /
+                8 +
+            1;
+        checkDataCanFill(rowBytes * job.height, fileSizeOf(job.file), kDeflateMaxExpansion);
+
+        reader.run(job, prepareRows);
+        std::vector<png_byte> row(png_get_rowbytes(reader.png(), reader.info()));
+        job.row = row.data();
+        job.sampleBytes = png_get_bit_depth(reader.png(), reader.info()) / 8;
+        job.pixelBytes = png_get_channels(reader.png(), reader.info()) * job.sampleBytes;
+        prepare(job);
+        reader.run(job, readRows);
+    });
 }
 
 bool isColour(const PngJob& job) {
@@ -282,19 +290,8 @@ Bitmap32 decodePng(const std::string& path, PngGrayGamma grayGamma, PngAlpha alp
 }
 
 std::uint32_t pngGama(const std::string& path) {
-    std::uint8_t signature[8] = {};
-    const FileHandle file = openSourceFile(path, signature, "not a PNG file");
-    if (png_sig_cmp(signature, 0, sizeof signature) != 0) {
-        throw DecodeError("not a PNG file");
-    }
-    PngJob job;
-    job.file = file.get();
-    PngReader reader(job);
-    png_set_read_fn(reader.png(), nullptr, readData);
-    png_set_sig_bytes(reader.png(), sizeof signature);
-    png_set_user_limits(reader.png(), PNG_UINT_31_MAX, PNG_UINT_31_MAX);
-    reader.run(job, readHeader);
-    return static_cast<std::uint32_t>(job.gama);
+    return withPngHeader(
+        path, [](PngReader&, PngJob& job) { return static_cast<std::uint32_t>(job.gama); });
 }
 
 Image16 decodePng16(const std::string& path) {
