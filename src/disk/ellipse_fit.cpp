@@ -70,14 +70,8 @@ struct Conic {
 // Least squares with A + C = 1: A = 1/2 + p, C = 1/2 - p, so the system is linear in
 // p, B, D, E, F and, unlike the constraint F = 1, does not depend on where the origin lies.
 std::optional<Conic> fitConic(std::span<const EdgePoint> points) {
-    double mx = 0, my = 0;
-    for (const EdgePoint& p : points) {
-        mx += p.x;
-        my += p.y;
-    }
+    const auto [mx, my] = outliers::centroidOf(points);
     const double n = static_cast<double>(points.size());
-    mx /= n;
-    my /= n;
     double spread = 0;
     for (const EdgePoint& p : points) {
         spread += (p.x - mx) * (p.x - mx) + (p.y - my) * (p.y - my);

@@ -15,6 +15,22 @@ namespace pyrelume::outliers {
 
 inline constexpr int kMaxRejectionRounds = 20;
 
+struct Centroid {
+    double x = 0;
+    double y = 0;
+};
+
+// The fits work about the points' centroid so that their sums stay small on large images.
+inline Centroid centroidOf(std::span<const EdgePoint> points) {
+    Centroid c;
+    for (const EdgePoint& p : points) {
+        c.x += p.x;
+        c.y += p.y;
+    }
+    const double n = static_cast<double>(points.size());
+    return {c.x / n, c.y / n};
+}
+
 inline std::vector<EdgePoint> selected(std::span<const EdgePoint> points,
                                        const std::vector<bool>& keep) {
     std::vector<EdgePoint> kept;

@@ -42,14 +42,8 @@ std::optional<Vector3> solve3(const Matrix3& m, const Vector3& b) {
 // Kasa's fit: least squares on x^2 + y^2 + D x + E y + F = 0, which is linear. Worked about the
 // centroid so that the sums stay small for large images.
 std::optional<CircleFit> algebraicFit(std::span<const EdgePoint> points) {
-    double mx = 0, my = 0;
-    for (const EdgePoint& p : points) {
-        mx += p.x;
-        my += p.y;
-    }
+    const auto [mx, my] = outliers::centroidOf(points);
     const double n = static_cast<double>(points.size());
-    mx /= n;
-    my /= n;
     double suu = 0, suv = 0, svv = 0, suz = 0, svz = 0, sz = 0;
     for (const EdgePoint& p : points) {
         const double u = p.x - mx, v = p.y - my, z = u * u + v * v;
