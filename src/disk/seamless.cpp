@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
+#include <numeric>
 #include <optional>
 #include <stdexcept>
 #include <vector>
@@ -16,6 +18,10 @@ constexpr double kEdgeFar = 8;
 constexpr double kEdgeNear = 4;
 constexpr double kBinsPerPixel = 4;
 constexpr int kSmoothingBins = 2;  // each side: half a pixel
+// The edge level also varies around the limb (limb darkening that is not quite symmetric, an
+// outline that fits one side better than the other): it is measured in sectors of 4 degrees
+// and read between their middles.
+constexpr int kSectors = 90;
 
 // Which pixels the transition covers, and their distance from the limb.
 struct Ring {
@@ -128,16 +134,38 @@ void forEachPixel(const Image16& disk, const Image16& target, const Ring& ring, 
     }
 }
 
+// Where around the limb (dx, dy) from the centre lies, in sectors: 0 to kSectors.
+double sectorPosition(double dx, double dy) {
+    return (std::atan2(dy, dx) + std::numbers::pi) / (2 * std::numbers::pi) * kSectors;
+}
+
 // Mean disk and prominence levels in bins of a quarter pixel across the ring, each then
-// averaged over half a pixel either side.
+// averaged over half a pixel either side; and the disk's edge level in each sector.
 struct Profile {
     std::vector<double> disk, prominence;
     std::vector<double> count;
+    std::vector<double> sectorEdge;  // empty when the ring does not reach the edge band
+
+    // The edge level in direction (dx, dy), between the middles of the nearest two sectors.
+    double edgeAt(double dx, double dy) const {
+        const double position = sectorPosition(dx, dy) - 0.5;
+        const double below = std::floor(position);
+        const int first = (static_cast<int>(below) + kSectors) % kSectors;
+        const int second = (first + 1) % kSectors;
+        const double t = position - below;
+        return sectorEdge[first] + (sectorEdge[second] - sectorEdge[first]) * t;
+    }
 };
+
+bool inEdgeBand(double d) {
+    return d >= -kEdgeFar && d <= -kEdgeNear;
+}
 
 Profile measure(const Image16& disk, const Image16& target, const Ring& ring, Point offset) {
     const int bins = ring.bins();
-    Profile sums{std::vector<double>(bins), std::vector<double>(bins), std::vector<double>(bins)};
+    Profile sums{
+        std::vector<double>(bins), std::vector<double>(bins), std::vector<double>(bins), {}};
+    std::vector<double> sectorSum(kSectors), sectorCount(kSectors);
     const int channels = target.channels();
     const auto skip = [](int, int, int, int) {};
     forEachPixel(disk, target, ring, offset, skip, [&](int x, int y, int sx, int sy, double d) {
@@ -145,12 +173,21 @@ Profile measure(const Image16& disk, const Image16& target, const Ring& ring, Po
             return;
         }
         const int bin = static_cast<int>(std::lround(ring.binPosition(d)));
-        sums.disk[bin] += level(disk.row(sy) + static_cast<std::size_t>(sx) * channels, channels);
+        const double diskLevel =
+            level(disk.row(sy) + static_cast<std::size_t>(sx) * channels, channels);
+        sums.disk[bin] += diskLevel;
         sums.prominence[bin] +=
             level(target.row(y) + static_cast<std::size_t>(x) * channels, channels);
         sums.count[bin] += 1;
+        if (inEdgeBand(d)) {
+            const int sector = std::min(
+                kSectors - 1, static_cast<int>(sectorPosition(x - ring.centerX, y - ring.centerY)));
+            sectorSum[sector] += diskLevel;
+            sectorCount[sector] += 1;
+        }
     });
-    Profile means{std::vector<double>(bins), std::vector<double>(bins), std::vector<double>(bins)};
+    Profile means{
+        std::vector<double>(bins), std::vector<double>(bins), std::vector<double>(bins), {}};
     for (int bin = 0; bin < bins; ++bin) {
         double disk = 0, prominence = 0, count = 0;
         for (int near = std::max(0, bin - kSmoothingBins);
@@ -165,6 +202,17 @@ Profile measure(const Image16& disk, const Image16& target, const Ring& ring, Po
             means.prominence[bin] = prominence / count;
         }
     }
+    // A sector the frame cuts off takes the level of the whole band.
+    const double bandCount = std::accumulate(sectorCount.begin(), sectorCount.end(), 0.0);
+    if (bandCount > 0) {
+        const double bandLevel =
+            std::accumulate(sectorSum.begin(), sectorSum.end(), 0.0) / bandCount;
+        means.sectorEdge.resize(kSectors);
+        for (int sector = 0; sector < kSectors; ++sector) {
+            means.sectorEdge[sector] =
+                sectorCount[sector] > 0 ? sectorSum[sector] / sectorCount[sector] : bandLevel;
+        }
+    }
     return means;
 }
 
@@ -173,7 +221,7 @@ std::optional<double> edgeLevel(const Profile& profile, const Ring& ring) {
     double sum = 0, count = 0;
     for (int bin = 0; bin < static_cast<int>(profile.count.size()); ++bin) {
         const double d = ring.distanceOfBin(bin);
-        if (d >= -kEdgeFar && d <= -kEdgeNear && profile.count[bin] > 0) {
+        if (inEdgeBand(d) && profile.count[bin] > 0) {
             sum += profile.disk[bin] * profile.count[bin];
             count += profile.count[bin];
         }
@@ -245,8 +293,16 @@ void composeSeamless(const Image16& disk, Image16& target, const LimbOutline& li
         const int bin = std::min(static_cast<int>(position), std::max(0, lastBin - 1));
         const double fraction = position - bin;
         const double weight = w[bin] + (w[std::min(bin + 1, lastBin)] - w[bin]) * fraction;
+        // Where the mean profile lets the view in early, one side of the limb may still be
+        // brighter than its own edge: nothing of the mix rises above that, unless the disk
+        // itself does.
+        const double edge = profile.sectorEdge.empty()
+                                ? 65535.0
+                                : profile.edgeAt(x - ring.centerX, y - ring.centerY);
         for (int c = 0; c < channels; ++c) {
-            to[c] = static_cast<std::uint16_t>(from[c] + (to[c] - from[c]) * weight + 0.5);
+            const double mixed = from[c] + (to[c] - from[c]) * weight;
+            const double cap = std::max(static_cast<double>(from[c]), edge);
+            to[c] = static_cast<std::uint16_t>(std::min(mixed, cap) + 0.5);
         }
     });
 }
