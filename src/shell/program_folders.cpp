@@ -14,8 +14,8 @@ namespace {
 constexpr const char* kShippedAsset = "HalphaPaletteBright.bmp";
 constexpr const char* kProgramFolderName = "pyrelume";
 
-// The XDG base folder: the variable when it holds an absolute path (the specification
-// says to ignore a relative one), otherwise the fallback below the home folder.
+// The XDG base folder: the variable when it holds an absolute path (freedesktop.org
+// base directories ignore a relative one), otherwise the fallback below the home folder.
 std::filesystem::path baseFolder(const std::string& variable, const std::string& home,
                                  const char* fallbackBelowHome) {
     const std::filesystem::path given(variable);
