@@ -20,14 +20,7 @@ CommandRun sharpen(const std::vector<std::string>& arguments) {
 // A small stacked frame with a limb, prominences and seeing, 16-bit and 8-bit.
 struct Frames {
     fixtures::TempFolder folder;
-    fixtures::SunScene scene{.width = 64,
-                             .height = 56,
-                             .centreX = 30.5,
-                             .centreY = 27.2,
-                             .radius = 20,
-                             .seeingSigma = 1.5,
-                             .noise = 0.0015,
-                             .cameraBits = 12};
+    fixtures::SunScene scene = fixtures::smallStackedFrame(64, 56, 30.5, 27.2, 20);
     std::string deep = (folder / "deep.tif").string();
     std::string shallow = (folder / "shallow.png").string();
 

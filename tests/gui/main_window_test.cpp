@@ -108,14 +108,7 @@ TEST_F(MainWindowTest, SharpeningTypedInTheWindowAppliesAtLoad) {
     window.show();
     window.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
-    const fixtures::SunScene scene{.width = 60,
-                                   .height = 50,
-                                   .centreX = 28.5,
-                                   .centreY = 24.2,
-                                   .radius = 18,
-                                   .seeingSigma = 1.5,
-                                   .noise = 0.0015,
-                                   .cameraBits = 12};
+    const fixtures::SunScene scene = fixtures::smallStackedFrame(60, 50, 28.5, 24.2, 18);
     const auto source = home / "sun.tif";
     fixtures::writeGrayTiff(source, scene.width, scene.height, 16, fixtures::syntheticSun(scene));
 

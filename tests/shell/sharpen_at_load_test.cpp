@@ -19,14 +19,7 @@ const char* const kSharpenControls[] = {"CheckBoxSharpen", "EditSharpenLR", "Edi
 
 // A small stacked frame with a limb, prominences and seeing.
 fixtures::SunScene smallFrame() {
-    return {.width = 48,
-            .height = 40,
-            .centreX = 20.5,
-            .centreY = 22.3,
-            .radius = 15,
-            .seeingSigma = 1.5,
-            .noise = 0.0015,
-            .cameraBits = 12};
+    return fixtures::smallStackedFrame(48, 40, 20.5, 22.3, 15);
 }
 
 std::string fileText(const std::filesystem::path& path) {

@@ -40,6 +40,19 @@ struct SunScene {
     int cameraBits = 16;
 };
 
+// A small stacked 12-bit frame as a camera writes it: seeing of sigma 1.5 and 0.15 % noise.
+inline SunScene smallStackedFrame(int width, int height, double centreX, double centreY,
+                                  double radius) {
+    return {.width = width,
+            .height = height,
+            .centreX = centreX,
+            .centreY = centreY,
+            .radius = radius,
+            .seeingSigma = 1.5,
+            .noise = 0.0015,
+            .cameraBits = 12};
+}
+
 std::vector<std::uint16_t> syntheticSun(const SunScene& scene);
 
 // The same frame as opaque gray pixels, each sample by its top byte.
