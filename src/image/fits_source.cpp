@@ -1,7 +1,5 @@
 #include "image/fits_source.h"
 
-#include <fitsio.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -14,6 +12,7 @@
 #include <system_error>
 #include <vector>
 
+#include "fits_library.h"
 #include "image/errors.h"
 #include "source_file.h"
 
@@ -24,15 +23,15 @@ namespace {
 // says enough, and clearing the stack keeps it from growing with every bad file.
 [[noreturn]] void fail(const std::string& what, int status) {
     char text[FLEN_STATUS] = {};
-    fits_get_errstatus(status, text);
-    fits_clear_errmsg();
+    fitsLibrary().getErrorStatus(status, text);
+    fitsLibrary().clearErrorMessages();
     throw DecodeError(what + " (" + text + ")");
 }
 
 struct FitsCloser {
     void operator()(fitsfile* fits) const {
         int status = 0;
-        fits_close_file(fits, &status);
+        fitsLibrary().closeFile(fits, &status);
     }
 };
 using FitsHandle = std::unique_ptr<fitsfile, FitsCloser>;
@@ -51,7 +50,7 @@ void checkSignature(const std::string& path) {
 FitsHandle openFits(const std::string& path) {
     fitsfile* raw = nullptr;
     int status = 0;
-    fits_open_diskfile(&raw, path.c_str(), READONLY, &status);
+    fitsLibrary().openDiskFile(&raw, path.c_str(), READONLY, &status);
     FitsHandle fits(raw);
     if (status != 0) {
         fail("not a readable FITS file", status);
@@ -64,9 +63,9 @@ FitsHandle openFits(const std::string& path) {
 void moveToImage(fitsfile* fits) {
     for (int hdu = 1;; ++hdu) {
         int status = 0, type = 0, naxis = 0;
-        if (fits_movabs_hdu(fits, hdu, &type, &status) != 0) {
+        if (fitsLibrary().moveToHdu(fits, hdu, &type, &status) != 0) {
             if (status == END_OF_FILE) {
-                fits_clear_errmsg();
+                fitsLibrary().clearErrorMessages();
                 throw DecodeError("the FITS file holds no image");
             }
             fail("cannot read FITS header " + std::to_string(hdu), status);
@@ -74,7 +73,7 @@ void moveToImage(fitsfile* fits) {
         if (type != IMAGE_HDU) {
             continue;
         }
-        if (fits_get_img_dim(fits, &naxis, &status) != 0) {
+        if (fitsLibrary().getImageDimensions(fits, &naxis, &status) != 0) {
             fail("cannot read FITS header " + std::to_string(hdu), status);
         }
         if (naxis > 0) {
@@ -99,13 +98,13 @@ std::string axesText(const std::vector<LONGLONG>& axes) {
 
 Layout readLayout(fitsfile* fits) {
     int status = 0, naxis = 0;
-    fits_get_img_dim(fits, &naxis, &status);
+    fitsLibrary().getImageDimensions(fits, &naxis, &status);
     std::vector<LONGLONG> axes(static_cast<std::size_t>(std::max(naxis, 0)));
-    if (fits_get_img_sizell(fits, naxis, axes.data(), &status) != 0) {
+    if (fitsLibrary().getImageSize(fits, naxis, axes.data(), &status) != 0) {
         fail("cannot read the FITS image size", status);
     }
     // cfitsio would inflate whole tiles whose size a forged header chooses.
-    if (fits_is_compressed_image(fits, &status) != 0) {
+    if (fitsLibrary().isCompressedImage(fits, &status) != 0) {
         throw DecodeError("tile-compressed FITS images are not supported");
     }
     // Axes of length 1 after the second add nothing: a 2-D picture saved as a cube of one
@@ -129,7 +128,7 @@ Layout readLayout(fitsfile* fits) {
 void checkDataPresent(fitsfile* fits, const std::string& path) {
     LONGLONG headerStart = 0, dataStart = 0, dataEnd = 0;
     int status = 0;
-    if (fits_get_hduaddrll(fits, &headerStart, &dataStart, &dataEnd, &status) != 0) {
+    if (fitsLibrary().getHduAddress(fits, &headerStart, &dataStart, &dataEnd, &status) != 0) {
         fail("cannot read the FITS header", status);
     }
     std::error_code error;
@@ -152,8 +151,8 @@ void forEachRow(fitsfile* fits, const Layout& layout, UseRow&& use) {
     for (int plane = 0; plane < layout.planes; ++plane) {
         for (int y = 0; y < layout.height; ++y, first += layout.width) {
             int status = 0, anyUndefined = 0;  // cfitsio writes it, asked or not
-            if (fits_read_img(fits, TDOUBLE, first, layout.width, &undefined, row.data(),
-                              &anyUndefined, &status) != 0) {
+            if (fitsLibrary().readImage(fits, TDOUBLE, first, layout.width, &undefined, row.data(),
+                                        &anyUndefined, &status) != 0) {
                 fail("cannot read image data of row " + std::to_string(y), status);
             }
             use(plane, y, std::span<const double>(row));
@@ -195,7 +194,7 @@ struct SampleMapping {
 // balance.
 SampleMapping sampleMapping(fitsfile* fits, const Layout& layout) {
     int status = 0, type = 0;
-    if (fits_get_img_equivtype(fits, &type, &status) != 0) {
+    if (fitsLibrary().getImageEquivalentType(fits, &type, &status) != 0) {
         fail("cannot read the FITS data type", status);
     }
     if (type == BYTE_IMG || type == SBYTE_IMG) {

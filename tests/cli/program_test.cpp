@@ -4,7 +4,9 @@
 #include <unistd.h>
 
 #include "cli/controls_command.h"
+#include "fits_fixture.h"
 #include "fixture_files.h"
+#include "image/source16.h"
 #include "script_harness.h"
 #include "shell/control_catalog.h"
 
@@ -71,6 +73,24 @@ TEST(Program, ListsEveryControlWithWhatAScriptMayDoWithIt) {
         EXPECT_NE(("\n" + run.out).find(line), std::string::npos) << line;
     }
     EXPECT_EQ(runCommand(controlsCommand, home.path(), {"extra"}).status, 2);
+}
+
+// The program opens its FITS library only when a FITS file is read: the whole way from the
+// command line to the result must work without the library linked in.
+TEST(Program, ReadsAFitsFile) {
+    fixtures::TempFolder folder;
+    fixtures::FitsFixture fits;
+    fits.axes = {8, 6};
+    for (int i = 0; i < 48; ++i) {
+        fits.values.push_back(1000.0 * i);
+    }
+    fixtures::writeFits(folder / "sun.fits", fits);
+    const CommandRun run = runProgram(
+        folder.path(), "sharpen --unsharp 1:0 --format tif " + (folder / "sun.fits").string());
+    ASSERT_EQ(run.status, 0) << run.err;
+    const Image16 written = decodeSource16((folder / "processed" / "Sharpened-sun.tif").string());
+    EXPECT_EQ(written.width(), 8);
+    EXPECT_EQ(written.row(5)[7], 47000);
 }
 
 // The answer to a script line reaches a pipe before the next line is written.

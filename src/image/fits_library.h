@@ -1,0 +1,27 @@
+#pragma once
+
+#include <fitsio.h>
+
+namespace pyrelume {
+
+// The part of cfitsio the FITS reader calls. cfitsio brings libcurl and a TLS stack with
+// it, whose loading costs more than the whole load of a small frame; so the library is
+// opened the first time a FITS file is read, not when the program starts.
+struct FitsLibrary {
+    decltype(&fits_get_errstatus) getErrorStatus;
+    decltype(&fits_clear_errmsg) clearErrorMessages;
+    decltype(&fits_open_diskfile) openDiskFile;
+    decltype(&fits_close_file) closeFile;
+    decltype(&fits_movabs_hdu) moveToHdu;
+    decltype(&fits_get_img_dim) getImageDimensions;
+    decltype(&fits_get_img_sizell) getImageSize;
+    decltype(&fits_is_compressed_image) isCompressedImage;
+    decltype(&fits_get_hduaddrll) getHduAddress;
+    decltype(&fits_get_img_equivtype) getImageEquivalentType;
+    decltype(&fits_read_img) readImage;
+};
+
+// Throws DecodeError naming the library when it cannot be opened or lacks a function.
+const FitsLibrary& fitsLibrary();
+
+}  // namespace pyrelume
