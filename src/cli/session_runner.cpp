@@ -260,6 +260,9 @@ void SessionRunner::printState() {
 }
 
 const Bitmap32* SessionRunner::imageNamed(const std::string& name) const {
+    if (name == "background") {
+        return &form_->background();
+    }
     const WindowState& s = form_->state();
     const std::pair<const char*, const Bitmap32*> images[] = {
         {"left", &s.ImageHigh},
@@ -271,7 +274,6 @@ const Bitmap32* SessionRunner::imageNamed(const std::string& name) const {
         {"LowLayerBitmapBKP", &s.LowLayerBitmapBKP},
         {"LowLayerBitmapBKPOrig", &s.LowLayerBitmapBKPOrig},
         {"viewer", &s.DebugImage},
-        {"background", &s.Image321},
         {"planet", &s.PlanetImage},
     };
     for (const auto& [imageName, image] : images) {

@@ -168,7 +168,7 @@ void MainWindow::buildViews() {
                 });
             });
 
-    image321_ = new ImageView(form_->state().Image321, ImageView::Sizing::FollowBitmap, this);
+    image321_ = new ImageView(form_->background(), ImageView::Sizing::FollowBitmap, this);
     image321_->setObjectName("Image321");
     image321_->setGeometry(0, 0, kWindowClientWidth, kWindowClientHeight);
     image321_->lower();

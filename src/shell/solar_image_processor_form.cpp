@@ -23,7 +23,6 @@ void SolarImageProcessorForm::FormCreate() {
     state_.ClickCount = 0;
     state_.CircleDrawn = false;
     UpdateDefaultDirLabel();
-    UpdateGradient();
     state_.FlagLeft = true;
     state_.FlagRight = false;
     readControlSettings();
@@ -84,8 +83,11 @@ void SolarImageProcessorForm::ButtonRestartClick() {
     host_.restart();
 }
 
-void SolarImageProcessorForm::UpdateGradient() {
-    state_.Image321 = backgroundGradient(kWindowClientWidth, kWindowClientHeight);
+const Bitmap32& SolarImageProcessorForm::background() {
+    if (state_.Image321.empty()) {
+        state_.Image321 = backgroundGradient(kWindowClientWidth, kWindowClientHeight);
+    }
+    return state_.Image321;
 }
 
 void SolarImageProcessorForm::PanelFitClick() {

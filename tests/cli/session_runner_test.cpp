@@ -10,6 +10,7 @@
 #include "intake/recombine.h"
 #include "intake/split.h"
 #include "script_harness.h"
+#include "shell/view_math.h"
 #include "synthetic_sun.h"
 #include "test_images.h"
 
@@ -130,7 +131,8 @@ TEST(SessionScript, DumpsEveryImageOfALoadExactly) {
                                   "HighLayerBitmapBKP",
                                   "HighLayerBitmapBKPOrig",
                                   "LowLayerBitmapBKP",
-                                  "LowLayerBitmapBKPOrig"};
+                                  "LowLayerBitmapBKPOrig",
+                                  "background"};
     for (const char* image : images) {
         script += "dump " + std::string(image) + " " + (home / image).string() + ".png\n";
     }
@@ -146,8 +148,10 @@ TEST(SessionScript, DumpsEveryImageOfALoadExactly) {
     recombineLayers(layers.high, recombined, Intensity::Standard, 3);
     Bitmap32 denoised = recombined;
     applyGaussianFilter(denoised);
-    const Bitmap32* expected[] = {&layers.high, &denoised,    &layers.high, &layers.low,
-                                  &layers.high, &layers.high, &recombined,  &denoised};
+    const Bitmap32 background = backgroundGradient(1525, 904);  // drawn when first dumped
+    const Bitmap32* expected[] = {&layers.high, &denoised,    &layers.high,
+                                  &layers.low,  &layers.high, &layers.high,
+                                  &recombined,  &denoised,    &background};
     for (std::size_t i = 0; i < std::size(images); ++i) {
         EXPECT_TRUE(fixtures::sameImage(readRgbaPng(home / (std::string(images[i]) + ".png")),
                                         *expected[i]))

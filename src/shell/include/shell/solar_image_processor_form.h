@@ -85,6 +85,9 @@ public:
     SolarImageProcessorForm& operator=(const SolarImageProcessorForm&) = delete;
 
     const WindowState& state() const { return state_; }
+    // The window's background, drawn the first time it is asked for: a session without a
+    // window never needs its 5 MB.
+    const Bitmap32& background();
     Controls& controls() { return controls_; }
 
     // Where results are written instead of the folder "processed" beside the source: a batch
@@ -169,7 +172,6 @@ private:
     };
     std::optional<RightAhead> recombineAhead() const;
     void DecalageFFFF(std::optional<RightAhead> ahead = std::nullopt);
-    void UpdateGradient();
     void LimitEditValue(std::string_view editName);
     void SetupImages(int width, int height);
     void lockIntakeControls();
