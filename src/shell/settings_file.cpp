@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <fstream>
+#include <iterator>
 #include <optional>
 #include <sstream>
 
@@ -95,8 +96,15 @@ void SettingsFile::writeString(std::string_view section, std::string_view key,
     bool written = false;
     // Where the section's last non-blank line ended, to add a missing key there.
     std::optional<std::size_t> sectionEnd;
-    std::ifstream file(path_, std::ios::binary);
-    for (std::string line; std::getline(file, line);) {
+    std::string original;
+    try {
+        std::ifstream file(path_, std::ios::binary);
+        original.assign(std::istreambuf_iterator<char>(file), {});
+    } catch (const std::ios_base::failure&) {  // the file buffer's own read error
+        throw WriteError("Unable to write to " + path_.string());
+    }
+    std::istringstream lines(original);
+    for (std::string line; std::getline(lines, line);) {
         if (const auto name = sectionOf(line)) {
             inSection = !written && sameName(*name, section);
         } else if (inSection && !written) {
@@ -111,14 +119,16 @@ void SettingsFile::writeString(std::string_view section, std::string_view key,
             sectionEnd = static_cast<std::size_t>(updated.tellp());
         }
     }
-    if (file.bad()) {
-        throw WriteError("Unable to write to " + path_.string());
-    }
     std::string text = std::move(updated).str();
     if (!written && sectionEnd) {
         text.insert(*sectionEnd, entry);
     } else if (!written) {
         text += "[" + std::string(section) + "]\n" + entry;
+    }
+    // Controls write their value whenever they change or a script sets them; a file that
+    // already says so is left as it is, which spares a flush to disk per control.
+    if (text == original) {
+        return;
     }
     try {
         writeFileAtomically(path_.string(),

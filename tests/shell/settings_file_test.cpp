@@ -80,6 +80,14 @@ TEST(SettingsFile, WritesReplaceAddAndKeepTheRest) {
     settings.writeString("Controls", "BG", "6");
     settings.writeString("Controls", "EditSuffix", "-x");
     EXPECT_EQ(readText(settings.path()), "# mine\n[CONTROLS]\nBG=6\nEditSuffix=-x\n\n[Z]\nq=1\n");
+
+    // A value the file already holds leaves the file as it was, down to its time stamp.
+    const auto stamp = std::filesystem::file_time_type::clock::now() - std::chrono::hours(1);
+    std::filesystem::last_write_time(settings.path(), stamp);
+    settings.writeString("Controls", "BG", "6");
+    EXPECT_EQ(std::filesystem::last_write_time(settings.path()), stamp);
+    settings.writeString("Controls", "BG", "7");
+    EXPECT_NE(std::filesystem::last_write_time(settings.path()), stamp);
 }
 
 TEST(SettingsFile, AFailedWriteSaysWhereAndLeavesTheFileWhole) {

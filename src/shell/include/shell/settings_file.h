@@ -30,7 +30,8 @@ public:
     bool readBool(std::string_view section, std::string_view key, bool fallback) const;
 
     // Replaces the key's value, adding the key, the section and the file as needed. The file
-    // is rewritten through a temporary file and a rename, so it is never left half-written.
+    // is rewritten through a temporary file and a rename, so it is never left half-written;
+    // a file that already reads so is not touched.
     // Throws WriteError("Unable to write to " + path) when that fails.
     void writeString(std::string_view section, std::string_view key, std::string_view value);
     void writeInteger(std::string_view section, std::string_view key, std::int32_t value);
