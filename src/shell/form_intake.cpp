@@ -172,10 +172,14 @@ void SolarImageProcessorForm::loadAsTwoLayers(const std::string& fileName, Sourc
         state_.LowLayerBitmapBKP = state_.LowLayerBitmap;
         setImage(View::Left, state_.HighLayerBitmap);
         // The left image is encoded and written on a second core while this one works out the
-        // right image ahead of its turn. The save's outcome is taken first: a failed save still
-        // ends the load before anything of the right image shows.
-        std::future<void> saving =
-            std::async(saveJob(state_.ImageHigh, state_.LoadedImagePath, "Image-8BitHigh"));
+        // right image ahead of its turn; a small picture is not worth starting a thread for and
+        // is saved in turn. The save's outcome is taken first: a failed save still ends the load
+        // before anything of the right image shows.
+        constexpr std::size_t kPixelsWorthASecondCore = 512 * 512;
+        std::future<void> saving = std::async(
+            state_.ImageHigh.pixelCount() >= kPixelsWorthASecondCore ? std::launch::async
+                                                                     : std::launch::deferred,
+            saveJob(state_.ImageHigh, state_.LoadedImagePath, "Image-8BitHigh"));
         rightAhead = recombineAhead();
         saving.get();
         state_.HighLayerBitmapBKP = state_.HighLayerBitmap;
