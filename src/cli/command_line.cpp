@@ -139,21 +139,32 @@ void applyStoredFallbacks(const std::vector<StoredFallback>& fallbacks,
         if (text == kMissing) {
             continue;
         }
-        try {
-            fallback.option->add_result(storedAsTyped(fallback, text));
-            fallback.option->run_callback();
-        } catch (const CLI::Error& error) {
-            // CLI11 starts its reason with the option's name, which this line names already.
-            std::string why = error.what();
-            const std::string prefix = fallback.option->get_name() + ": ";
-            if (why.starts_with(prefix)) {
-                why.erase(0, prefix.size());
-            }
-            throw CLI::ValidationError(stored.path().string() + " stores " + fallback.key + "=" +
-                                       text + ", which " + fallback.option->get_name() +
-                                       " refuses: " + why);
-        }
+        takeStoredValue(*fallback.option, {storedAsTyped(fallback, text)}, stored, fallback.key,
+                        text);
     }
+}
+
+void takeStoredValue(CLI::Option& option, const std::vector<std::string>& values,
+                     const SettingsFile& stored, const std::string& key, const std::string& text) {
+    try {
+        for (const std::string& value : values) {
+            option.add_result(value);
+        }
+        option.run_callback();
+    } catch (const CLI::Error& error) {
+        throwStoredValueRefused(option, stored, key, text, error.what());
+    }
+}
+
+void throwStoredValueRefused(const CLI::Option& option, const SettingsFile& stored,
+                             const std::string& key, const std::string& text, std::string why) {
+    // CLI11 starts its reason with the option's name, which this line names already.
+    const std::string prefix = option.get_name() + ": ";
+    if (why.starts_with(prefix)) {
+        why.erase(0, prefix.size());
+    }
+    throw CLI::ValidationError(stored.path().string() + " stores " + key + "=" + text + ", which " +
+                               option.get_name() + " refuses: " + why);
 }
 
 std::vector<std::string> Shard::of(const std::vector<std::string>& files) const {

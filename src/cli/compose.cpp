@@ -104,7 +104,9 @@ int composeCommand(const std::vector<std::string>& arguments, const ProgramFolde
     ComposeSettings settings;
     const std::vector<StoredFallback> fallbacks = declareComposeOptions(app, settings);
     app.final_callback([&] {
-        applyStoredFallbacks(fallbacks, SettingsFile(folders.settingsFile()));
+        const SettingsFile stored(folders.settingsFile());
+        applyStoredFallbacks(fallbacks, stored);
+        applyStoredSharpening(app, stored);
         // Checked on the whole list, so that every shard refuses the same run.
         if (const auto clash = sameResultNames(settings.files)) {
             throw CLI::ValidationError(*clash);

@@ -7,6 +7,7 @@
 #include "sharpen/sharpen_text.h"
 #include "shell/control_catalog.h"
 #include "shell/edit_text.h"
+#include "shell/solar_image_processor_form.h"
 
 namespace pyrelume {
 namespace {
@@ -183,6 +184,37 @@ void checkComposeCombination(const CLI::App& app, ComposeSettings& settings) {
     }
     if (settings.roundDisk && settings.limbPoints) {
         throw CLI::ValidationError("--round-disk finds the limb itself and takes no limb points");
+    }
+}
+
+void applyStoredSharpening(CLI::App& app, const SettingsFile& stored) {
+    CLI::Option& lucyRichardson = *app.get_option("--lr");
+    CLI::Option& unsharpMasks = *app.get_option("--unsharp");
+    if (lucyRichardson.count() > 0 || unsharpMasks.count() > 0 ||
+        app.get_option("--no-sharpen")->count() > 0) {
+        return;
+    }
+    Controls window;
+    SolarImageProcessorForm::readSharpenSettings(stored, window);
+    if (!window.checked("CheckBoxSharpen")) {
+        return;
+    }
+    if (const std::string text = window.text("EditSharpenLR"); !text.empty()) {
+        takeStoredValue(lucyRichardson, {text}, stored, "EditSharpenLR", text);
+    }
+    // The window keeps its masks in one text; the option takes them one by one.
+    const std::string masksText = window.text("EditSharpenUnsharp");
+    std::vector<std::string> masks;
+    try {
+        for (const UnsharpMask& mask : parseUnsharpMasks(masksText)) {
+            masks.push_back(formatUnsharpMask(mask));
+        }
+    } catch (const SharpenValueError& error) {
+        throwStoredValueRefused(unsharpMasks, stored, "EditSharpenUnsharp", masksText,
+                                error.what());
+    }
+    if (!masks.empty()) {
+        takeStoredValue(unsharpMasks, masks, stored, "EditSharpenUnsharp", masksText);
     }
 }
 

@@ -47,7 +47,7 @@ void SolarImageProcessorForm::readControlSettings() {
                     name, settings_.readBool(kControlsSection, name, controls_.checked(name)));
         }
     }
-    readSharpenSettings();
+    readSharpenSettings(settings_, controls_);
 }
 
 void SolarImageProcessorForm::storeLoadSettings(const std::string& folder) {

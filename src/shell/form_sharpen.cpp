@@ -79,16 +79,17 @@ Bitmap32 SolarImageProcessorForm::decodeSharpened(const std::string& fileName, S
     return picture;
 }
 
-void SolarImageProcessorForm::readSharpenSettings() {
+void SolarImageProcessorForm::readSharpenSettings(const SettingsFile& settings,
+                                                  Controls& controls) {
     for (const char* name : kSharpenControls) {
-        const std::string stored = settings_.readString(kSharpenSection, name, kAbsent);
+        const std::string stored = settings.readString(kSharpenSection, name, kAbsent);
         if (stored == kAbsent) {
             continue;
         }
-        if (controls_.design(name).kind == ControlKind::CheckBox) {
-            controls_.setChecked(name, settings_.readBool(kSharpenSection, name, false));
+        if (controls.design(name).kind == ControlKind::CheckBox) {
+            controls.setChecked(name, settings.readBool(kSharpenSection, name, false));
         } else {
-            controls_.setText(name, stored);
+            controls.setText(name, stored);
         }
     }
 }

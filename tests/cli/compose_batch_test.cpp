@@ -9,7 +9,9 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <fstream>
 #include <thread>
+#include <tuple>
 
 #include "compose_night.h"
 
@@ -80,6 +82,45 @@ TEST(ComposeRun, SkipExistingLeavesAloneOnlyFramesWithFreshResultsOfTheSameSetti
     EXPECT_EQ(resultsIn(night.folder / "processed"),
               (std::vector<std::string>{"BlendedVersion-a.png", "BlendedVersion-b.png",
                                         "Image-8BitHigh-a.png", "Image-8BitHigh-b.png"}));
+}
+
+// Sharpening the window stored counts as a setting of the run: it shows in the settings line,
+// a change of it composes the frames anew, and a value it cannot use stops the run.
+TEST(ComposeRun, TheWindowsStoredSharpeningIsASettingOfTheRun) {
+    Night night;
+    const fs::path ini = night.folder / "pyrelume.ini";
+    const std::vector<std::string> run = {night.files[0], "--camera-bit", "12",
+                                          "--format",     "png",          "--skip-existing"};
+    const auto storeSharpening = [&](const std::string& lucyRichardson, const std::string& masks) {
+        std::ofstream(ini) << "[Sharpen]\nCheckBoxSharpen=1\nEditSharpenLR=" << lucyRichardson
+                           << "\nEditSharpenUnsharp=" << masks << "\n";
+    };
+    storeSharpening("1.5:5", "1:0.5;2:0.3:0.1");
+    const CommandRun first = compose(night.folder.path(), run);
+    EXPECT_EQ(first.status, 0) << first.err;
+    EXPECT_NE(first.out.find(" --lr 1.5:5 --unsharp 1:0.5 --unsharp 2:0.3:0.1"), std::string::npos)
+        << first.out;
+    EXPECT_NE(compose(night.folder.path(), run).out.find("1 skipped"), std::string::npos);
+
+    storeSharpening("1.5:6", "1:0.5;2:0.3:0.1");
+    EXPECT_NE(compose(night.folder.path(), run).out.find("1 of 1 files composed"),
+              std::string::npos);
+    std::vector<std::string> unsharpened = run;
+    unsharpened.push_back("--no-sharpen");
+    EXPECT_NE(compose(night.folder.path(), unsharpened).out.find("1 of 1 files composed"),
+              std::string::npos);
+
+    for (const auto& [lucyRichardson, masks, why] :
+         {std::tuple{"abc", "", "EditSharpenLR=abc, which --lr refuses"},
+          std::tuple{"2", "1:x", "EditSharpenUnsharp=1:x, which --unsharp refuses"}}) {
+        storeSharpening(lucyRichardson, masks);
+        const CommandRun refused = compose(night.folder.path(), run);
+        EXPECT_EQ(refused.status, 2);
+        EXPECT_TRUE(
+            refused.err.starts_with("pyrelume-cli compose: " + ini.string() + " stores " + why))
+            << refused.err;
+        EXPECT_EQ(compose(night.folder.path(), unsharpened).status, 0);
+    }
 }
 
 TEST(ComposeRun, TwoShardsInSeparateProcessesShareANight) {

@@ -69,4 +69,13 @@ struct StoredFallback {
 // stored value is one the option would refuse.
 void applyStoredFallbacks(const std::vector<StoredFallback>& fallbacks, const SettingsFile& stored);
 
+// Gives `option` the `values` that the stored `key`=`text` stands for, checked as if typed;
+// throwStoredValueRefused when the option refuses one.
+void takeStoredValue(CLI::Option& option, const std::vector<std::string>& values,
+                     const SettingsFile& stored, const std::string& key, const std::string& text);
+// Throws CLI::ValidationError: "<file> stores <key>=<text>, which <option> refuses: <why>".
+[[noreturn]] void throwStoredValueRefused(const CLI::Option& option, const SettingsFile& stored,
+                                          const std::string& key, const std::string& text,
+                                          std::string why);
+
 }  // namespace pyrelume

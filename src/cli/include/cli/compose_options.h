@@ -59,6 +59,11 @@ std::optional<ImageFormat> fullDepthFormat(const ComposeSettings& settings);
 // Declares every compose option on `app`, each bound to its field of `settings`.
 std::vector<StoredFallback> declareComposeOptions(CLI::App& app, ComposeSettings& settings);
 
+// With none of --lr, --unsharp and --no-sharpen given, takes the sharpening the window stored
+// as if typed, so that the settings line (and --skip-existing) knows of it. Throws
+// CLI::ValidationError naming the file when a stored value cannot be used.
+void applyStoredSharpening(CLI::App& app, const SettingsFile& stored);
+
 // Refuses, as a usage error (CLI::ValidationError), options that cannot go together: 16-bit
 // results in a format of 8 bits, TIFF results at 8 bits, three limb points with --round-disk
 // (which finds the limb itself). Run once the stored values are in; a format only stored, not

@@ -143,6 +143,10 @@ public:
     // The settings file's name, beside the executable unless installed.
     static constexpr const char* kSettingsFileName = "pyrelume.ini";
 
+    // Sets the sharpening controls (CheckBoxSharpen, EditSharpenLR, EditSharpenUnsharp) to
+    // what `settings` stores, leaving a control whose key is absent as it is.
+    static void readSharpenSettings(const SettingsFile& settings, Controls& controls);
+
 private:
     // FITS files are split as TIFF files are: their samples map the same way.
     enum class SourceFormat { Tiff, Png, Fits };
@@ -163,7 +167,6 @@ private:
     // would have.
     Bitmap32 decodeSharpened(const std::string& fileName, SourceFormat format,
                              const SharpenSettings& settings);
-    void readSharpenSettings();
     void storeSharpenSettings();
     // The right image of a load, worked out while the left one is being saved.
     struct RightAhead {
