@@ -4,6 +4,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <map>
 #include <mutex>
 #include <ostream>
@@ -13,6 +14,7 @@
 #include "cli/command_line.h"
 #include "cli/compose_frame.h"
 #include "cli/compose_options.h"
+#include "cli/interruption.h"
 #include "shell/solar_image_processor_form.h"
 
 namespace pyrelume {
@@ -74,6 +76,14 @@ public:
              << ": skipped, its results are up to date" << std::endl;
     }
 
+    // The line of a run cut short by a signal: what is done stays done.
+    void interrupted(int signal) {
+        const std::lock_guard lock(mutex_);
+        err_ << "pyrelume-cli compose: " << strsignal(signal) << ": stopped after "
+             << done_ - failed_ - skipped_ << " of " << total_
+             << " files composed; the frames under way leave nothing behind" << std::endl;
+    }
+
     // The closing lines; the exit status.
     int finish(std::chrono::steady_clock::duration elapsed) {
         out_ << total_ - failed_ - skipped_ << " of " << total_ << " files composed, " << failed_
@@ -128,6 +138,7 @@ int composeCommand(const std::vector<std::string>& arguments, const ProgramFolde
 
     const int total = static_cast<int>(files.size());
     Report report(total, out, err);
+    const InterruptionGuard interruption([&](int signal) { report.interrupted(signal); });
     std::atomic<int> next{0};
     const auto worker = [&] {
         for (int i = next++; i < total; i = next++) {

@@ -1,12 +1,9 @@
 #include "cli/compose_frame.h"
 
-#include <stdlib.h>
-
 #include <algorithm>
-#include <cerrno>
-#include <cstring>
 #include <fstream>
 
+#include "cli/scratch_folder.h"
 #include "disk/auto_limb.h"
 #include "image/atomic_file.h"
 #include "shell/general_error_box.h"
@@ -43,30 +40,6 @@ private:
 
     std::string file_;
     std::optional<std::string> failure_;
-};
-
-// A folder of its own under `parent`, removed with everything in it when it goes.
-class ScratchFolder {
-public:
-    ScratchFolder(const fs::path& parent, const std::string& prefix) {
-        std::string pattern = (parent / (prefix + "XXXXXX")).string();
-        if (!mkdtemp(pattern.data())) {
-            throw std::runtime_error("Cannot make a folder in " + parent.string() + ": " +
-                                     std::strerror(errno));
-        }
-        path_ = pattern;
-    }
-    ~ScratchFolder() {
-        std::error_code ignored;
-        fs::remove_all(path_, ignored);
-    }
-    ScratchFolder(const ScratchFolder&) = delete;
-    ScratchFolder& operator=(const ScratchFolder&) = delete;
-
-    const fs::path& path() const { return path_; }
-
-private:
-    fs::path path_;
 };
 
 // Where a frame's results note the settings that made them, beside the results.

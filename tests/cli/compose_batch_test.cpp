@@ -179,6 +179,58 @@ TEST(ComposeRun, EachFrameLineIsFlushedAsTheFrameFinishes) {
     pclose(pipe);
 }
 
+// Stopped by a signal while a frame is under way (its source is a FIFO that blocks the load),
+// the run keeps the finished frame, leaves no scratch folder anywhere, says so, and ends by
+// the signal as the shell or a job scheduler expects.
+TEST(ComposeRun, AnInterruptedRunLeavesNothingOfTheFrameUnderWay) {
+    Night night;
+    const fs::path fifo = night.folder / "z.tif";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const fs::path scratch = night.folder / "tmp";
+    fs::create_directory(scratch);
+    const fs::path err = night.folder / "err.txt";
+    const std::string command = "echo $$; TMPDIR=" + scratch.string() + " exec " +
+                                std::string(PYRELUME_BIN_DIR) + "/pyrelume-cli --home " +
+                                night.folder.path().string() + " compose " + night.files[0] + " " +
+                                fifo.string() + " --camera-bit 12 --jobs 1 2>" + err.string();
+    FILE* pipe = popen(command.c_str(), "r");
+    ASSERT_NE(pipe, nullptr);
+    std::string seen;
+    pollfd ready{fileno(pipe), POLLIN, 0};
+    while (seen.find("a.tif: ") == std::string::npos && poll(&ready, 1, 60000) == 1) {
+        char buffer[512];
+        const ssize_t got = read(fileno(pipe), buffer, sizeof buffer);
+        if (got <= 0) {
+            break;
+        }
+        seen.append(buffer, static_cast<std::size_t>(got));
+    }
+    const pid_t child = std::stoi(seen);
+    // The frame of the FIFO makes its scratch folder before it blocks on the load.
+    for (int wait = 0; fs::is_empty(scratch) && wait < 1000; ++wait) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_FALSE(fs::is_empty(scratch));
+    kill(child, SIGTERM);
+    const int status = pclose(pipe);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << status;
+    for (const auto& entry : fs::recursive_directory_iterator(scratch)) {
+        ADD_FAILURE() << entry.path() << " is left";
+    }
+    std::ifstream errors(err);
+    const std::string text(std::istreambuf_iterator<char>(errors), {});
+    EXPECT_EQ(text,
+              "pyrelume-cli compose: Terminated: stopped after 1 of 2 files composed; the "
+              "frames under way leave nothing behind\n");
+    std::vector<std::string> left;
+    for (const auto& entry : fs::directory_iterator(night.folder / "processed")) {
+        left.push_back(entry.path().filename().string());
+    }
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left, (std::vector<std::string>{".a.tif.results", "BlendedVersion-a.jpg",
+                                              "Image-8BitHigh-a.jpg"}));
+}
+
 // A 174-byte TIFF that claims 16000 x 16000 16-bit pixels in one uncompressed strip: the frame
 // fails at once, and the program's peak memory stays far below the gigabyte the claim needs.
 TEST(ComposeRun, ATinyFileClaimingAHugeImageFailsWithoutItsMemory) {

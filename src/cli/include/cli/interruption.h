@@ -1,0 +1,33 @@
+#pragma once
+
+#include <signal.h>
+
+#include <atomic>
+#include <functional>
+#include <thread>
+
+namespace pyrelume {
+
+// While it lives, SIGINT, SIGTERM and SIGHUP do not end the process where it stands: a thread
+// of its own takes the signal, calls `beforeEnd` with it, removes every scratch folder and then
+// lets the signal end the process as it would have, so the shell or the job scheduler sees the
+// status it expects. A signal the process ignores (nohup) stays ignored. Threads inherit the
+// blocked signals, so it must be made before the workers are started.
+class InterruptionGuard {
+public:
+    explicit InterruptionGuard(std::function<void(int signal)> beforeEnd);
+    ~InterruptionGuard();
+    InterruptionGuard(const InterruptionGuard&) = delete;
+    InterruptionGuard& operator=(const InterruptionGuard&) = delete;
+
+private:
+    void watch();
+
+    std::function<void(int)> beforeEnd_;
+    sigset_t signals_{};
+    sigset_t previousMask_{};
+    std::atomic<bool> finished_{false};
+    std::thread watcher_;
+};
+
+}  // namespace pyrelume
