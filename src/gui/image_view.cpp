@@ -15,6 +15,11 @@ ImageView::ImageView(const Bitmap32& bitmap, Sizing sizing, QWidget* parent)
 }
 
 void ImageView::bitmapChanged() {
+    // Most commands leave a view's picture as it was; its reduction and the screen then stay.
+    if (bitmap_.contentVersion() == shownVersion_) {
+        return;
+    }
+    shownVersion_ = bitmap_.contentVersion();
     reduction_ = QImage();
     followBitmapSize();
     update();

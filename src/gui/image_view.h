@@ -19,7 +19,7 @@ public:
 
     ImageView(const Bitmap32& bitmap, Sizing sizing, QWidget* parent);
 
-    // Call after the bitmap changed.
+    // Call after the bitmap may have changed; nothing is redrawn when it did not.
     void bitmapChanged();
     const Bitmap32& bitmap() const { return bitmap_; }
 
@@ -45,6 +45,7 @@ private:
     double zoom_ = 1.0;
     // The whole bitmap at a zoom below 1, made once for each change of bitmap or zoom.
     QImage reduction_;
+    std::uint64_t shownVersion_ = 0;  // the bitmap's contentVersion() when last shown
 };
 
 }  // namespace pyrelume

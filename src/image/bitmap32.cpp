@@ -1,6 +1,7 @@
 #include "image/bitmap32.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cassert>
 #include <cstring>
 #include <mutex>
@@ -23,6 +24,15 @@ void checkImageSize(long long width, long long height) {
     }
 }
 
+namespace {
+
+std::uint64_t nextContentVersion() {
+    static std::atomic<std::uint64_t> last{0};
+    return last.fetch_add(1, std::memory_order_relaxed) + 1;
+}
+
+}  // namespace
+
 // The pixels of one or more bitmaps. A colour storage holds only `colour`. A gray storage
 // holds `gray` and `alpha`, and makes `colour` from them once, the first time a reader asks
 // for Color32 rows; a storage is never written while shared, so the two always agree.
@@ -30,6 +40,7 @@ struct Bitmap32::Storage {
     explicit Storage(std::size_t pixelCount) : count(pixelCount) {}
 
     std::size_t count;
+    std::uint64_t version = nextContentVersion();
     std::unique_ptr<Color32[]> colour;
     std::unique_ptr<std::uint8_t[]> gray;
     std::uint8_t alpha = 0;
@@ -111,6 +122,7 @@ void Bitmap32::fill(Color32 color) {
     if (storage_->gray || storage_.use_count() > 1) {
         storage_ = Storage::makeColour(pixelCount());  // the old pixels are all overwritten
     }
+    storage_->version = nextContentVersion();
     std::fill_n(storage_->colour.get(), pixelCount(), color);
 }
 
@@ -178,6 +190,7 @@ void Bitmap32::ownGray() {
         own->alpha = storage_->alpha;
         storage_ = std::move(own);
     }
+    storage_->version = nextContentVersion();
 }
 
 const Color32* Bitmap32::readableColour() const {
@@ -203,7 +216,12 @@ Color32* Bitmap32::writableColour() {
         std::copy_n(storage_->colour.get(), pixelCount(), own->colour.get());
         storage_ = std::move(own);
     }
+    storage_->version = nextContentVersion();
     return storage_->colour.get();
+}
+
+std::uint64_t Bitmap32::contentVersion() const {
+    return storage_ ? storage_->version : 0;
 }
 
 bool Bitmap32::operator==(const Bitmap32& other) const {

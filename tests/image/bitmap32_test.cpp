@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -43,6 +44,47 @@ TEST(Bitmap32Sharing, WritingACopyThroughAnyAccessorLeavesTheOriginalAlone) {
             EXPECT_EQ(original.pixel(1, 1), gray ? grayPixel(40) : kGray40);
         }
     }
+}
+
+// A cache of something made from the pixels stays right only if every way of writing them,
+// shared or not, gray or colour, gives a version never seen before.
+TEST(Bitmap32Sharing, EveryWriteGivesANewContentVersionAndCopiesShareTheirs) {
+    using Write = void (*)(Bitmap32&);
+    const Write writes[] = {
+        [](Bitmap32& b) { b.setPixel(1, 1, 0xFF123456u); },
+        [](Bitmap32& b) { b.setPixel(1, 1, grayPixel(3)); },
+        [](Bitmap32& b) { b.row(1)[1] = 0xFF123456u; },
+        [](Bitmap32& b) { b.pixels()[4] = 0xFF123456u; },
+        [](Bitmap32& b) { b.fill(0xFF123456u); },
+        [](Bitmap32& b) { b.setSize(3, 2); },
+    };
+    std::vector<std::uint64_t> seen = {0};
+    const auto isNew = [&](std::uint64_t version) {
+        const bool fresh = std::find(seen.begin(), seen.end(), version) == seen.end();
+        seen.push_back(version);
+        return fresh;
+    };
+    for (const bool gray : {false, true}) {
+        for (const Write write : writes) {
+            Bitmap32 original = gray ? smallGray() : Bitmap32(3, 2, kGray40);
+            const std::uint64_t before = original.contentVersion();
+            EXPECT_TRUE(isNew(before));
+            Bitmap32 copy = original;
+            EXPECT_EQ(copy.contentVersion(), before);
+            write(copy);  // shared: the copy gets pixels of its own
+            EXPECT_TRUE(isNew(copy.contentVersion()));
+            EXPECT_EQ(original.contentVersion(), before);
+            write(original);  // alone: written in place
+            EXPECT_TRUE(isNew(original.contentVersion()));
+        }
+    }
+    Bitmap32 gray = smallGray();
+    for (const Write write : {Write([](Bitmap32& b) { b.grayRow(0)[0] = 1; }),
+                              Write([](Bitmap32& b) { b.setGrayAlpha(0x10); })}) {
+        write(gray);
+        EXPECT_TRUE(isNew(gray.contentVersion()));
+    }
+    EXPECT_EQ(Bitmap32().contentVersion(), 0u);
 }
 
 TEST(Bitmap32Sharing, AGrayCopyWrittenAsGrayStaysGrayAndApart) {

@@ -79,6 +79,12 @@ public:
     // True when both are the same size with the same pixels, however each keeps them.
     bool operator==(const Bitmap32& other) const;
 
+    // A number for caches of what is made from the pixels (a view's reduction): it changes
+    // with every non-const access to them and every new size, copies that share their pixels
+    // share it, and no two different pixel stores ever have the same one. An empty bitmap
+    // has 0.
+    std::uint64_t contentVersion() const;
+
 private:
     struct Storage;
 
