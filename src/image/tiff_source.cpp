@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "image/errors.h"
+#include "image/image16_convert.h"
 #include "source_file.h"
 #include "tiff_messages.h"
 
@@ -383,8 +384,17 @@ Bitmap32 decodeTiff(const std::string& path) {
 Image16 decodeTiff16(const std::string& path) {
     return withTiff(path, [](TIFF* tif, const TiffHeader& header, const TiffMessages& messages) {
         if (!header.layout) {
-            throw DecodeError(
-                "unsupported layout: only 8- and 16-bit gray or RGB samples keep their depth");
+            // The layouts only libtiff's RGBA reader knows (palettes, 1-4 bits, YCbCr, CMYK)
+            // hold at most 8 bits a channel: read as the 8-bit view reads them, then widened.
+            Bitmap32 rgba(header.width, header.height, kOpaqueBlack);
+            if (!rgba.empty()) {
+                readThroughRgba(tif, rgba, messages);
+            }
+            const auto pixels = rgba.pixels();
+            const bool gray = std::all_of(pixels.begin(), pixels.end(), [](Color32 pixel) {
+                return redOf(pixel) == greenOf(pixel) && greenOf(pixel) == blueOf(pixel);
+            });
+            return widenTo16Bits(rgba, gray ? 1 : 3);
         }
         Image16 image(header.width, header.height,
                       static_cast<int>(header.layout->channels.size()));

@@ -8,6 +8,7 @@
 #include "codec_fixtures.h"
 #include "fixture_files.h"
 #include "image/errors.h"
+#include "image/image16_convert.h"
 #include "test_images.h"
 
 namespace pyrelume {
@@ -190,7 +191,7 @@ struct OtherLayoutCase {
     std::function<Color32(std::uint16_t)> pixelOf;
 };
 
-TEST(TiffSource, OtherLayoutsReadAsEightBitColour) {
+TEST(TiffSource, OtherLayoutsReadAsEightBitColourAtEitherDepth) {
     std::vector<std::uint16_t> colormap(3 * 256);
     for (int i = 0; i < 256; ++i) {
         colormap[i] = static_cast<std::uint16_t>(i * 257);
@@ -219,8 +220,11 @@ TEST(TiffSource, OtherLayoutsReadAsEightBitColour) {
             expected.pixels()[i] = c.pixelOf(t.samples[i]);
         }
         EXPECT_TRUE(sameImage(decodeTiff((folder / "other.tif").string()), expected)) << c.name;
-        // With no rule of their own for full depth, these are refused there.
-        EXPECT_THROW(decodeTiff16((folder / "other.tif").string()), DecodeError) << c.name;
+        // At full depth they are the same 8-bit samples, widened; gray stays one channel.
+        const int channels = c.photometric == PHOTOMETRIC_PALETTE ? 3 : 1;
+        const Image16 deep = decodeTiff16((folder / "other.tif").string());
+        EXPECT_EQ(deep, widenTo16Bits(expected, channels)) << c.name;
+        EXPECT_EQ(deep.sourceBits(), 8) << c.name;
     }
 }
 

@@ -14,7 +14,8 @@ namespace pyrelume {
 //   floating point, wide integers   scaled from the data's own minimum..maximum to 0..65535
 //   zero-is-white gray (TIFF)       inverted
 // Gray files give one channel, colour files three (alpha and extra samples dropped).
-// Layouts with no such rule (TIFF YCbCr, CMYK, ...) are refused with DecodeError.
+// TIFF layouts that libtiff renders only as 8-bit RGBA (palettes, 1-4 bits, YCbCr, CMYK) are
+// read so and widened as 8-bit samples: one channel when every pixel is gray, else three.
 // Throws DecodeError with the reason, ImageSizeError before allocating for a header beyond
 // checkImageSize.
 Image16 decodeSource16(const std::string& path);
