@@ -31,6 +31,21 @@ std::vector<std::string> resultsIn(const fs::path& folder) {
     return names;
 }
 
+// What a child writes into `pipe` up to `marker`, or up to its end or a minute's silence.
+std::string readUntil(FILE* pipe, const std::string& marker) {
+    std::string seen;
+    pollfd ready{fileno(pipe), POLLIN, 0};
+    while (seen.find(marker) == std::string::npos && poll(&ready, 1, 60000) == 1) {
+        char buffer[512];
+        const ssize_t got = read(fileno(pipe), buffer, sizeof buffer);
+        if (got <= 0) {
+            break;
+        }
+        seen.append(buffer, static_cast<std::size_t>(got));
+    }
+    return seen;
+}
+
 TEST(ComposeRun, RefusesTwoSourcesThatWouldWriteTheSameResults) {
     Night night;
     const std::string png = (night.folder / "a.png").string();
@@ -160,16 +175,7 @@ TEST(ComposeRun, EachFrameLineIsFlushedAsTheFrameFinishes) {
                                 fifo.string() + " --camera-bit 12 --jobs 1 2>/dev/null";
     FILE* pipe = popen(command.c_str(), "r");
     ASSERT_NE(pipe, nullptr);
-    std::string seen;
-    pollfd ready{fileno(pipe), POLLIN, 0};
-    while (seen.find("a.tif: ") == std::string::npos && poll(&ready, 1, 60000) == 1) {
-        char buffer[512];
-        const ssize_t got = read(fileno(pipe), buffer, sizeof buffer);
-        if (got <= 0) {
-            break;
-        }
-        seen.append(buffer, static_cast<std::size_t>(got));
-    }
+    const std::string seen = readUntil(pipe, "a.tif: ");
     EXPECT_NE(
         seen.find("] " + night.files[0] + ": BlendedVersion-a.jpg Image-8BitHigh-a.jpg (Disk: "),
         std::string::npos)
@@ -195,16 +201,7 @@ TEST(ComposeRun, AnInterruptedRunLeavesNothingOfTheFrameUnderWay) {
                                 fifo.string() + " --camera-bit 12 --jobs 1 2>" + err.string();
     FILE* pipe = popen(command.c_str(), "r");
     ASSERT_NE(pipe, nullptr);
-    std::string seen;
-    pollfd ready{fileno(pipe), POLLIN, 0};
-    while (seen.find("a.tif: ") == std::string::npos && poll(&ready, 1, 60000) == 1) {
-        char buffer[512];
-        const ssize_t got = read(fileno(pipe), buffer, sizeof buffer);
-        if (got <= 0) {
-            break;
-        }
-        seen.append(buffer, static_cast<std::size_t>(got));
-    }
+    const std::string seen = readUntil(pipe, "a.tif: ");
     const pid_t child = std::stoi(seen);
     // The frame of the FIFO makes its scratch folder before it blocks on the load.
     for (int wait = 0; fs::is_empty(scratch) && wait < 1000; ++wait) {
