@@ -117,6 +117,7 @@ int composeCommand(const std::vector<std::string>& arguments, const ProgramFolde
         const SettingsFile stored(folders.settingsFile());
         applyStoredFallbacks(fallbacks, stored);
         applyStoredSharpening(app, stored);
+        checkPaletteReadable(settings, folders);
         // Checked on the whole list, so that every shard refuses the same run.
         if (const auto clash = sameResultNames(settings.files)) {
             throw CLI::ValidationError(*clash);

@@ -4,6 +4,7 @@
 
 #include "cli/command_line.h"
 #include "cli/sharpen_command.h"
+#include "colour/palette.h"
 #include "sharpen/sharpen_text.h"
 #include "shell/control_catalog.h"
 #include "shell/edit_text.h"
@@ -215,6 +216,19 @@ void applyStoredSharpening(CLI::App& app, const SettingsFile& stored) {
     }
     if (!masks.empty()) {
         takeStoredValue(unsharpMasks, masks, stored, "EditSharpenUnsharp", masksText);
+    }
+}
+
+void checkPaletteReadable(const ComposeSettings& settings, const ProgramFolders& folders) {
+    if (settings.colorize == Colorize::None) {
+        return;
+    }
+    const int item = settings.palette.value_or(findControlDesign("RadioGroupPalettes")->itemIndex);
+    try {
+        readPaletteStrip(folders.asset(paletteFileName(item)).string());
+    } catch (const std::exception& error) {
+        throw CLI::ValidationError("--colorize needs the palette " + kPaletteWords.at(item) + ": " +
+                                   error.what());
     }
 }
 

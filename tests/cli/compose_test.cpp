@@ -57,10 +57,8 @@ TEST(Compose, AFrameThatFailsAfterItsLoadLeavesNothing) {
         std::string why;
     } cases[] = {
         {{(night.folder / "dark.tif").string()}, ": No solar disk found: "},
-        // No palette strip beside the program: the colouring fails.
-        {{night.files[0], "--limb", "40,90,100,30,160,90", "--colorize", "both", "--negative",
-          "--suffix", "-n1-"},
-         ": cannot open file"},
+        {{night.files[0], "--limb", "10,10,20,20,30,30", "--suffix", "-n1-"},
+         ": Wrong points (they are too close or quasi aligned)... Circle unavailable."},
     };
     for (const auto& c : cases) {
         std::vector<std::string> arguments = c.arguments;
@@ -127,6 +125,10 @@ TEST(Compose, RefusesABadValueInOneLineBeforeTouchingAFile) {
         {{frame, "--format"}, "--format: 1 required jpg+png|jpg|png|bmp|tif missing"},
         {{frame, "--jobs", "0"}, "--jobs: \"0\" is not a whole number from 1 to 1024"},
         {{frame, "--frobnicate"}, "The following argument was not expected: --frobnicate"},
+        // No palette strip in the program's folders: every frame would fail at its end.
+        {{frame, "--colorize", "target", "--palette", "Dark"},
+         "--colorize needs the palette Dark: cannot open file " +
+             (night.folder / "HalphaPaletteDark.bmp").string() + ": No such file or directory"},
     };
     for (const auto& [arguments, why] : cases) {
         const CommandRun run = compose(night.folder.path(), arguments);

@@ -11,6 +11,7 @@
 #include "image/image_format.h"
 #include "image/point.h"
 #include "shell/controls.h"
+#include "shell/program_folders.h"
 
 namespace pyrelume {
 
@@ -63,6 +64,10 @@ std::vector<StoredFallback> declareComposeOptions(CLI::App& app, ComposeSettings
 // as if typed, so that the settings line (and --skip-existing) knows of it. Throws
 // CLI::ValidationError naming the file when a stored value cannot be used.
 void applyStoredSharpening(CLI::App& app, const SettingsFile& stored);
+
+// Refuses, as a usage error naming the file and why, a colouring run whose palette strip
+// cannot be read from `folders`: every frame would fail after all its other work.
+void checkPaletteReadable(const ComposeSettings& settings, const ProgramFolders& folders);
 
 // Refuses, as a usage error (CLI::ValidationError), options that cannot go together: 16-bit
 // results in a format of 8 bits, TIFF results at 8 bits, three limb points with --round-disk
