@@ -6,6 +6,7 @@
 #include <ostream>
 
 #include "cli/command_line.h"
+#include "cli/interruption.h"
 #include "colour/batch.h"
 #include "colour/palette.h"
 #include "shell/control_catalog.h"
@@ -53,6 +54,8 @@ int colorizeDirCommand(const std::vector<std::string>& arguments, const ProgramF
         return *status;
     }
     const auto start = std::chrono::steady_clock::now();
+    const InterruptionGuard interruption(
+        [&](int signal) { err << interruptedLine("colorize-dir", signal, "") << std::endl; });
     const std::string paletteFile = paletteFileName(palette.value_or(0));
     try {
         const std::vector<Color32> strip = readPaletteStrip(folders.asset(paletteFile).string());

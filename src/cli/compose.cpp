@@ -4,7 +4,6 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
-#include <cstring>
 #include <map>
 #include <mutex>
 #include <ostream>
@@ -79,9 +78,10 @@ public:
     // The line of a run cut short by a signal: what is done stays done.
     void interrupted(int signal) {
         const std::lock_guard lock(mutex_);
-        err_ << "pyrelume-cli compose: " << strsignal(signal) << ": stopped after "
-             << done_ - failed_ - skipped_ << " of " << total_
-             << " files composed; the frames under way leave nothing behind" << std::endl;
+        err_ << interruptedLine("compose", signal,
+                                " after " + std::to_string(done_ - failed_ - skipped_) + " of " +
+                                    std::to_string(total_) + " files composed")
+             << std::endl;
     }
 
     // The closing lines; the exit status.

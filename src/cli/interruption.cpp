@@ -3,7 +3,10 @@
 #include <pthread.h>
 #include <unistd.h>
 
+#include <cstring>
+
 #include "cli/scratch_folder.h"
+#include "image/atomic_file.h"
 
 namespace pyrelume {
 
@@ -14,6 +17,11 @@ namespace {
 constexpr int kWakeUp = 0x70797265;
 
 }  // namespace
+
+std::string interruptedLine(const std::string& command, int signal, const std::string& progress) {
+    return "pyrelume-cli " + command + ": " + strsignal(signal) + ": stopped" + progress +
+           "; the files under way leave nothing behind";
+}
 
 InterruptionGuard::InterruptionGuard(std::function<void(int)> beforeEnd)
     : beforeEnd_(std::move(beforeEnd)) {
@@ -47,6 +55,7 @@ void InterruptionGuard::watch() {
         }
         beforeEnd_(signal);
         removeEveryScratchFolder();
+        removeUnfinishedFiles();
         ::signal(signal, SIG_DFL);
         sigset_t only;
         sigemptyset(&only);

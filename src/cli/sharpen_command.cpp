@@ -1,6 +1,7 @@
 #include "cli/sharpen_command.h"
 
 #include "cli/command_line.h"
+#include "cli/interruption.h"
 #include "image/source16.h"
 #include "image/writer16.h"
 #include "sharpen/parallel_rows.h"
@@ -123,6 +124,8 @@ int sharpenCommand(const std::vector<std::string>& arguments, const ProgramFolde
     }
     request.settings.guardBrightEdges = !noDeringing;
     request.format = format == 1 ? SharpenedFormat::Png : SharpenedFormat::Tiff;
+    const InterruptionGuard interruption(
+        [&](int signal) { err << interruptedLine("sharpen", signal, "") << std::endl; });
     return runSharpen(request, terminal, out, err);
 }
 

@@ -218,7 +218,7 @@ TEST(ComposeRun, AnInterruptedRunLeavesNothingOfTheFrameUnderWay) {
     const std::string text(std::istreambuf_iterator<char>(errors), {});
     EXPECT_EQ(text,
               "pyrelume-cli compose: Terminated: stopped after 1 of 2 files composed; the "
-              "frames under way leave nothing behind\n");
+              "files under way leave nothing behind\n");
     std::vector<std::string> left;
     for (const auto& entry : fs::directory_iterator(night.folder / "processed")) {
         left.push_back(entry.path().filename().string());

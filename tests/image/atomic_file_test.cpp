@@ -1,9 +1,12 @@
 #include "image/atomic_file.h"
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <set>
+#include <thread>
 
 #include "codec_fixtures.h"
 #include "fixture_files.h"
@@ -62,6 +65,37 @@ TEST(WriteFileAtomically, FailsWithTheReasonAndLeavesNoFile) {
         EXPECT_EQ(namesIn(folder.path()), before) << c.name;
         EXPECT_EQ(fixtures::readBytes(folder / "file"), (Bytes{1, 2, 3})) << c.name;
     }
+}
+
+// A process stopped by a signal removes the temporaries of the writes under way, and no write
+// makes a new one after that. In a child process: the lock is then held for good.
+TEST(WriteFileAtomically, AnInterruptionLeavesNoTemporaryBehind) {
+    fixtures::TempFolder folder;
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        std::thread([&folder] {
+            const Bytes bytes(1 << 16, 7);
+            for (int i = 0;; ++i) {
+                try {
+                    writeFileAtomically((folder / ("f" + std::to_string(i % 4))).string(), bytes);
+                } catch (const WriteError&) {
+                }
+            }
+        }).detach();
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        removeUnfinishedFiles();
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        for (const fs::directory_entry& entry : fs::directory_iterator(folder.path())) {
+            if (entry.path().filename().string().starts_with(".")) {
+                _exit(1);
+            }
+        }
+        _exit(fs::exists(folder / "f0") ? 0 : 2);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
 }
 
 }  // namespace

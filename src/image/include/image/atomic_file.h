@@ -12,4 +12,8 @@ namespace pyrelume {
 // "Cannot create file <path>: <reason>".
 void writeFileAtomically(const std::string& path, std::span<const std::uint8_t> bytes);
 
+// Removes the temporaries of the writes under way and keeps any more from being made: for a
+// process about to end on a signal, which must not go on working after it.
+void removeUnfinishedFiles();
+
 }  // namespace pyrelume
