@@ -2,7 +2,6 @@
 
 #include <signal.h>
 
-#include <atomic>
 #include <functional>
 #include <string>
 #include <thread>
@@ -32,7 +31,8 @@ private:
     std::function<void(int)> beforeEnd_;
     sigset_t signals_{};
     sigset_t previousMask_{};
-    std::atomic<bool> finished_{false};
+    int signalsFd_ = -1;  // the blocked signals, to read
+    int wakeUpFd_ = -1;   // written when the guard goes
     std::thread watcher_;
 };
 
