@@ -9,8 +9,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "cli/scratch_folder.h"
-#include "image/atomic_file.h"
+#include "image/leftovers.h"
 
 namespace pyrelume {
 
@@ -67,8 +66,7 @@ void InterruptionGuard::watch() {
     }
     const int signal = static_cast<int>(info.ssi_signo);
     beforeEnd_(signal);
-    removeEveryScratchFolder();
-    removeUnfinishedFiles();
+    removeLeftovers();
     ::signal(signal, SIG_DFL);
     sigset_t only;
     sigemptyset(&only);

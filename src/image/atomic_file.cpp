@@ -7,29 +7,12 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
-#include <mutex>
-#include <set>
 
 #include "image/errors.h"
+#include "image/leftovers.h"
 
 namespace pyrelume {
 namespace {
-
-// The temporaries being written, for an interrupted process to remove.
-struct Unfinished {
-    std::mutex mutex;
-    std::set<std::string> temporaries;
-};
-
-Unfinished& unfinished() {
-    static Unfinished files;
-    return files;
-}
-
-void finished(const std::string& temporary) {
-    const std::lock_guard lock(unfinished().mutex);
-    unfinished().temporaries.erase(temporary);
-}
 
 [[noreturn]] void failWrite(const std::string& path, int error) {
     throw WriteError("Cannot create file " + path + ": " + std::strerror(error));
@@ -43,15 +26,18 @@ int createTemporary(const std::string& folder, const std::string& name, std::str
     for (int attempt = 0;; ++attempt) {
         temporary = folder + "/." + name + "." + std::to_string(::getpid()) + "-" +
                     std::to_string(counter++) + ".tmp";
-        // Made and noted under one lock, so that an interruption finds every temporary.
-        const std::lock_guard lock(unfinished().mutex);
-        const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        int fd = -1;
+        int error = 0;
+        makeNoted([&]() -> std::optional<std::filesystem::path> {
+            fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+            error = errno;
+            return fd >= 0 ? std::optional<std::filesystem::path>(temporary) : std::nullopt;
+        });
         if (fd >= 0) {
-            unfinished().temporaries.insert(temporary);
             return fd;
         }
-        if (errno != EEXIST || attempt == 100) {
-            failWrite(path, errno);
+        if (error != EEXIST || attempt == 100) {
+            failWrite(path, error);
         }
     }
 }
@@ -79,7 +65,7 @@ void writeFileAtomically(const std::string& path, std::span<const std::uint8_t> 
             ::close(fd);
         }
         ::unlink(temporary.c_str());
-        finished(temporary);
+        forgetNoted(temporary);
         failWrite(path, error);
     };
     for (std::size_t done = 0; done < bytes.size();) {
@@ -97,16 +83,8 @@ void writeFileAtomically(const std::string& path, std::span<const std::uint8_t> 
     if (closed != 0 || ::rename(temporary.c_str(), path.c_str()) != 0) {
         abandon(errno);
     }
-    finished(temporary);
+    forgetNoted(temporary);
     syncFolder(folder);
-}
-
-void removeUnfinishedFiles() {
-    unfinished().mutex.lock();  // never released: the process ends
-    for (const std::string& temporary : unfinished().temporaries) {
-        ::unlink(temporary.c_str());
-    }
-    unfinished().temporaries.clear();
 }
 
 }  // namespace pyrelume

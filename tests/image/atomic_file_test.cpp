@@ -11,6 +11,7 @@
 #include "codec_fixtures.h"
 #include "fixture_files.h"
 #include "image/errors.h"
+#include "image/leftovers.h"
 
 namespace pyrelume {
 namespace {
@@ -84,7 +85,7 @@ TEST(WriteFileAtomically, AnInterruptionLeavesNoTemporaryBehind) {
             }
         }).detach();
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        removeUnfinishedFiles();
+        removeLeftovers();
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
         for (const fs::directory_entry& entry : fs::directory_iterator(folder.path())) {
             if (entry.path().filename().string().starts_with(".")) {
