@@ -45,7 +45,7 @@ private:
     double zoom_ = 1.0;
     // The whole bitmap at a zoom below 1, made once for each change of bitmap or zoom.
     QImage reduction_;
-    std::uint64_t shownVersion_ = 0;  // the bitmap's contentVersion() when last shown
+    Bitmap32::ContentVersion shownVersion_;  // the bitmap's when last shown
 };
 
 }  // namespace pyrelume

@@ -26,7 +26,7 @@ void checkImageSize(long long width, long long height) {
 
 namespace {
 
-std::uint64_t nextContentVersion() {
+std::uint64_t nextStoreNumber() {
     static std::atomic<std::uint64_t> last{0};
     return last.fetch_add(1, std::memory_order_relaxed) + 1;
 }
@@ -40,7 +40,10 @@ struct Bitmap32::Storage {
     explicit Storage(std::size_t pixelCount) : count(pixelCount) {}
 
     std::size_t count;
-    std::uint64_t version = nextContentVersion();
+    // A store is written only while it is not shared, so its count needs no atomics: a
+    // write access costs one increment even when it comes once a pixel.
+    const std::uint64_t number = nextStoreNumber();
+    std::uint64_t writes = 0;
     std::unique_ptr<Color32[]> colour;
     std::unique_ptr<std::uint8_t[]> gray;
     std::uint8_t alpha = 0;
@@ -122,7 +125,7 @@ void Bitmap32::fill(Color32 color) {
     if (storage_->gray || storage_.use_count() > 1) {
         storage_ = Storage::makeColour(pixelCount());  // the old pixels are all overwritten
     }
-    storage_->version = nextContentVersion();
+    ++storage_->writes;
     std::fill_n(storage_->colour.get(), pixelCount(), color);
 }
 
@@ -190,7 +193,7 @@ void Bitmap32::ownGray() {
         own->alpha = storage_->alpha;
         storage_ = std::move(own);
     }
-    storage_->version = nextContentVersion();
+    ++storage_->writes;
 }
 
 const Color32* Bitmap32::readableColour() const {
@@ -216,12 +219,12 @@ Color32* Bitmap32::writableColour() {
         std::copy_n(storage_->colour.get(), pixelCount(), own->colour.get());
         storage_ = std::move(own);
     }
-    storage_->version = nextContentVersion();
+    ++storage_->writes;
     return storage_->colour.get();
 }
 
-std::uint64_t Bitmap32::contentVersion() const {
-    return storage_ ? storage_->version : 0;
+Bitmap32::ContentVersion Bitmap32::contentVersion() const {
+    return storage_ ? ContentVersion{storage_->number, storage_->writes} : ContentVersion{};
 }
 
 bool Bitmap32::operator==(const Bitmap32& other) const {

@@ -246,17 +246,21 @@ Bitmap32 decodeFits(const std::string& path) {
                 // Gray is kept one byte a pixel; every pixel is visited.
                 Bitmap32 image = Bitmap32::gray(layout.width, layout.height, alphaOf(kOpaqueBlack));
                 if (!image.empty()) {
+                    std::uint8_t* row = nullptr;  // taken once a row: a write access has a cost
                     forEachPixel([&](int, int y, std::size_t x, std::uint32_t value) {
-                        image.grayRow(y)[x] = static_cast<std::uint8_t>(value);
+                        row = x == 0 ? image.grayRow(y) : row;
+                        row[x] = static_cast<std::uint8_t>(value);
                     });
                 }
                 return image;
             }
             Bitmap32 image(layout.width, layout.height, kOpaqueBlack);
             if (!image.empty()) {
+                Color32* row = nullptr;
                 forEachPixel([&](int plane, int y, std::size_t x, std::uint32_t value) {
                     // The planes of a cube set one channel each.
-                    image.row(y)[x] |= value * (0x010000u >> (8 * plane));
+                    row = x == 0 ? image.row(y) : row;
+                    row[x] |= value * (0x010000u >> (8 * plane));
                 });
             }
             return image;

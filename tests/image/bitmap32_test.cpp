@@ -58,8 +58,8 @@ TEST(Bitmap32Sharing, EveryWriteGivesANewContentVersionAndCopiesShareTheirs) {
         [](Bitmap32& b) { b.fill(0xFF123456u); },
         [](Bitmap32& b) { b.setSize(3, 2); },
     };
-    std::vector<std::uint64_t> seen = {0};
-    const auto isNew = [&](std::uint64_t version) {
+    std::vector<Bitmap32::ContentVersion> seen = {{}};
+    const auto isNew = [&](Bitmap32::ContentVersion version) {
         const bool fresh = std::find(seen.begin(), seen.end(), version) == seen.end();
         seen.push_back(version);
         return fresh;
@@ -67,7 +67,7 @@ TEST(Bitmap32Sharing, EveryWriteGivesANewContentVersionAndCopiesShareTheirs) {
     for (const bool gray : {false, true}) {
         for (const Write write : writes) {
             Bitmap32 original = gray ? smallGray() : Bitmap32(3, 2, kGray40);
-            const std::uint64_t before = original.contentVersion();
+            const Bitmap32::ContentVersion before = original.contentVersion();
             EXPECT_TRUE(isNew(before));
             Bitmap32 copy = original;
             EXPECT_EQ(copy.contentVersion(), before);
@@ -84,7 +84,7 @@ TEST(Bitmap32Sharing, EveryWriteGivesANewContentVersionAndCopiesShareTheirs) {
         write(gray);
         EXPECT_TRUE(isNew(gray.contentVersion()));
     }
-    EXPECT_EQ(Bitmap32().contentVersion(), 0u);
+    EXPECT_EQ(Bitmap32().contentVersion(), Bitmap32::ContentVersion{});
 }
 
 TEST(Bitmap32Sharing, AGrayCopyWrittenAsGrayStaysGrayAndApart) {

@@ -79,11 +79,16 @@ public:
     // True when both are the same size with the same pixels, however each keeps them.
     bool operator==(const Bitmap32& other) const;
 
-    // A number for caches of what is made from the pixels (a view's reduction): it changes
-    // with every non-const access to them and every new size, copies that share their pixels
-    // share it, and no two different pixel stores ever have the same one. An empty bitmap
-    // has 0.
-    std::uint64_t contentVersion() const;
+    // For caches of what is made from the pixels (a view's reduction): which store holds
+    // them (never reused) and how often it has been accessed to be written. Every non-const
+    // access and every new size gives a version not seen before; copies that share their
+    // pixels share it. An empty bitmap has {0, 0}.
+    struct ContentVersion {
+        std::uint64_t store = 0;
+        std::uint64_t writes = 0;
+        bool operator==(const ContentVersion&) const = default;
+    };
+    ContentVersion contentVersion() const;
 
 private:
     struct Storage;
