@@ -6,26 +6,20 @@
 #include <benchmark/benchmark.h>
 
 #include "sharpen/sharpen.h"
-#include "synthetic_sun.h"
+#include "sun_planes.h"
 
 namespace pyrelume {
 namespace {
 
 const Plane& frame() {
-    static const Plane plane = [] {
-        fixtures::SunScene scene{.width = 2048,
-                                 .height = 2048,
-                                 .centreX = 1024,
-                                 .centreY = 1024,
-                                 .radius = 860,
-                                 .seeingSigma = 2,
-                                 .noise = 0.0015,
-                                 .cameraBits = 12};
-        const std::vector<std::uint16_t> samples = fixtures::syntheticSun(scene);
-        Plane result(scene.width, scene.height);
-        result.samples.assign(samples.begin(), samples.end());
-        return result;
-    }();
+    static const Plane plane = fixtures::sunPlane({.width = 2048,
+                                                   .height = 2048,
+                                                   .centreX = 1024,
+                                                   .centreY = 1024,
+                                                   .radius = 860,
+                                                   .seeingSigma = 2,
+                                                   .noise = 0.0015,
+                                                   .cameraBits = 12});
     return plane;
 }
 
