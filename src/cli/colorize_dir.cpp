@@ -9,16 +9,11 @@
 #include "cli/interruption.h"
 #include "colour/batch.h"
 #include "colour/palette.h"
-#include "shell/control_catalog.h"
+#include "pipeline/setting_declarations.h"
 #include "shell/settings_file.h"
-#include "shell/solar_image_processor_form.h"
 
 namespace pyrelume {
 namespace {
-
-const std::vector<std::string>& paletteWords() {
-    return findControlDesign("RadioGroupPalettes")->items;
-}
 
 std::string seconds(std::chrono::steady_clock::duration elapsed) {
     char text[32];
@@ -40,9 +35,9 @@ int colorizeDirCommand(const std::vector<std::string>& arguments, const ProgramF
     BatchOptions options{.onFailure = BatchFailure::SkipsTheFile, .includeOutputs = false};
     app.add_option("DIR", folder, "the folder to colour")->required();
     const std::vector<StoredFallback> fallbacks = {
-        {addWordOption(app, "--palette", palette, paletteWords(),
+        {addWordOption(app, settings::kPalette.option, palette, settings::kPalette.words,
                        "the palette strip (default: the one chosen in the window last time)"),
-         "RadioGroupPalettes", paletteWords()}};
+         settings::kPalette.storedKey, settings::kPalette.words}};
     app.add_flag("--include-outputs", options.includeOutputs,
                  "colour the NAME-Clr.png files of earlier runs too");
     app.add_option("--jobs", options.workers, "files coloured at once (default: one per core)")
@@ -56,7 +51,7 @@ int colorizeDirCommand(const std::vector<std::string>& arguments, const ProgramF
     const auto start = std::chrono::steady_clock::now();
     const InterruptionGuard interruption(
         [&](int signal) { err << interruptedLine("colorize-dir", signal, "") << std::endl; });
-    const std::string paletteFile = paletteFileName(palette.value_or(0));
+    const std::string paletteFile = paletteFileName(static_cast<PaletteStrip>(palette.value_or(0)));
     try {
         const std::vector<Color32> strip = readPaletteStrip(folders.asset(paletteFile).string());
         int finished = 0;

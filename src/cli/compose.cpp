@@ -14,7 +14,7 @@
 #include "cli/compose_frame.h"
 #include "cli/compose_options.h"
 #include "cli/interruption.h"
-#include "shell/solar_image_processor_form.h"
+#include "colour/save_result.h"
 
 namespace pyrelume {
 namespace {
@@ -64,7 +64,7 @@ public:
         for (const std::string& name : outcome.results) {
             results += (results.empty() ? "" : " ") + name;
         }
-        folders_.insert(frameResultFolder(file).string());
+        folders_.insert(resultFolder(file).string());
         out_ << counter << results << " (" << outcome.disk << ")" << std::endl;
     }
 
@@ -112,17 +112,18 @@ int composeCommand(const std::vector<std::string>& arguments, const ProgramFolde
                    std::ostream& out, std::ostream& err) {
     CLI::App app("", "pyrelume-cli compose");
     ComposeSettings settings;
+    std::vector<Color32> palette;
     const std::vector<StoredFallback> fallbacks = declareComposeOptions(app, settings);
     app.final_callback([&] {
         const SettingsFile stored(folders.settingsFile());
         applyStoredFallbacks(fallbacks, stored);
         applyStoredSharpening(app, stored);
-        checkPaletteReadable(settings, folders);
         // Checked on the whole list, so that every shard refuses the same run.
         if (const auto clash = sameResultNames(settings.files)) {
             throw CLI::ValidationError(*clash);
         }
-        checkComposeCombination(app, settings);
+        completeComposeSettings(app, settings);
+        palette = readComposePalette(settings, folders);
     });
     if (const auto status = parseArguments(app, arguments, out, err)) {
         return *status;
@@ -147,7 +148,7 @@ int composeCommand(const std::vector<std::string>& arguments, const ProgramFolde
             if (settings.skipExisting && hasFreshResults(file, settingsUsed)) {
                 report.skipped(file);
             } else {
-                report.frame(file, composeFrame(file, settings, settingsUsed, folders));
+                report.frame(file, composeOneFrame(file, settings, palette, settingsUsed));
             }
         }
     };

@@ -4,47 +4,20 @@
 #include <fstream>
 
 #include "cli/scratch_folder.h"
+#include "colour/save_result.h"
 #include "disk/auto_limb.h"
 #include "image/atomic_file.h"
-#include "shell/general_error_box.h"
-#include "shell/solar_image_processor_form.h"
+#include "pipeline/frame.h"
+#include "sharpen/parallel_rows.h"
 
 namespace pyrelume {
 namespace {
 
 namespace fs = std::filesystem;
 
-// Answers the window as a person composing one file would: the file in the load dialog, Yes
-// to every colouring. The first refusal or error box is the failure.
-class ComposeHost : public HeadlessHost {
-public:
-    explicit ComposeHost(std::string file) : file_(std::move(file)) {}
-
-    const std::optional<std::string>& failure() const { return failure_; }
-
-    void showMessage(const std::string&) override {}
-    void refuse(const std::string& text) override { fail(text); }
-    void showError(const std::string& text) override { fail(text); }
-    Answer confirm(const std::string&) override { return Answer::Yes; }
-    std::optional<std::string> chooseFile(const OpenFileRequest&) override { return file_; }
-    std::optional<std::string> chooseFolder(const FolderRequest&) override { return {}; }
-    void openFolder(const std::string&) override {}
-    void restart() override {}
-
-private:
-    void fail(const std::string& why) {
-        if (!failure_) {
-            failure_ = why;
-        }
-    }
-
-    std::string file_;
-    std::optional<std::string> failure_;
-};
-
 // Where a frame's results note the settings that made them, beside the results.
 fs::path recordOf(const std::string& file) {
-    return frameResultFolder(file) / ("." + fs::path(file).filename().string() + ".results");
+    return resultFolder(file) / ("." + fs::path(file).filename().string() + ".results");
 }
 
 std::vector<std::string> namesIn(const fs::path& folder) {
@@ -60,7 +33,7 @@ std::vector<std::string> namesIn(const fs::path& folder) {
 // copy is complete, so a full disk leaves none of them behind.
 void publish(const fs::path& staged, const std::vector<std::string>& names, const std::string& file,
              const std::string& settingsLine) {
-    const fs::path folder = frameResultFolder(file);
+    const fs::path folder = resultFolder(file);
     fs::create_directories(folder);
     const ScratchFolder landing(folder, ".compose-");
     for (const std::string& name : names) {
@@ -79,65 +52,31 @@ void publish(const fs::path& staged, const std::vector<std::string>& names, cons
 
 }  // namespace
 
-fs::path frameResultFolder(const std::string& file) {
-    return fs::path(file).parent_path() / "processed";
-}
-
-FrameOutcome composeFrame(const std::string& file, const ComposeSettings& settings,
-                          const std::string& settingsLine, const ProgramFolders& folders) {
-    ComposeHost host(file);
-    Controls controls;
+FrameOutcome composeOneFrame(const std::string& file, const ComposeSettings& settings,
+                             const std::vector<Color32>& palette, const std::string& settingsLine) {
     FrameOutcome outcome;
-    runWithErrorBox(host, [&] {
-        // Each job keeps its own copy of the settings, so the jobs neither race on the file
-        // nor change what the window shows next time.
+    try {
         const ScratchFolder scratch(fs::temp_directory_path(), "pyrelume-compose-");
-        const fs::path settingsCopy = scratch.path() / SolarImageProcessorForm::kSettingsFileName;
-        std::error_code ignored;
-        fs::copy_file(folders.settingsFile(), settingsCopy, ignored);
         const fs::path staged = scratch.path() / "results";
         fs::create_directory(staged);
-
-        SolarImageProcessorForm form(controls, host, folders, settingsCopy);
-        form.setResultFolder(staged);
-        applyComposeSettings(settings, controls);
-        form.setSeamlessOptions(settings.seamlessOptions);
-        form.setFullDepthResults(fullDepthFormat(settings));
-        const std::string suffix = settings.suffix + fs::path(file).stem().string();
-        controls.setText("EditSuffix", suffix);
-        const auto step = [&](const auto& action) {
-            if (!host.failure()) {
-                runWithErrorBox(host, action);
-            }
-        };
-        step([&] { form.click("ButtonLoadImage"); });
-        controls.setText("EditSuffix", suffix);
-        step([&] {
-            if (settings.limbPoints) {
-                for (const Point& p : *settings.limbPoints) {
-                    form.mouseDown(View::Left, MouseButton::Left, p.X, p.Y, false);
-                }
-            } else if (settings.roundDisk) {
-                form.click("PanelRoundDisk");  // which fits the round disk's limb
-            } else {
-                form.PanelAutoLimbClick();
-            }
-            outcome.disk = controls.text("PanelCercle");
-            if (const std::optional<AutoLimbFit>& fit = form.state().AutoLimb) {
-                outcome.disk += "; limb " + limbQualityText(*fit);
-                outcome.warning = limbQualityWarning(*fit);
-            }
-        });
-        step([&] { form.click("ButtonCopyHighToLow"); });
-        for (const std::string& button : colouringButtons(settings)) {
-            step([&] { form.click(button); });
+        StepResult<ComposedFrame> composed =
+            composeFrame(file, frameSettingsFor(settings, file), palette, staged, defaultJobs());
+        if (!composed) {
+            outcome.failure = composed.failure().reason;
+            return outcome;
         }
-        if (!host.failure()) {
-            outcome.results = namesIn(staged);
-            publish(staged, outcome.results, file, settingsLine);
+        outcome.disk = diskPanelCaption(composed->limb.circle);
+        if (const std::optional<AutoLimbFit>& fit = composed->limb.automatic) {
+            outcome.disk += "; limb " + limbQualityText(*fit);
+            outcome.warning = limbQualityWarning(*fit);
         }
-    });
-    outcome.failure = host.failure();
+        outcome.results = namesIn(staged);
+        publish(staged, outcome.results, file, settingsLine);
+    } catch (const std::bad_alloc&) {
+        outcome.failure = "Out of memory";
+    } catch (const std::exception& error) {
+        outcome.failure = error.what();
+    }
     if (outcome.failure) {
         outcome.results.clear();
     }
@@ -154,8 +93,7 @@ bool hasFreshResults(const std::string& file, const std::string& settingsLine) {
     const fs::file_time_type source = fs::last_write_time(file, error);
     bool any = false;
     while (!error && std::getline(record, line)) {
-        const fs::file_time_type result =
-            fs::last_write_time(frameResultFolder(file) / line, error);
+        const fs::file_time_type result = fs::last_write_time(resultFolder(file) / line, error);
         any = true;
         if (!error && result <= source) {
             return false;

@@ -3,26 +3,30 @@
 #include <thread>
 
 #include "cli/command_line.h"
-#include "cli/sharpen_command.h"
 #include "colour/palette.h"
 #include "sharpen/sharpen_text.h"
-#include "shell/control_catalog.h"
 #include "shell/edit_text.h"
-#include "shell/solar_image_processor_form.h"
 
 namespace pyrelume {
 namespace {
 
-const std::vector<std::string> kIntensityWords = {"standard", "bright", "extreme", "none"};
-const std::vector<std::string> kPaletteWords = {"Bright", "Dark",  "InvBG",
-                                                "User1",  "User2", "User3"};
-const std::vector<std::string> kFormatWords = {"jpg+png", "jpg", "png", "bmp", "tif"};
-// The window's "Save as ..." items, which is all the settings file can hold.
-const std::vector<std::string> kStoredFormatWords(kFormatWords.begin(), kFormatWords.end() - 1);
-constexpr int kPngFormatItem = 2;
-const std::vector<std::string> kCompositeWords = {"paste", "seamless"};
-// In the order of Colorize.
+namespace fs = std::filesystem;
+namespace decl = settings;
+
+// In the order of ColouredViews and CompositeKind.
 const std::vector<std::string> kColorizeWords = {"none", "source", "target", "both"};
+// The save-as words, then TIFF, which only full-depth results are written as. Made on first
+// use: the declarations live in another library, whose statics may not be made yet.
+const std::vector<std::string>& formatWords() {
+    static const std::vector<std::string> words = [] {
+        std::vector<std::string> words = decl::kSaveAs.words;
+        words.push_back("tif");
+        return words;
+    }();
+    return words;
+}
+const int kTiffFormatItem = static_cast<int>(SaveFormat::Bmp) + 1;
+const int kPngFormatItem = static_cast<int>(SaveFormat::Png);
 
 std::optional<std::array<Point, 3>> limbPointsOf(const std::string& text) {
     std::array<Point, 3> points;
@@ -47,7 +51,37 @@ const CLI::Validator kLimbPoints(
     },
     "");
 
+template <typename Parse>
+CLI::Validator sharpenText(Parse parse) {
+    return CLI::Validator(
+        [parse](const std::string& text) -> std::string {
+            try {
+                parse(text);
+                return {};
+            } catch (const SharpenValueError& error) {
+                return error.what();
+            }
+        },
+        "");
+}
+
 }  // namespace
+
+CLI::Option* addLucyRichardsonOption(CLI::App& app, std::optional<std::string>& text) {
+    const SettingDeclaration& lr = decl::kLucyRichardson;
+    return app.add_option(lr.option, text, lr.help)
+        ->check(sharpenText(parseLucyRichardson))
+        ->type_name(lr.typeName);
+}
+
+CLI::Option* addUnsharpMaskOption(CLI::App& app, std::vector<std::string>& texts) {
+    const SettingDeclaration& unsharp = decl::kUnsharpMasks;
+    return app.add_option(unsharp.option, texts, unsharp.help)
+        ->check(sharpenText(parseUnsharpMask))
+        ->type_name(unsharp.typeName)
+        ->allow_extra_args(false)
+        ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
+}
 
 std::vector<StoredFallback> declareComposeOptions(CLI::App& app, ComposeSettings& settings) {
     app.description(
@@ -55,80 +89,69 @@ std::vector<StoredFallback> declareComposeOptions(CLI::App& app, ComposeSettings
         "the disk, colours and saves, writing the results into the folder \"processed\" beside\n"
         "it. Options left out take the values the window last stored.");
     app.add_option("FILE", settings.files, "the frames to compose")->required();
+    FrameSettings& frame = settings.frame;
     std::vector<StoredFallback> fallbacks;
-    // Left out and not stored, an option shows the window's design value in the help and the
-    // settings line, as that is what the run then uses.
-    const auto stored = [&](CLI::Option* option, std::string key,
-                            std::vector<std::string> words = {}) {
-        const ControlDesign& design = *findControlDesign(key);
-        switch (design.kind) {
-            case ControlKind::Edit:
-                option->default_str(design.caption);
-                break;
-            case ControlKind::RadioGroup:
-                option->default_str(words.at(static_cast<std::size_t>(design.itemIndex)));
-                break;
-            default:
-                option->default_str(design.checked ? "true" : "false");
-        }
-        fallbacks.push_back({option, std::move(key), std::move(words)});
+    // Left out and not stored, an option shows its default in the help and the settings line,
+    // as that is what the run then uses.
+    const auto stored = [&](CLI::Option* option, const SettingDeclaration& setting) {
+        option->default_str(setting.defaultValue);
+        fallbacks.push_back({option, setting.storedKey, setting.words});
     };
-    stored(app.add_option("--camera-bit", settings.cameraBit, "camera dynamic")
-               ->transform(oneOfNumbers({8, 10, 12, 14, 16}))
-               ->type_name("8|10|12|14|16"),
-           "CameraBit");
-    stored(app.add_option("--bg", settings.background,
-                          "background level subtracted from the prominences")
+    const auto words = [&](const SettingDeclaration& setting,
+                           const std::function<void(int)>& chosen) {
+        return addWordOption(app, setting.option, setting.words, setting.help, chosen);
+    };
+    stored(
+        app.add_option(decl::kCameraDepth.option, frame.intake.cameraDepth, decl::kCameraDepth.help)
+            ->transform(oneOfNumbers({8, 10, 12, 14, 16}))
+            ->type_name(decl::kCameraDepth.typeName),
+        decl::kCameraDepth);
+    stored(app.add_option(decl::kBackground.option, frame.intake.background, decl::kBackground.help)
                ->transform(numberInRange(0, 255))
-               ->type_name("0..255"),
-           "BG");
-    stored(addWordOption(app, "--intensity", settings.intensity, kIntensityWords,
-                         "brightness of the prominences"),
-           "RadioGroup1", kIntensityWords);
+               ->type_name(decl::kBackground.typeName),
+           decl::kBackground);
+    stored(words(decl::kIntensity,
+                 [&](int item) { frame.intake.intensity = static_cast<Intensity>(item); }),
+           decl::kIntensity);
     stored(app.add_flag_function(
-               "--denoise,!--no-denoise", [&](std::int64_t n) { settings.denoise = n > 0; },
-               "3 x 3 Gaussian denoise of the prominences"),
-           "CheckBoxGaussian");
+               "--denoise,!--no-denoise", [&](std::int64_t n) { frame.intake.denoise = n > 0; },
+               decl::kDenoise.help),
+           decl::kDenoise);
     app.add_option_function<std::string>(
-           "--limb", [&](const std::string& text) { settings.limbPoints = limbPointsOf(text); },
+           "--limb", [&](const std::string& text) { frame.limb.points = limbPointsOf(text); },
            "find the limb (default) or fit it through three points")
         ->check(kLimbPoints)
         ->default_str("auto")
         ->type_name("auto|X1,Y1,X2,Y2,X3,Y3");
     app.add_flag_function(
-           "--blend,!--no-blend", [&](std::int64_t n) { settings.blend = n > 0; },
-           "soften the seam around the inserted disk (default: blend)")
-        ->default_str("true");
-    addWordOption(app, "--composite", kCompositeWords,
-                  "paste the disk (and blend its seam), or join it to the prominences without a "
-                  "seam, from the source at full depth",
-                  [&](int item) { settings.seamless = item == 1; })
-        ->default_str(kCompositeWords[0]);
-    app.add_option("--feather", settings.seamlessOptions.feather,
-                   "how far beyond the limb the seamless composite reaches the prominences' full "
-                   "gain, pixels (default 12)")
+           "--blend,!--no-blend", [&](std::int64_t n) { frame.composite.blend = n > 0; },
+           decl::kBlend.help)
+        ->default_str(decl::kBlend.defaultValue);
+    words(decl::kComposite, [&](int item) {
+        frame.composite.kind = static_cast<CompositeKind>(item);
+    })->default_str(decl::kComposite.defaultValue);
+    app.add_option(decl::kFeather.option, frame.composite.seamless.feather, decl::kFeather.help)
         ->check(CLI::NonNegativeNumber)
-        ->type_name("PX");
-    app.add_option("--limb-offset", settings.seamlessOptions.limbOffset,
-                   "move the limb the seamless transition follows outward (> 0) or inward, pixels "
-                   "(default 0)")
+        ->type_name(decl::kFeather.typeName);
+    app.add_option(decl::kLimbOffset.option, frame.composite.seamless.limbOffset,
+                   decl::kLimbOffset.help)
         ->check(CLI::Range(-1000.0, 1000.0))
-        ->type_name("PX");
-    app.add_flag("--round-disk", settings.roundDisk,
+        ->type_name(decl::kLimbOffset.typeName);
+    app.add_flag("--round-disk", frame.limb.roundDisk,
                  "stretch the frame along the limb's ellipse so an oval disk becomes round, "
                  "then compose");
     addWordOption(app, "--colorize", kColorizeWords,
                   "colour the left (source) or right (target) image, both or none",
-                  [&](int item) { settings.colorize = static_cast<Colorize>(item); })
+                  [&](int item) { frame.colour.views = static_cast<ColouredViews>(item); })
         ->default_str(kColorizeWords[0]);
-    app.add_flag("--negative", settings.negative,
+    app.add_flag("--negative", frame.colour.negative,
                  "colour through the palette read the other way round");
-    stored(addWordOption(app, "--palette", settings.palette, kPaletteWords,
-                         "the palette strip to colour with"),
-           "RadioGroupPalettes", kPaletteWords);
-    stored(addWordOption(app, "--format", settings.format, kFormatWords,
-                         "the kind of result files; tif at --depth 16 only"),
-           "RadioGroupSavings", kStoredFormatWords);
+    stored(words(decl::kPalette,
+                 [&](int item) { frame.colour.palette = static_cast<PaletteStrip>(item); }),
+           decl::kPalette);
+    stored(addWordOption(app, decl::kSaveAs.option, settings.format, formatWords(),
+                         decl::kSaveAs.help),
+           decl::kSaveAs);
     app.add_option("--depth", settings.depth,
                    "bits a sample of the composite and the colour results; 16 writes them as PNG "
                    "or TIFF")
@@ -149,146 +172,100 @@ std::vector<StoredFallback> declareComposeOptions(CLI::App& app, ComposeSettings
                  "and are newer than it")
         ->group(kRunningGroup);
     addShardOption(app, settings.shard);
-    CLI::Option* lucyRichardson =
-        app.add_option("--lr", settings.lucyRichardson,
-                       "sharpen each frame first: Richardson-Lucy deconvolution with a Gaussian "
-                       "of SIGMA pixels (0 < SIGMA <= 20, ITERATIONS 1..500, default " +
-                           std::to_string(kDefaultLucyRichardsonIterations) + ")")
-            ->check(lucyRichardsonText())
-            ->type_name("SIGMA[:ITERATIONS]");
-    CLI::Option* unsharpMasks =
-        app.add_option("--unsharp", settings.unsharpMasks,
-                       "sharpen each frame first with an unsharp mask, weakened where the "
-                       "picture is fainter than THRESHOLD (0..1); may be given again")
-            ->check(unsharpMaskText())
-            ->type_name("SIGMA:AMOUNT[:THRESHOLD]")
-            ->allow_extra_args(false)
-            ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
-    app.add_flag("--no-sharpen", settings.noSharpen, "do not sharpen, whatever the window stored")
+    CLI::Option* lucyRichardson = addLucyRichardsonOption(app, settings.lucyRichardson);
+    CLI::Option* unsharpMasks = addUnsharpMaskOption(app, settings.unsharpMasks);
+    app.add_flag(decl::kSharpen.option, settings.noSharpen, decl::kSharpen.help)
         ->excludes(lucyRichardson)
         ->excludes(unsharpMasks);
     return fallbacks;
 }
 
-void checkComposeCombination(const CLI::App& app, ComposeSettings& settings) {
-    const bool typedFormat = app.get_option("--format")->count() > 0;
+void completeComposeSettings(const CLI::App& app, ComposeSettings& settings) {
+    const bool typedFormat = app.get_option(decl::kSaveAs.option)->count() > 0;
     const bool deepFormat = settings.format == kPngFormatItem || settings.format == kTiffFormatItem;
     if (settings.depth == 16 && !deepFormat) {
         if (typedFormat) {
             throw CLI::ValidationError("--depth 16 writes PNG or TIFF files, not " +
-                                       kFormatWords[static_cast<std::size_t>(*settings.format)]);
+                                       formatWords().at(static_cast<std::size_t>(
+                                           settings.format.value_or(kPngFormatItem))));
         }
         settings.format = kPngFormatItem;
     }
     if (settings.depth == 8 && settings.format == kTiffFormatItem) {
         throw CLI::ValidationError("--format tif writes 16-bit results: add --depth 16");
     }
-    if (settings.roundDisk && settings.limbPoints) {
+    FrameSettings& frame = settings.frame;
+    if (frame.limb.roundDisk && frame.limb.points) {
         throw CLI::ValidationError("--round-disk finds the limb itself and takes no limb points");
+    }
+    // TIFF is no save-as format: the 8-bit results keep the default one.
+    if (settings.format && settings.format != kTiffFormatItem) {
+        frame.output.saveAs = static_cast<SaveFormat>(*settings.format);
+    }
+    if (settings.depth == 16) {
+        frame.output.fullDepth =
+            settings.format == kTiffFormatItem ? ImageFormat::Tiff : ImageFormat::Png;
+    }
+    frame.intake.sharpening = {};
+    if (settings.lucyRichardson) {
+        frame.intake.sharpening.lucyRichardson = parseLucyRichardson(*settings.lucyRichardson);
+    }
+    for (const std::string& mask : settings.unsharpMasks) {
+        frame.intake.sharpening.unsharpMasks.push_back(parseUnsharpMask(mask));
     }
 }
 
+FrameSettings frameSettingsFor(const ComposeSettings& settings, const std::string& file) {
+    FrameSettings frame = settings.frame;
+    frame.output.suffix = settings.suffix + fs::path(file).stem().string();
+    return frame;
+}
+
 void applyStoredSharpening(CLI::App& app, const SettingsFile& stored) {
-    CLI::Option& lucyRichardson = *app.get_option("--lr");
-    CLI::Option& unsharpMasks = *app.get_option("--unsharp");
+    CLI::Option& lucyRichardson = *app.get_option(decl::kLucyRichardson.option);
+    CLI::Option& unsharpMasks = *app.get_option(decl::kUnsharpMasks.option);
     if (lucyRichardson.count() > 0 || unsharpMasks.count() > 0 ||
-        app.get_option("--no-sharpen")->count() > 0) {
+        app.get_option(decl::kSharpen.option)->count() > 0) {
         return;
     }
-    Controls window;
-    SolarImageProcessorForm::readSharpenSettings(stored, window);
-    if (!window.checked("CheckBoxSharpen")) {
+    const auto read = [&](const SettingDeclaration& setting) {
+        return stored.readString(setting.storedSection, setting.storedKey, setting.windowDefault);
+    };
+    if (!stored.readBool(decl::kSharpen.storedSection, decl::kSharpen.storedKey, false)) {
         return;
     }
-    if (const std::string text = window.text("EditSharpenLR"); !text.empty()) {
-        takeStoredValue(lucyRichardson, {text}, stored, "EditSharpenLR", text);
+    if (const std::string text = read(decl::kLucyRichardson); !text.empty()) {
+        takeStoredValue(lucyRichardson, {text}, stored, decl::kLucyRichardson.storedKey, text);
     }
     // The window keeps its masks in one text; the option takes them one by one.
-    const std::string masksText = window.text("EditSharpenUnsharp");
+    const std::string masksText = read(decl::kUnsharpMasks);
     std::vector<std::string> masks;
     try {
         for (const UnsharpMask& mask : parseUnsharpMasks(masksText)) {
             masks.push_back(formatUnsharpMask(mask));
         }
     } catch (const SharpenValueError& error) {
-        throwStoredValueRefused(unsharpMasks, stored, "EditSharpenUnsharp", masksText,
+        throwStoredValueRefused(unsharpMasks, stored, decl::kUnsharpMasks.storedKey, masksText,
                                 error.what());
     }
     if (!masks.empty()) {
-        takeStoredValue(unsharpMasks, masks, stored, "EditSharpenUnsharp", masksText);
+        takeStoredValue(unsharpMasks, masks, stored, decl::kUnsharpMasks.storedKey, masksText);
     }
 }
 
-void checkPaletteReadable(const ComposeSettings& settings, const ProgramFolders& folders) {
-    if (settings.colorize == Colorize::None) {
-        return;
+std::vector<Color32> readComposePalette(const ComposeSettings& settings,
+                                        const ProgramFolders& folders) {
+    if (settings.frame.colour.views == ColouredViews::None) {
+        return {};
     }
-    const int item = settings.palette.value_or(findControlDesign("RadioGroupPalettes")->itemIndex);
+    const PaletteStrip strip = settings.frame.colour.palette;
     try {
-        readPaletteStrip(folders.asset(paletteFileName(item)).string());
+        return readPaletteStrip(folders.asset(paletteFileName(strip)).string());
     } catch (const std::exception& error) {
-        throw CLI::ValidationError("--colorize needs the palette " + kPaletteWords.at(item) + ": " +
+        throw CLI::ValidationError("--colorize needs the palette " +
+                                   decl::kPalette.words.at(static_cast<std::size_t>(strip)) + ": " +
                                    error.what());
     }
-}
-
-std::optional<ImageFormat> fullDepthFormat(const ComposeSettings& settings) {
-    if (settings.depth != 16) {
-        return std::nullopt;
-    }
-    return settings.format == kTiffFormatItem ? ImageFormat::Tiff : ImageFormat::Png;
-}
-
-void applyComposeSettings(const ComposeSettings& settings, Controls& controls) {
-    const auto text = [&](const char* name, const std::optional<int>& value) {
-        if (value) {
-            controls.setText(name, std::to_string(*value));
-        }
-    };
-    const auto item = [&](const char* name, const std::optional<int>& value) {
-        if (value) {
-            controls.setItemIndex(name, *value);
-        }
-    };
-    const auto tick = [&](const char* name, const std::optional<bool>& value) {
-        if (value) {
-            controls.setChecked(name, *value);
-        }
-    };
-    text("CameraBit", settings.cameraBit);
-    text("BG", settings.background);
-    item("RadioGroup1", settings.intensity);
-    tick("CheckBoxGaussian", settings.denoise);
-    tick("CheckBoxBlendH2L", settings.blend);
-    item("RadioGroupPalettes", settings.palette);
-    // TIFF is no item of the window's; its 8-bit results keep the stored item.
-    if (settings.format != kTiffFormatItem) {
-        item("RadioGroupSavings", settings.format);
-    }
-    // The window's stored choice does not apply: the paste is compose's default.
-    controls.setChecked("CheckBoxSeamless", settings.seamless);
-    if (settings.lucyRichardson || !settings.unsharpMasks.empty()) {
-        std::string masks;
-        for (const std::string& mask : settings.unsharpMasks) {
-            masks += (masks.empty() ? "" : ";") + mask;
-        }
-        controls.setChecked("CheckBoxSharpen", true);
-        controls.setText("EditSharpenLR", settings.lucyRichardson.value_or(""));
-        controls.setText("EditSharpenUnsharp", masks);
-    } else if (settings.noSharpen) {
-        controls.setChecked("CheckBoxSharpen", false);
-    }
-}
-
-std::vector<std::string> colouringButtons(const ComposeSettings& settings) {
-    std::vector<std::string> buttons;
-    if (settings.colorize == Colorize::Source || settings.colorize == Colorize::Both) {
-        buttons.push_back(settings.negative ? "SNegClz" : "SColorization");
-    }
-    if (settings.colorize == Colorize::Target || settings.colorize == Colorize::Both) {
-        buttons.push_back(settings.negative ? "TNegClz" : "TColorization");
-    }
-    return buttons;
 }
 
 }  // namespace pyrelume

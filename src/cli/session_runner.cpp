@@ -252,7 +252,7 @@ void SessionRunner::printState() {
     emit(std::string("KmPix=") + kmPix);
     emit("WindowSurface=" + std::to_string(s.WindowSurface));
     emit("FlagLeft=" + flag(s.FlagLeft));
-    emit("FlagRight=" + flag(s.FlagRight));
+    emit("FlagRight=" + flag(s.FlagRight()));
     emit("FlagStretch=" + flag(s.FlagStretch));
     emit("BGVal=" + std::to_string(s.BGVal));
     emit("SFX=" + s.SFX);

@@ -1,7 +1,9 @@
 #include "cli/sharpen_command.h"
 
 #include "cli/command_line.h"
+#include "cli/compose_options.h"
 #include "cli/interruption.h"
+#include "colour/save_result.h"
 #include "image/source16.h"
 #include "image/writer16.h"
 #include "sharpen/parallel_rows.h"
@@ -9,36 +11,10 @@
 
 namespace pyrelume {
 
-namespace {
-
-template <typename Parse>
-CLI::Validator sharpenText(Parse parse) {
-    return CLI::Validator(
-        [parse](const std::string& text) -> std::string {
-            try {
-                parse(text);
-                return {};
-            } catch (const SharpenValueError& error) {
-                return error.what();
-            }
-        },
-        "");
-}
-
-}  // namespace
-
-CLI::Validator lucyRichardsonText() {
-    return sharpenText(parseLucyRichardson);
-}
-
-CLI::Validator unsharpMaskText() {
-    return sharpenText(parseUnsharpMask);
-}
-
 std::filesystem::path sharpenedPath(const std::filesystem::path& source, SharpenedFormat format) {
     const std::string name =
         "Sharpened-" + source.stem().string() + (format == SharpenedFormat::Png ? ".png" : ".tif");
-    return source.parent_path() / "processed" / name;
+    return resultFolder(source.string()) / name;
 }
 
 int runSharpen(const SharpenRequest& request, bool terminal, std::ostream& out, std::ostream& err) {
@@ -82,25 +58,14 @@ int sharpenCommand(const std::vector<std::string>& arguments, const ProgramFolde
         "deconvolution runs first, then each unsharp mask in turn.",
         "pyrelume-cli sharpen");
     SharpenRequest request;
-    std::string lucyRichardson;
+    std::optional<std::string> lucyRichardson;
     std::vector<std::string> unsharpMasks;
     bool noDeringing = false;
     std::optional<int> format;
     request.jobs = defaultJobs();
     app.add_option("FILE", request.files, "the frames to sharpen")->required();
-    app.add_option("--lr", lucyRichardson,
-                   "Richardson-Lucy deconvolution with a Gaussian of SIGMA pixels (0 < SIGMA <= "
-                   "20, ITERATIONS 1..500, default " +
-                       std::to_string(kDefaultLucyRichardsonIterations) + ")")
-        ->check(lucyRichardsonText())
-        ->type_name("SIGMA[:ITERATIONS]");
-    app.add_option("--unsharp", unsharpMasks,
-                   "an unsharp mask (AMOUNT >= 0), weakened where the picture is fainter than "
-                   "THRESHOLD (0..1 of full scale); may be given again")
-        ->check(unsharpMaskText())
-        ->type_name("SIGMA:AMOUNT[:THRESHOLD]")
-        ->allow_extra_args(false)
-        ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
+    addLucyRichardsonOption(app, lucyRichardson);
+    addUnsharpMaskOption(app, unsharpMasks);
     app.add_flag("--no-deringing", noDeringing,
                  "leave out the guard against rings beside a bright disk and the special "
                  "handling of clipped samples (plain Richardson-Lucy)");
@@ -112,12 +77,12 @@ int sharpenCommand(const std::vector<std::string>& arguments, const ProgramFolde
     if (const auto status = parseArguments(app, arguments, out, err)) {
         return *status;
     }
-    if (lucyRichardson.empty() && unsharpMasks.empty()) {
+    if (!lucyRichardson && unsharpMasks.empty()) {
         err << usageErrorLine(app, "nothing to do: give --lr, --unsharp or both") << '\n';
         return 2;
     }
-    if (!lucyRichardson.empty()) {
-        request.settings.lucyRichardson = parseLucyRichardson(lucyRichardson);
+    if (lucyRichardson) {
+        request.settings.lucyRichardson = parseLucyRichardson(*lucyRichardson);
     }
     for (const std::string& mask : unsharpMasks) {
         request.settings.unsharpMasks.push_back(parseUnsharpMask(mask));

@@ -10,17 +10,14 @@
 
 namespace pyrelume {
 
-std::string paletteFileName(int itemIndex) {
-    static const std::array<const char*, 6> kNames = {"HalphaPaletteBright.bmp",
-                                                      "HalphaPaletteDark.bmp",
-                                                      "HalphaPaletteInvBG.bmp",
-                                                      "User1.bmp",
-                                                      "User2.bmp",
-                                                      "User3.bmp"};
-    if (itemIndex < 0 || itemIndex >= static_cast<int>(kNames.size())) {
-        return "";
-    }
-    return kNames[itemIndex];
+std::string paletteFileName(PaletteStrip strip) {
+    static const std::array<const char*, kPaletteStripCount> kNames = {"HalphaPaletteBright.bmp",
+                                                                       "HalphaPaletteDark.bmp",
+                                                                       "HalphaPaletteInvBG.bmp",
+                                                                       "User1.bmp",
+                                                                       "User2.bmp",
+                                                                       "User3.bmp"};
+    return kNames.at(static_cast<std::size_t>(strip));
 }
 
 std::vector<Color32> readPaletteStrip(const std::string& path) {

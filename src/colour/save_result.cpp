@@ -43,33 +43,38 @@ std::filesystem::path resultStem(bool empty, const std::string& loadedImagePath,
 }  // namespace
 
 std::filesystem::path resultFolder(const std::string& loadedImagePath) {
-    return std::filesystem::path(loadedImagePath).parent_path() / "processed";
+    return resultFolderIn(std::filesystem::path(loadedImagePath).parent_path());
+}
+
+std::filesystem::path resultFolderIn(const std::filesystem::path& sourceFolder) {
+    return sourceFolder / "processed";
 }
 
 void saveResult(const Bitmap32& image, const std::string& loadedImagePath,
-                const std::string& baseName, const std::string& suffix, int formatItem,
-                const std::filesystem::path& folder) {
+                const std::string& baseName, const std::string& suffix,
+                std::optional<SaveFormat> format, const std::filesystem::path& folder) {
     const std::filesystem::path stem =
         resultStem(image.empty(), loadedImagePath, baseName, suffix, folder);
     const auto withExtension = [&](const char* extension) {
         return std::filesystem::path(stem.string() + extension);
     };
-    switch (formatItem) {
-        case 0:
-        case 1:
+    if (!format) {
+        throw std::runtime_error("Unsupported format");
+    }
+    switch (*format) {
+        case SaveFormat::JpgAndPng:
+        case SaveFormat::Jpg:
             writeResult(withExtension(".jpg"), encodeJpeg(image, kJpegQuality));
-            if (formatItem == 0) {
+            if (*format == SaveFormat::JpgAndPng) {
                 writeResult(withExtension(".png"), encodePng(image, PngChannels::Rgb));
             }
             break;
-        case 2:
+        case SaveFormat::Png:
             writeResult(withExtension(".png"), encodePng(image, PngChannels::Rgb));
             break;
-        case 3:
+        case SaveFormat::Bmp:
             writeResult(withExtension(".bmp"), encodeBmp(image));
             break;
-        default:
-            throw std::runtime_error("Unsupported format");
     }
 }
 

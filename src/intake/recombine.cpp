@@ -118,15 +118,4 @@ void recombineLayers(const Bitmap32& high, Bitmap32& right, Intensity intensity,
     }
 }
 
-Intensity intensityOfItem(int itemIndex) {
-    switch (itemIndex) {
-        case 0:
-            return Intensity::Standard;
-        case 2:
-            return Intensity::Extreme;
-        default:
-            return Intensity::Bright;
-    }
-}
-
 }  // namespace pyrelume

@@ -2,11 +2,18 @@
 #include "colour/palette.h"
 #include "colour/tone.h"
 #include "shell/solar_image_processor_form.h"
+#include "shell/window_items.h"
 
 // Colouring through palette strips, tone and the batch.
 
 namespace pyrelume {
 namespace {
+
+// The strip file of a "Palettes" item; "" without a strip, which no file is found under.
+std::string paletteFileNameOfItem(int item) {
+    const std::optional<PaletteStrip> strip = paletteOfItem(item);
+    return strip ? paletteFileName(*strip) : std::string();
+}
 
 // What tells the two colourings apart: the question, the names of the saved
 // files and whether a failure is reported as a missing palette.
@@ -62,7 +69,7 @@ void SolarImageProcessorForm::colourImage(View view, Colouring colouring) {
     }
     const auto colourAndKeep = [&] {
         const std::vector<Color32> palette = readPaletteStrip(
-            assetPath(paletteFileName(controls_.itemIndex("RadioGroupPalettes"))).string());
+            assetPath(paletteFileNameOfItem(controls_.itemIndex("RadioGroupPalettes"))).string());
         Bitmap32 result =
             colourThroughPalette(image, palette,
                                  colouring == Colouring::Colorize ? PaletteDirection::Colorize
@@ -91,11 +98,11 @@ void SolarImageProcessorForm::colourImage(View view, Colouring colouring) {
 }
 
 Bitmap32& SolarImageProcessorForm::workTarget() {
-    return state_.FlagRight ? state_.ImageLow : state_.ImageHigh;
+    return state_.FlagRight() ? state_.ImageLow : state_.ImageHigh;
 }
 
 View SolarImageProcessorForm::workTargetView() const {
-    return state_.FlagRight ? View::Right : View::Left;
+    return state_.FlagRight() ? View::Right : View::Left;
 }
 
 void SolarImageProcessorForm::adjustWorkTargetGamma(float gamma) {
@@ -126,7 +133,8 @@ void SolarImageProcessorForm::TBatchColorizationClick() {
     if (!folder) {
         return;
     }
-    const std::string paletteName = paletteFileName(controls_.itemIndex("RadioGroupPalettes"));
+    const std::string paletteName =
+        paletteFileNameOfItem(controls_.itemIndex("RadioGroupPalettes"));
     if (paletteName.empty()) {
         host_.refuse("No palette selected.");
         return;

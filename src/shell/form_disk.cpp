@@ -8,6 +8,7 @@
 #include "image/checked.h"
 #include "image/drawing.h"
 #include "image/image_file_reader.h"
+#include "pipeline/limb_steps.h"
 #include "shell/edit_text.h"
 #include "shell/solar_image_processor_form.h"
 
@@ -19,6 +20,7 @@ namespace {
 
 constexpr Color32 kMarkGreen = color32(0, 0, 128, 0);
 constexpr Color32 kCircleRed = color32(0, 255, 0, 0);
+constexpr const char* kBlendBox = "CheckBoxBlendH2L";
 
 // A whole decimal number as a move or scale edit must hold; anything else is an error.
 std::int32_t editNumber(const std::string& text) {
@@ -47,7 +49,7 @@ void SolarImageProcessorForm::ImageHighMouseDown(MouseButton button, int x, int 
         if (state_.ClickPoints.size() < 3) {
             state_.ClickPoints.resize(3);
         }
-        const Point p = GetImageCoordinates(x, y);
+        const Point p{x, y};
         // A script may click anywhere; the mark's corners are checked sums like any other.
         fillRect(state_.ImageHigh, checkedAdd(p.X, -1), checkedAdd(p.Y, -1), checkedAdd(p.X, 2),
                  checkedAdd(p.Y, 2), kMarkGreen);
@@ -81,9 +83,9 @@ void SolarImageProcessorForm::CalculateCircle() {
         return;
     }
     const auto& points = state_.ClickPoints;
-    const std::optional<CircleFit> fit = fitCircle(points[0], points[1], points[2]);
+    const StepResult<CircleFit> fit = circleThroughPoints({points[0], points[1], points[2]});
     if (!fit) {
-        host_.refuse("Wrong points (they are too close or quasi aligned)... Circle unavailable.");
+        host_.refuse(fit.failure().reason);
         return;
     }
     recordCircle(*fit);
@@ -105,24 +107,23 @@ void SolarImageProcessorForm::recordCircle(const CircleFit& fit) {
     settings_.writeString("Controls", "EditKmPix", controls_.text("EditKmPix"));
 }
 
-void SolarImageProcessorForm::PanelAutoLimbClick() {
+const Bitmap32& SolarImageProcessorForm::unmarkedLeftImage() const {
     // The limb is looked for on the left image without marks or circle, as the three clicks see
     // it; while a stretch is in effect the left image itself is that image.
     const bool restore = !state_.FlagStretch && !state_.HighLayerBitmapBKP.empty();
-    const Bitmap32& clean = restore ? state_.HighLayerBitmapBKP : state_.ImageHigh;
-    if (clean.empty()) {
-        host_.refuse("No solar disk found: load an image first.");
-        return;
-    }
-    std::string whyNot;
-    const std::optional<AutoLimbFit> found = findLimb(clean, &whyNot);
+    return restore ? state_.HighLayerBitmapBKP : state_.ImageHigh;
+}
+
+void SolarImageProcessorForm::PanelAutoLimbClick() {
+    const bool restore = &unmarkedLeftImage() != &state_.ImageHigh;
+    StepResult<AutoLimbFit> found = findDisk(unmarkedLeftImage());
     if (!found) {
-        host_.refuse("No solar disk found: " + whyNot);
+        host_.refuse(found.failure().reason);
         return;
     }
     recordCircle(found->circle);
-    state_.AutoLimb = found;
     controls_.setText("PanelLimbQuality", limbQualityText(*found));
+    state_.AutoLimb = std::move(*found);
     state_.ClickCount = 0;
     state_.ClickPoints.clear();
     if (restore) {
@@ -166,7 +167,7 @@ void SolarImageProcessorForm::ButtonCopyHighToLowClick() {
         return;
     }
     copyDisk(state_.ImageHigh, state_.ImageLow, state_.CircleCenter, state_.CircleRadius, {0, 0});
-    const bool blend = controls_.checked("CheckBoxBlendH2L");
+    const bool blend = controls_.checked(kBlendBox);
     if (fullDepthFormat_) {
         pasteAtFullDepth({0, 0}, blend);
     }

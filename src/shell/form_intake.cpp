@@ -9,13 +9,15 @@
 #include "image/fits_source.h"
 #include "image/image_format.h"
 #include "image/png_source.h"
-#include "image/tiff_source.h"
 #include "intake/bit_depth.h"
 #include "intake/denoise.h"
 #include "intake/recombine.h"
 #include "intake/split.h"
+#include "pipeline/intake_steps.h"
+#include "sharpen/parallel_rows.h"
 #include "shell/edit_text.h"
 #include "shell/solar_image_processor_form.h"
+#include "shell/window_items.h"
 
 // The load command: choosing a file, decoding it, the two-layer split and the recombination.
 
@@ -31,8 +33,6 @@ constexpr std::string_view kThreePointsMessage =
     "Now either colorize Source image first or directly left click on 3 successive points (as "
     "far away from each other, see Pyrelume Internet page), with great care, very precisely on "
     "the Sun limb in left image ! Right click to Undo / Reset green points.";
-
-constexpr int kNoneIntensity = 3;
 
 std::string toLower(std::string text) {
     std::transform(text.begin(), text.end(), text.begin(),
@@ -82,7 +82,7 @@ void SolarImageProcessorForm::ButtonLoadSplitClick() {
             LoadTIFFImageAsTwoLayers(fileName);
         } else if (format == ImageFormat::Fits) {
             appendToCaption("         Preprocessing large FITS images will take a few seconds!");
-            loadAsTwoLayers(fileName, SourceFormat::Fits);
+            loadAsTwoLayers(fileName, ImageFormat::Fits);
         } else {
             appendToCaption("          Preprocessing large PNG images will take a few seconds!");
             LoadImageAsTwoLayers(fileName);
@@ -100,27 +100,15 @@ void SolarImageProcessorForm::ButtonLoadSplitClick() {
     controls_.setText("EditSuffix", timeStampSuffix(localNow()));
 }
 
-Bitmap32 SolarImageProcessorForm::decodeSource(const std::string& fileName, SourceFormat format) {
-    switch (format) {
-        case SourceFormat::Tiff:
-            return decodeTiff(fileName);
-        case SourceFormat::Fits:
-            return decodeFits(fileName);
-        case SourceFormat::Png:
-            break;
-    }
-    return decodePng(fileName);
-}
-
 void SolarImageProcessorForm::LoadTIFFImageAsTwoLayers(const std::string& fileName) {
-    loadAsTwoLayers(fileName, SourceFormat::Tiff);
+    loadAsTwoLayers(fileName, ImageFormat::Tiff);
 }
 
 void SolarImageProcessorForm::LoadImageAsTwoLayers(const std::string& fileName) {
-    loadAsTwoLayers(fileName, SourceFormat::Png);
+    loadAsTwoLayers(fileName, ImageFormat::Png);
 }
 
-void SolarImageProcessorForm::loadAsTwoLayers(const std::string& fileName, SourceFormat format) {
+void SolarImageProcessorForm::loadAsTwoLayers(const std::string& fileName, ImageFormat format) {
     state_.ClickCount = 0;
     state_.CircleDrawn = false;
     controls_.setText("EditXMove", "0");
@@ -147,7 +135,9 @@ void SolarImageProcessorForm::loadAsTwoLayers(const std::string& fileName, Sourc
     std::optional<RightAhead> rightAhead;
     {
         const LoadLock lock{controls_};
-        Bitmap32 decoded = decodeSharpened(fileName, format, sharpening);
+        DecodedFrame frame = decodeFrame(fileName, sharpening, defaultJobs()).valueOrThrow();
+        state_.SharpenedSource = std::move(frame.sharpened);
+        Bitmap32 decoded = std::move(frame.picture);
         SetupImages(decoded.width(), decoded.height());
         if (decoded.empty()) {
             host_.refuse("Empty image !");
@@ -156,12 +146,12 @@ void SolarImageProcessorForm::loadAsTwoLayers(const std::string& fileName, Sourc
         Layers layers = splitLayers(std::move(decoded), cameraDepth);
         decoded.clear();
         if (cameraDepth == 8) {
-            controls_.setItemIndex("RadioGroup1", kNoneIntensity);
+            controls_.setItemIndex("RadioGroup1", kNoneIntensityItem);
             controls_.setEnabled("LoadProms", true);
         }
         state_.HighLayerBitmap = std::move(layers.high);
         state_.LowLayerBitmap = std::move(layers.low);
-        if (format != SourceFormat::Png) {
+        if (format != ImageFormat::Png) {
             controls_.setWindowCaption(state_.SIPFBKP);
             host_.pause(500);
         }
@@ -185,13 +175,13 @@ void SolarImageProcessorForm::loadAsTwoLayers(const std::string& fileName, Sourc
         state_.HighLayerBitmapBKP = state_.HighLayerBitmap;
         state_.HighLayerBitmapBKPOrig = state_.HighLayerBitmap;
     }
-    if (controls_.itemIndex("RadioGroup1") != kNoneIntensity) {
+    if (controls_.itemIndex("RadioGroup1") != kNoneIntensityItem) {
         DecalageFFFF(std::move(rightAhead));
     }
 }
 
 std::optional<SolarImageProcessorForm::RightAhead> SolarImageProcessorForm::recombineAhead() const {
-    if (controls_.itemIndex("RadioGroup1") == kNoneIntensity) {
+    if (controls_.itemIndex("RadioGroup1") == kNoneIntensityItem) {
         return std::nullopt;
     }
     try {

@@ -1,15 +1,12 @@
 #include "colour/palette16.h"
 #include "colour/save_result.h"
-#include "disk/auto_limb.h"
-#include "disk/disk_copy.h"
 #include "disk/round_disk.h"
-#include "disk/seam_blend.h"
-#include "disk/seamless.h"
 #include "image/image16_convert.h"
-#include "image/source16.h"
 #include "intake/prominence16.h"
-#include "intake/recombine.h"
+#include "pipeline/composite_steps.h"
+#include "pipeline/limb_steps.h"
 #include "shell/solar_image_processor_form.h"
+#include "shell/window_items.h"
 
 // The disk at full depth: the seamless composite, rounding an oval disk, the check box that
 // chooses the composite, and results written with 16 bits a sample.
@@ -17,7 +14,6 @@
 namespace pyrelume {
 namespace {
 
-constexpr int kNoneIntensity = 3;
 constexpr const char* kSeamlessBox = "CheckBoxSeamless";
 
 }  // namespace
@@ -35,19 +31,14 @@ void SolarImageProcessorForm::CheckBoxSeamlessClick() {
 }
 
 Image16 SolarImageProcessorForm::decodeSourceAtFullDepth() const {
-    Image16 source = state_.SharpenedSource.empty() ? decodeSource16(state_.LoadedImagePath)
-                                                    : state_.SharpenedSource;
-    for (const EllipseFit& step : state_.RoundingSteps) {
-        source = roundDisk(source, step);
-    }
-    return source;
+    return sourceAtFullDepth(state_.LoadedImagePath, state_.SharpenedSource, state_.RoundingSteps);
 }
 
 Image16 SolarImageProcessorForm::prominenceViewAtFullDepth(const Image16& source) const {
     // Without a recombination (8-bit mode, or a separate prominence picture) the right image is
     // the prominence view there is.
     const int intensityItem = controls_.itemIndex("RadioGroup1");
-    if (intensityItem == kNoneIntensity) {
+    if (intensityItem == kNoneIntensityItem) {
         return widenTo16Bits(state_.ImageLow, source.channels());
     }
     return prominenceView16(source, intensityOfItem(intensityItem), state_.BGVal,
@@ -56,27 +47,21 @@ Image16 SolarImageProcessorForm::prominenceViewAtFullDepth(const Image16& source
 
 void SolarImageProcessorForm::insertSeamless(Point offset, const std::string& baseName) {
     const Image16 source = decodeSourceAtFullDepth();
-    Image16 view = prominenceViewAtFullDepth(source);
-    // The ellipse of an automatic fit follows an oval limb where the circle cannot.
-    const std::optional<EllipseFit>& ellipse =
-        state_.AutoLimb ? state_.AutoLimb->ellipse : std::nullopt;
-    composeSeamless(source, view,
-                    ellipse ? LimbOutline::ellipse(*ellipse) : LimbOutline::circle(state_.LimbFit),
-                    offset, seamlessOptions_);
-    state_.ImageLow = reduceTo8Bits(view, 255);
-    state_.Composite16 = std::move(view);
+    state_.Composite16 = joinSeamlessly(source, prominenceViewAtFullDepth(source), fittedLimb(),
+                                        offset, seamlessOptions_);
+    state_.ImageLow = reduceTo8Bits(state_.Composite16, 255);
     host_.repaint(View::Right);
     saveViewResult(View::Right, state_.ImageLow, baseName);
 }
 
+FittedLimb SolarImageProcessorForm::fittedLimb() const {
+    return {state_.LimbFit, state_.AutoLimb, state_.RoundingSteps};
+}
+
 void SolarImageProcessorForm::pasteAtFullDepth(Point offset, bool blend) {
     const Image16 source = decodeSourceAtFullDepth();
-    Image16 view = prominenceViewAtFullDepth(source);
-    copyDisk(source, view, state_.CircleCenter, state_.CircleRadius, offset);
-    if (blend) {
-        blendSeam(view, state_.CircleCenter, state_.CircleRadius);
-    }
-    state_.Composite16 = std::move(view);
+    state_.Composite16 = prominenceViewAtFullDepth(source);
+    pasteDisk(source, state_.Composite16, state_.LimbFit, offset, blend);
 }
 
 void SolarImageProcessorForm::saveViewResult(View view, const Bitmap32& image,
@@ -107,29 +92,20 @@ void SolarImageProcessorForm::colourAtFullDepth(View view, const std::vector<Col
 }
 
 void SolarImageProcessorForm::PanelRoundDiskClick() {
-    const bool restore = !state_.FlagStretch && !state_.HighLayerBitmapBKP.empty();
-    const Bitmap32& clean = restore ? state_.HighLayerBitmapBKP : state_.ImageHigh;
-    if (clean.empty()) {
-        host_.showMessage("No solar disk found: load an image first.");
+    const StepResult<EllipseFit> ellipse = roundingEllipse(unmarkedLeftImage());
+    if (!ellipse) {
+        host_.refuse(ellipse.failure().reason);
         return;
     }
-    std::string whyNot;
-    const std::optional<AutoLimbFit> found = findLimb(clean, &whyNot);
-    if (!found || !found->ellipse) {
-        host_.showMessage("No solar disk found: " +
-                          (found ? std::string("its limb fixes no ellipse.") : whyNot));
-        return;
-    }
-    const EllipseFit ellipse = *found->ellipse;
     for (Bitmap32* image :
          {&state_.ImageHigh, &state_.ImageLow, &state_.HighLayerBitmap, &state_.LowLayerBitmap,
           &state_.HighLayerBitmapBKP, &state_.HighLayerBitmapBKPOrig, &state_.LowLayerBitmapBKP,
           &state_.LowLayerBitmapBKPOrig}) {
         if (!image->empty()) {
-            *image = roundDisk(*image, ellipse);
+            *image = roundDisk(*image, *ellipse);
         }
     }
-    state_.RoundingSteps.push_back(ellipse);
+    state_.RoundingSteps.push_back(*ellipse);
     state_.Composite16 = Image16();
     state_.Source16 = Image16();
     host_.repaint(View::Right);

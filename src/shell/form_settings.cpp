@@ -1,5 +1,6 @@
 #include "colour/save_result.h"
 #include "shell/solar_image_processor_form.h"
+#include "shell/window_items.h"
 
 // What the window keeps between runs, and where its results go.
 
@@ -79,7 +80,8 @@ std::function<void()> SolarImageProcessorForm::saveJob(const Bitmap32& image,
     state_.SFX = controls_.text("EditSuffix");
     // The copy of the image shares its pixels.
     return [image, loadedImagePath, baseName, suffix = state_.SFX,
-            format = controls_.itemIndex("RadioGroupSavings"), folder = resultFolder_] {
+            format = saveFormatOfItem(controls_.itemIndex("RadioGroupSavings")),
+            folder = resultFolder_] {
         saveResult(image, loadedImagePath, baseName, suffix, format, folder);
     };
 }
@@ -90,7 +92,7 @@ void SolarImageProcessorForm::ButtonJustSaveClick() {
 }
 
 void SolarImageProcessorForm::PanelOpenSaveClick() {
-    const std::string root = (std::filesystem::path(readLastDir()) / "processed").string();
+    const std::string root = resultFolderIn(readLastDir()).string();
     if (const auto folder =
             host_.chooseFolder({.root = root, .instruction = "Select a directory"})) {
         host_.openFolder(*folder);

@@ -24,7 +24,6 @@ void SolarImageProcessorForm::FormCreate() {
     state_.CircleDrawn = false;
     UpdateDefaultDirLabel();
     state_.FlagLeft = true;
-    state_.FlagRight = false;
     readControlSettings();
 }
 
@@ -100,11 +99,9 @@ void SolarImageProcessorForm::PanelLRClick() {
     if (caption == "On Left Image") {
         controls_.setText("PanelLR", "On Right Image");
         state_.FlagLeft = false;
-        state_.FlagRight = true;
     } else if (caption == "On Right Image") {
         controls_.setText("PanelLR", "On Left Image");
         state_.FlagLeft = true;
-        state_.FlagRight = false;
     }
 }
 

@@ -273,5 +273,44 @@ TEST(ComposeRun, ATinyFileClaimingAHugeImageFailsWithoutItsMemory) {
     EXPECT_LT(usage.ru_maxrss, 200 * 1024) << "peak kilobytes";
 }
 
+// A run ended by SIGKILL leaves its scratch folders; the next run removes them, and never those
+// of a run still going.
+TEST(ComposeRun, RemovesTheScratchFoldersOfRunsThatHaveEnded) {
+    Night night;
+    const pid_t ended = fork();
+    if (ended == 0) {
+        _exit(0);
+    }
+    ASSERT_GT(ended, 0);
+    waitpid(ended, nullptr, 0);
+    const fs::path scratch = night.folder / "tmp";
+    const fs::path processed = night.folder / "processed";
+    const std::string live = std::to_string(getppid());
+    const std::string dead = std::to_string(ended);
+    const fs::path leftovers[] = {scratch / ("pyrelume-compose-" + dead + "-a1B2c3"),
+                                  processed / (".compose-" + dead + "-a1B2c3")};
+    const fs::path kept[] = {scratch / ("pyrelume-compose-" + live + "-a1B2c3"),
+                             processed / (".compose-" + live + "-a1B2c3"),
+                             scratch / ("pyrelume-compose-" + dead + "-not-ours")};
+    for (const fs::path& folder : leftovers) {
+        fs::create_directories(folder / "results");
+    }
+    for (const fs::path& folder : kept) {
+        fs::create_directories(folder);
+    }
+    const char* before = getenv("TMPDIR");
+    const std::string saved = before ? before : "";
+    setenv("TMPDIR", scratch.c_str(), 1);
+    const CommandRun run = compose(night.folder.path(), {night.files[0], "--camera-bit", "12"});
+    before ? setenv("TMPDIR", saved.c_str(), 1) : unsetenv("TMPDIR");
+    EXPECT_EQ(run.status, 0) << run.err;
+    for (const fs::path& folder : leftovers) {
+        EXPECT_FALSE(fs::exists(folder)) << folder;
+    }
+    for (const fs::path& folder : kept) {
+        EXPECT_TRUE(fs::exists(folder)) << folder;
+    }
+}
+
 }  // namespace
 }  // namespace pyrelume

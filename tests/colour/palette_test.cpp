@@ -17,18 +17,15 @@ namespace {
 
 using fixtures::grey;
 
-TEST(PaletteFileName, NamesTheStripOfEachItem) {
+TEST(PaletteFileName, NamesTheFileOfEachStrip) {
     const std::string names[] = {"HalphaPaletteBright.bmp",
                                  "HalphaPaletteDark.bmp",
                                  "HalphaPaletteInvBG.bmp",
                                  "User1.bmp",
                                  "User2.bmp",
                                  "User3.bmp"};
-    for (int item = 0; item < 6; ++item) {
-        EXPECT_EQ(paletteFileName(item), names[item]);
-    }
-    for (const int item : {-1, 6, 1000}) {
-        EXPECT_EQ(paletteFileName(item), "") << item;
+    for (int strip = 0; strip < kPaletteStripCount; ++strip) {
+        EXPECT_EQ(paletteFileName(static_cast<PaletteStrip>(strip)), names[strip]);
     }
 }
 

@@ -51,7 +51,7 @@ TEST(FormStart, LoadControlsStartAsDesigned) {
     EXPECT_TRUE(h.controls.checked("CheckBoxGaussian"));
     EXPECT_EQ(h.controls.text("EditSuffix"), "-");
     EXPECT_TRUE(h.form.state().FlagLeft);
-    EXPECT_FALSE(h.form.state().FlagRight);
+    EXPECT_FALSE(h.form.state().FlagRight());
     EXPECT_TRUE(h.form.state().ImageHigh.empty());
 }
 

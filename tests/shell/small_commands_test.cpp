@@ -13,11 +13,11 @@ TEST(SmallCommands, WorkTargetToggleFollowsThePanelCaption) {
     h.form.click("PanelLR");
     EXPECT_EQ(h.controls.text("PanelLR"), "On Right Image");
     EXPECT_FALSE(h.form.state().FlagLeft);
-    EXPECT_TRUE(h.form.state().FlagRight);
+    EXPECT_TRUE(h.form.state().FlagRight());
     h.form.click("PanelLR");
     EXPECT_EQ(h.controls.text("PanelLR"), "On Left Image");
     EXPECT_TRUE(h.form.state().FlagLeft);
-    EXPECT_FALSE(h.form.state().FlagRight);
+    EXPECT_FALSE(h.form.state().FlagRight());
 }
 
 TEST(SmallCommands, ShiftEditsAreHeldWithinAThousandWhenTheyLoseTheFocus) {

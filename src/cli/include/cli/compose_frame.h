@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "cli/compose_options.h"
-#include "shell/program_folders.h"
 
 namespace pyrelume {
 
@@ -17,15 +16,12 @@ struct FrameOutcome {
     std::vector<std::string> results;    // the names of its result files, in name order
 };
 
-// The folder that receives a frame's results: "processed" beside it.
-std::filesystem::path frameResultFolder(const std::string& file);
-
-// Does for one frame what a person does in the window (load, fit the limb, insert the disk,
-// colour), with the window's own handlers; the results are gathered aside and moved into the
-// result folder together once every step succeeded, with a note of the settings that made
-// them. A handler's refusal or error box is the failure.
-FrameOutcome composeFrame(const std::string& file, const ComposeSettings& settings,
-                          const std::string& settingsLine, const ProgramFolders& folders);
+// Composes one frame through the pipeline's steps (load, fit the limb, insert the disk,
+// colour), as the window does with the same settings; the results are gathered aside and moved
+// into the result folder together once every step succeeded, with a note of the settings that
+// made them. The first failing step's reason is the failure.
+FrameOutcome composeOneFrame(const std::string& file, const ComposeSettings& settings,
+                             const std::vector<Color32>& palette, const std::string& settingsLine);
 
 // True when a run with the same settings line left all of the frame's results, each newer
 // than the frame.

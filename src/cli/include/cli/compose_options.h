@@ -1,64 +1,46 @@
 #pragma once
 
 #include <CLI/CLI.hpp>
-#include <array>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "cli/command_line.h"
-#include "disk/seamless.h"
-#include "image/image_format.h"
-#include "image/point.h"
-#include "shell/controls.h"
+#include "pipeline/frame_settings.h"
+#include "pipeline/setting_declarations.h"
 #include "shell/program_folders.h"
+#include "shell/settings_file.h"
 
 namespace pyrelume {
 
-enum class Colorize { None, Source, Target, Both };
-
-// What one compose run does to every frame. A setting left empty keeps the value the window
-// restores from its settings file.
+// What one compose run does to every frame: the typed settings of a frame, and how the run
+// goes.
 //
-// To give compose a new option: add its field here, declare it in declareComposeOptions and
-// say what it sets in applyComposeSettings (compose_options.cpp); parsing, checking, the
-// help, the settings line of the report and the stored fallback all follow from that.
+// To give compose a new option: declare the setting (pipeline/setting_declarations.h), give
+// FrameSettings its typed field, and bind the option to it in declareComposeOptions; parsing,
+// checking, the help, the settings line of the report and the stored fallback follow.
 struct ComposeSettings {
     std::vector<std::string> files;
-    std::optional<int> cameraBit;                    // CameraBit
-    std::optional<int> background;                   // BG
-    std::optional<int> intensity;                    // item of RadioGroup1
-    std::optional<bool> denoise;                     // CheckBoxGaussian
-    std::optional<std::array<Point, 3>> limbPoints;  // none: find the limb
-    std::optional<bool> blend;                       // CheckBoxBlendH2L
-    Colorize colorize = Colorize::None;
-    bool negative = false;
-    std::optional<int> palette;  // item of RadioGroupPalettes
-    std::optional<int> format;   // item of RadioGroupSavings
-    std::string suffix = "-";
+    FrameSettings frame;
+    std::string suffix = "-";   // put before the source's name in the result names
+    std::optional<int> format;  // item of the --format words: the save-as words, then "tif"
+    int depth = 8;              // bits a sample of the composite and colour results
     int jobs = 1;
     bool skipExisting = false;
     Shard shard;
     // Sharpening before the split: given either, these two replace what the window stored
     // (an "--lr" left out is then no deconvolution); noSharpen turns a stored one off.
-    std::optional<std::string> lucyRichardson;  // EditSharpenLR
-    std::vector<std::string> unsharpMasks;      // EditSharpenUnsharp, joined by ";"
-    bool noSharpen = false;                     // CheckBoxSharpen off
-    bool seamless = false;  // CheckBoxSeamless: the seamless composite instead of the paste
-    SeamlessOptions seamlessOptions;
-    int depth = 8;           // bits a sample of the composite and colour results
-    bool roundDisk = false;  // make an oval disk round before the limb is fitted
+    std::optional<std::string> lucyRichardson;
+    std::vector<std::string> unsharpMasks;
+    bool noSharpen = false;
 };
-
-// The format item that writes TIFF files: beyond the window's "Save as ..." items, and only
-// at 16 bits.
-inline constexpr int kTiffFormatItem = 4;
-
-// The format the disk and colour results are written in at full depth, when they are.
-std::optional<ImageFormat> fullDepthFormat(const ComposeSettings& settings);
 
 // Declares every compose option on `app`, each bound to its field of `settings`.
 std::vector<StoredFallback> declareComposeOptions(CLI::App& app, ComposeSettings& settings);
+
+// --lr and --unsharp, declared alike for every command that sharpens.
+CLI::Option* addLucyRichardsonOption(CLI::App& app, std::optional<std::string>& text);
+CLI::Option* addUnsharpMaskOption(CLI::App& app, std::vector<std::string>& texts);
 
 // With none of --lr, --unsharp and --no-sharpen given, takes the sharpening the window stored
 // as if typed, so that the settings line (and --skip-existing) knows of it. Throws
@@ -66,19 +48,18 @@ std::vector<StoredFallback> declareComposeOptions(CLI::App& app, ComposeSettings
 void applyStoredSharpening(CLI::App& app, const SettingsFile& stored);
 
 // Refuses, as a usage error naming the file and why, a colouring run whose palette strip
-// cannot be read from `folders`: every frame would fail after all its other work.
-void checkPaletteReadable(const ComposeSettings& settings, const ProgramFolders& folders);
+// cannot be read from `folders`: every frame would fail after all its other work. Otherwise
+// the strip's entries (none without colouring).
+std::vector<Color32> readComposePalette(const ComposeSettings& settings,
+                                        const ProgramFolders& folders);
 
 // Refuses, as a usage error (CLI::ValidationError), options that cannot go together: 16-bit
 // results in a format of 8 bits, TIFF results at 8 bits, three limb points with --round-disk
 // (which finds the limb itself). Run once the stored values are in; a format only stored, not
-// typed, gives way to PNG at 16 bits.
-void checkComposeCombination(const CLI::App& app, ComposeSettings& settings);
+// typed, gives way to PNG at 16 bits. Then completes the frame settings from the options.
+void completeComposeSettings(const CLI::App& app, ComposeSettings& settings);
 
-// Sets the window's controls from the settings: what a person would type before loading.
-void applyComposeSettings(const ComposeSettings& settings, Controls& controls);
-
-// The buttons that colour a composed frame, in order.
-std::vector<std::string> colouringButtons(const ComposeSettings& settings);
+// The settings of one frame of the run: the suffix takes the frame's name.
+FrameSettings frameSettingsFor(const ComposeSettings& settings, const std::string& file);
 
 }  // namespace pyrelume

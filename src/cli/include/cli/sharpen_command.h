@@ -21,11 +21,6 @@ struct SharpenRequest {
     int jobs = 1;
 };
 
-// Checks a "--lr" and an "--unsharp" value as CLI11 checks any other, so that a bad one is a
-// usage error before a file is touched.
-CLI::Validator lucyRichardsonText();
-CLI::Validator unsharpMaskText();
-
 // pyrelume-cli sharpen FILE... [options]
 int sharpenCommand(const std::vector<std::string>& arguments, const ProgramFolders& folders,
                    bool terminal, std::ostream& out, std::ostream& err);

@@ -7,10 +7,13 @@
 
 namespace pyrelume {
 
-// The file name of the palette strip for an item of "Palettes": "HalphaPaletteBright.bmp",
-// "HalphaPaletteDark.bmp", "HalphaPaletteInvBG.bmp", "User1.bmp", "User2.bmp", "User3.bmp"
-// for items 0 to 5; "" for any other index (-1 is "no item selected").
-std::string paletteFileName(int itemIndex);
+// The palette strips the program ships and the user's own, in the order they are offered.
+enum class PaletteStrip { Bright, Dark, InvBG, User1, User2, User3 };
+inline constexpr int kPaletteStripCount = 6;
+
+// The strip's file name: "HalphaPaletteBright.bmp", "HalphaPaletteDark.bmp",
+// "HalphaPaletteInvBG.bmp", "User1.bmp", "User2.bmp", "User3.bmp".
+std::string paletteFileName(PaletteStrip strip);
 
 // The entries of a palette strip: the leftmost column of the BMP picture, top row first,
 // each pixel whole (alpha as the BMP reader gives it). Other columns are ignored. Throws what

@@ -28,13 +28,6 @@ inline std::int64_t truncToInt64(double value) {
     return static_cast<std::int64_t>(truncated);
 }
 
-inline std::uint8_t checkedByte(std::int64_t value) {
-    if (value < 0 || value > 255) {
-        throw RangeError();
-    }
-    return static_cast<std::uint8_t>(value);
-}
-
 inline std::int32_t checkedMul(std::int32_t a, std::int32_t b) {
     std::int32_t result;
     if (__builtin_mul_overflow(a, b, &result)) {

@@ -6,12 +6,8 @@
 
 namespace pyrelume {
 
-// The item indexes of the "Intensity" choice.
+// How far the prominence view lifts the faint levels.
 enum class Intensity { Standard = 0, Bright = 1, Extreme = 2, None = 3 };
-
-// The intensity an item index of "Intensity" recombines with: Standard for 0, Extreme for 2,
-// Bright for any other (None included: its load never recombines).
-Intensity intensityOfItem(int itemIndex);
 
 // Rebuilds the right image from the high layer and the low layer it holds, pixel by pixel and
 // channel by channel (alpha of both inputs ignored):

@@ -16,6 +16,7 @@
 #include "image/image16.h"
 #include "image/image_format.h"
 #include "image/point.h"
+#include "pipeline/limb_steps.h"
 #include "sharpen/sharpen.h"
 #include "shell/controls.h"
 #include "shell/host.h"
@@ -64,8 +65,8 @@ struct WindowState {
     std::string SIPFBKP;
     std::int32_t BGVal = 0;
     std::string LoadedImagePath;
-    bool FlagLeft = true;
-    bool FlagRight = false;
+    bool FlagLeft = true;  // the work target is the left image; else the right one
+    bool FlagRight() const { return !FlagLeft; }
     bool FlagStretch = false;
     double KmPix = 0.0;
 };
@@ -148,25 +149,17 @@ public:
     static void readSharpenSettings(const SettingsFile& settings, Controls& controls);
 
 private:
-    // FITS files are split as TIFF files are: their samples map the same way.
-    enum class SourceFormat { Tiff, Png, Fits };
-
     void FormCreate();
     void FormDestroy();
 
     void LoadTIFFImageAsTwoLayers(const std::string& fileName);
     void LoadImageAsTwoLayers(const std::string& fileName);
-    void loadAsTwoLayers(const std::string& fileName, SourceFormat format);
-    static Bitmap32 decodeSource(const std::string& fileName, SourceFormat format);
+    // FITS files are split as TIFF files are: their samples map the same way.
+    void loadAsTwoLayers(const std::string& fileName, ImageFormat format);
     // Sharpening before the split (form_sharpen.cpp). The settings of the sharpening
     // controls, nothing active when they are off. Throws SharpenValueError, which the load
     // reports before it reads the file, when they cannot be used.
     SharpenSettings readSharpening() const;
-    // decodeSource, unchanged when nothing is to be sharpened; otherwise the file decoded at
-    // full depth, sharpened (kept in SharpenedSource), and reduced to 8 bits as decodeSource
-    // would have.
-    Bitmap32 decodeSharpened(const std::string& fileName, SourceFormat format,
-                             const SharpenSettings& settings);
     void storeSharpenSettings();
     // The right image of a load, worked out while the left one is being saved.
     struct RightAhead {
@@ -179,7 +172,10 @@ private:
     void SetupImages(int width, int height);
     void lockIntakeControls();
 
-    Point GetImageCoordinates(int x, int y) const { return {x, y}; }
+    // The left image as the limb is looked for on it: without marks or circle.
+    const Bitmap32& unmarkedLeftImage() const;
+    // The limb as fitted, for the composites.
+    FittedLimb fittedLimb() const;
     void CalculateCircle();
     void recordCircle(const CircleFit& fit);
     void DrawCircleOnCanvas();

@@ -1,0 +1,193 @@
+#include "pipeline/frame.h"
+
+#include "colour/palette.h"
+#include "colour/palette16.h"
+#include "colour/save_result.h"
+#include "disk/round_disk.h"
+#include "image/image16_convert.h"
+#include "pipeline/composite_steps.h"
+#include "pipeline/intake_steps.h"
+
+namespace pyrelume {
+namespace {
+
+// A frame's pictures as the chain goes on: the two views, and at full depth what a full-depth
+// result needs.
+struct WorkingFrame {
+    std::string path;
+    Image16 sharpened;
+    Bitmap32 source;
+    Bitmap32 target;
+    Image16 source16;
+    Image16 composite16;
+};
+
+class FrameRun {
+public:
+    FrameRun(const std::string& path, const FrameSettings& settings,
+             const std::vector<Color32>& palette, const std::filesystem::path& folder)
+        : settings_(settings), palette_(palette), folder_(folder) {
+        frame_.path = path;
+    }
+
+    // A file that cannot be read, or whose load's own result cannot be written, is told as
+    // the window tells it.
+    StepResult<Done> load(int jobs) {
+        const auto loadFailure = [&](const StepFailure& failure) {
+            return StepFailure{failure.kind,
+                               "Error when loading image! " + frame_.path + " - " + failure.reason};
+        };
+        StepResult<DecodedFrame> decoded =
+            decodeFrame(frame_.path, settings_.intake.sharpening, jobs);
+        if (!decoded) {
+            return loadFailure(decoded.failure());
+        }
+        frame_.sharpened = std::move(decoded->sharpened);
+        StepResult<FrameViews> views = splitViews(std::move(decoded->picture), settings_.intake);
+        if (!views) {
+            return views.failure();
+        }
+        frame_.source = std::move(views->source);
+        frame_.target = std::move(views->target);
+        StepResult<Done> saved = save(frame_.source, "Image-8BitHigh");
+        return saved ? saved : StepResult<Done>(loadFailure(saved.failure()));
+    }
+
+    StepResult<FittedLimb> fitLimb() {
+        FittedLimb limb;
+        if (settings_.limb.points) {
+            StepResult<CircleFit> circle = circleThroughPoints(*settings_.limb.points);
+            if (!circle) {
+                return circle.failure();
+            }
+            limb.circle = *circle;
+            return limb;
+        }
+        if (settings_.limb.roundDisk) {
+            StepResult<EllipseFit> ellipse = roundingEllipse(frame_.source);
+            if (!ellipse) {
+                return ellipse.failure();
+            }
+            frame_.source = roundDisk(frame_.source, *ellipse);
+            frame_.target = roundDisk(frame_.target, *ellipse);
+            limb.roundingSteps.push_back(*ellipse);
+        }
+        StepResult<AutoLimbFit> found = findDisk(frame_.source);
+        if (!found) {
+            return found.failure();
+        }
+        limb.circle = found->circle;
+        limb.automatic = std::move(*found);
+        return limb;
+    }
+
+    StepResult<Done> composite(const FittedLimb& limb) {
+        const CompositeSettings& composite = settings_.composite;
+        const bool fullDepth = settings_.output.fullDepth.has_value();
+        if (composite.kind == CompositeKind::Seamless) {
+            const Image16 source =
+                sourceAtFullDepth(frame_.path, frame_.sharpened, limb.roundingSteps);
+            frame_.composite16 = joinSeamlessly(
+                source, prominenceViewAtFullDepth(source, frame_.target, settings_.intake), limb,
+                {0, 0}, composite.seamless);
+            frame_.target = reduceTo8Bits(frame_.composite16, 255);
+            return saveView(View::Target, frame_.target, "BlendedVersion");
+        }
+        pasteDisk(frame_.source, frame_.target, limb.circle, {0, 0}, composite.blend);
+        if (fullDepth) {
+            const Image16 source =
+                sourceAtFullDepth(frame_.path, frame_.sharpened, limb.roundingSteps);
+            frame_.composite16 = prominenceViewAtFullDepth(source, frame_.target, settings_.intake);
+            pasteDisk(source, frame_.composite16, limb.circle, {0, 0}, composite.blend);
+        }
+        return saveView(View::Target, frame_.target,
+                        composite.blend ? "BlendedVersion" : "Un-BlendedVersion");
+    }
+
+    StepResult<Done> colour(const FittedLimb& limb) {
+        const ColourSettings& colour = settings_.colour;
+        const PaletteDirection direction =
+            colour.negative ? PaletteDirection::Negative : PaletteDirection::Colorize;
+        if (colour.views == ColouredViews::Source || colour.views == ColouredViews::Both) {
+            if (settings_.output.fullDepth) {
+                frame_.source16 = colourThroughPalette16(
+                    sourceAtFullDepth(frame_.path, frame_.sharpened, limb.roundingSteps), palette_,
+                    direction);
+            }
+            const Bitmap32 coloured = colourThroughPalette(frame_.source, palette_, direction);
+            if (StepResult<Done> saved =
+                    saveView(View::Source, coloured,
+                             colour.negative ? "SNegativeColoring" : "SColorization");
+                !saved) {
+                return saved;
+            }
+        }
+        if (colour.views == ColouredViews::Target || colour.views == ColouredViews::Both) {
+            if (settings_.output.fullDepth) {
+                frame_.composite16 =
+                    colourThroughPalette16(frame_.composite16, palette_, direction);
+            }
+            const Bitmap32 coloured = colourThroughPalette(frame_.target, palette_, direction);
+            return saveView(View::Target, coloured,
+                            colour.negative ? "NegativeColoring" : "Colorization");
+        }
+        return Done{};
+    }
+
+private:
+    enum class View { Source, Target };
+
+    StepResult<Done> save(const Bitmap32& image, const std::string& baseName) {
+        return attemptStep(FailureKind::Unwritable, [&] {
+            saveResult(image, frame_.path, baseName, settings_.output.suffix,
+                       settings_.output.saveAs, folder_);
+            return Done{};
+        });
+    }
+
+    // A view's result: at full depth when full-depth results are asked for.
+    StepResult<Done> saveView(View view, const Bitmap32& image, const std::string& baseName) {
+        const Image16& fullDepth = view == View::Source ? frame_.source16 : frame_.composite16;
+        if (!settings_.output.fullDepth || fullDepth.empty()) {
+            return save(image, baseName);
+        }
+        return attemptStep(FailureKind::Unwritable, [&] {
+            saveResult16(fullDepth, frame_.path, baseName, settings_.output.suffix,
+                         *settings_.output.fullDepth, folder_);
+            return Done{};
+        });
+    }
+
+    const FrameSettings& settings_;
+    const std::vector<Color32>& palette_;
+    std::filesystem::path folder_;
+    WorkingFrame frame_;
+};
+
+}  // namespace
+
+StepResult<ComposedFrame> composeFrame(const std::string& path, const FrameSettings& settings,
+                                       const std::vector<Color32>& palette,
+                                       const std::filesystem::path& folder, int jobs) {
+    FrameRun run(path, settings, palette, folder);
+    if (StepResult<Done> loaded = run.load(jobs); !loaded) {
+        return loaded.failure();
+    }
+    StepResult<FittedLimb> limb = run.fitLimb();
+    if (!limb) {
+        return limb.failure();
+    }
+    // The pixel work below throws only for a picture beyond the memory or a radius beyond
+    // the checked arithmetic; both end the frame with the library's reason.
+    return attemptStep(FailureKind::OutOfRange, [&]() -> StepResult<ComposedFrame> {
+        if (StepResult<Done> joined = run.composite(*limb); !joined) {
+            return joined.failure();
+        }
+        if (StepResult<Done> coloured = run.colour(*limb); !coloured) {
+            return coloured.failure();
+        }
+        return ComposedFrame{std::move(*limb)};
+    });
+}
+
+}  // namespace pyrelume

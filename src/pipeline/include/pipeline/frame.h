@@ -1,0 +1,31 @@
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "image/color32.h"
+#include "pipeline/frame_settings.h"
+#include "pipeline/limb_steps.h"
+#include "pipeline/step_result.h"
+
+// One frame from its file to its results, as the window makes them with the same settings:
+// load, limb, composite, colouring, each result saved as it is made.
+
+namespace pyrelume {
+
+struct ComposedFrame {
+    FittedLimb limb;
+};
+
+// Composes the frame at `path` into `folder` (made when missing): the source view
+// "Image-8BitHigh", the composite ("BlendedVersion", or "Un-BlendedVersion" for a paste
+// without blend) and the colourings asked for ("SColorization", "Colorization",
+// "SNegativeColoring", "NegativeColoring"), each named with the settings' suffix. `palette`
+// is the strip the colourings use (unused without colouring); `jobs` the threads sharpening
+// may take. Stops at the first failing step with its failure; what was saved before stays.
+StepResult<ComposedFrame> composeFrame(const std::string& path, const FrameSettings& settings,
+                                       const std::vector<Color32>& palette,
+                                       const std::filesystem::path& folder, int jobs);
+
+}  // namespace pyrelume

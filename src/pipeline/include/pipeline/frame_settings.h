@@ -1,0 +1,68 @@
+#pragma once
+
+#include <array>
+#include <optional>
+#include <string>
+
+#include "colour/palette.h"
+#include "colour/save_result.h"
+#include "disk/seamless.h"
+#include "image/image_format.h"
+#include "image/point.h"
+#include "intake/recombine.h"
+#include "sharpen/sharpen.h"
+
+namespace pyrelume {
+
+// How the disk joins the prominence view.
+enum class CompositeKind { Paste, Seamless };
+
+// Which views a frame's colouring colours.
+enum class ColouredViews { None, Source, Target, Both };
+
+// The load: how the frame's samples become the two views.
+struct IntakeSettings {
+    int cameraDepth = 14;  // bits a sample of the camera: 8, 10, 12, 14 or 16
+    int background = 5;    // subtracted from the prominence view, 8-bit levels
+    Intensity intensity = Intensity::Bright;
+    bool denoise = true;
+    SharpenSettings sharpening{};  // applied at full depth before the split
+};
+
+// How the limb is found: through three points, else automatically, the frame first made
+// round along the limb's ellipse when asked.
+struct LimbSettings {
+    std::optional<std::array<Point, 3>> points;
+    bool roundDisk = false;
+};
+
+struct CompositeSettings {
+    CompositeKind kind = CompositeKind::Paste;
+    bool blend = true;  // the paste's soft seam
+    SeamlessOptions seamless{};
+};
+
+struct ColourSettings {
+    ColouredViews views = ColouredViews::None;
+    bool negative = false;
+    PaletteStrip palette = PaletteStrip::Bright;
+};
+
+struct OutputSettings {
+    SaveFormat saveAs = SaveFormat::Jpg;  // the load's source view and every 8-bit result
+    // The composite and colour results at 16 bits a sample, in this format (PNG or TIFF);
+    // nothing: as 8-bit views in saveAs.
+    std::optional<ImageFormat> fullDepth;
+    std::string suffix = "-";  // put after each result's name
+};
+
+// Everything one frame's composition depends on.
+struct FrameSettings {
+    IntakeSettings intake;
+    LimbSettings limb;
+    CompositeSettings composite;
+    ColourSettings colour;
+    OutputSettings output;
+};
+
+}  // namespace pyrelume
