@@ -71,8 +71,8 @@ bool readCompactDateTime(Cursor& c, Fields& f) {
     return true;
 }
 
-constexpr std::array<StampReader, 4> kReaders = {readIso, readDateHourMinuteTenth,
-                                                  readTimeThenDate, readCompactDateTime};
+constexpr std::array<StampReader, 4> kReaders = {readIso, readDateHourMinuteTenth, readTimeThenDate,
+                                                 readCompactDateTime};
 
 std::string_view baseName(std::string_view path) {
     const auto slash = path.find_last_of("/\\");

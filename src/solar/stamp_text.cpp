@@ -6,9 +6,13 @@ namespace pyrelume::stamp {
 
 namespace {
 
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
+bool isDigit(char c) {
+    return c >= '0' && c <= '9';
+}
 
-bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\0'; }
+bool isBlank(char c) {
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\0';
+}
 
 bool timeOfDayIsReal(const Fields& f) {
     if (f.hour < 0 || f.hour > 23 || f.minute < 0 || f.minute > 59 || f.second < 0) {
@@ -34,9 +38,13 @@ SolarResult<TimePoint> instant(const Fields& f) {
     return t - minutes{f.offsetMinutes.value_or(0)};
 }
 
-bool Cursor::digitNext() const { return !atEnd() && isDigit(text_[at_]); }
+bool Cursor::digitNext() const {
+    return !atEnd() && isDigit(text_[at_]);
+}
 
-bool Cursor::digitBefore() const { return at_ > 0 && isDigit(text_[at_ - 1]); }
+bool Cursor::digitBefore() const {
+    return at_ > 0 && isDigit(text_[at_ - 1]);
+}
 
 bool Cursor::literal(char c) {
     if (atEnd() || text_[at_] != c) {

@@ -1,5 +1,6 @@
 #include "solar/sun_orientation.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace pyrelume {
@@ -10,9 +11,15 @@ constexpr double kPi = 3.14159265358979323846;
 constexpr double kRad = kPi / 180.0;
 constexpr double kArcsec = 1.0 / 3600.0;
 
-double sinDeg(double deg) { return std::sin(deg * kRad); }
-double cosDeg(double deg) { return std::cos(deg * kRad); }
-double tanDeg(double deg) { return std::tan(deg * kRad); }
+double sinDeg(double deg) {
+    return std::sin(deg * kRad);
+}
+double cosDeg(double deg) {
+    return std::cos(deg * kRad);
+}
+double tanDeg(double deg) {
+    return std::tan(deg * kRad);
+}
 
 double wrap360(double deg) {
     const double w = std::fmod(deg, 360.0);
@@ -24,6 +31,7 @@ double wrap360(double deg) {
 // for T Julian centuries of TT from J2000.
 struct SunPlace {
     double longitude;  // with aberration, without nutation
+    double distance;   // astronomical units
     double nutationInLongitude;
     double trueObliquity;
 };
@@ -49,12 +57,68 @@ SunPlace sunPlace(double T) {
     const double meanObliquity =
         23.0 + 26.0 / 60.0 +
         (21.448 - 46.8150 * T - 0.00059 * T * T + 0.001813 * T * T * T) * kArcsec;
-    return {longitude, dPsi, meanObliquity + dEps};
+    return {longitude, R, dPsi, meanObliquity + dEps};
+}
+
+struct Vec3 {
+    double x, y, z;
+};
+
+double dot(Vec3 a, Vec3 b) {
+    return a.x * b.x + a.y * b.y + a.z * b.z;
+}
+
+Vec3 cross(Vec3 a, Vec3 b) {
+    return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
+}
+
+// A direction given in the J2000 equatorial frame (right ascension, declination), referred to
+// the mean ecliptic and equinox T centuries of TT later (Meeus 21.5, with 13.3 for the first
+// step).
+Vec3 eclipticOfDate(double ra, double dec, double T) {
+    const double obliquityJ2000 = 23.4392911;
+    const double lambda0 =
+        std::atan2(sinDeg(ra) * cosDeg(obliquityJ2000) + tanDeg(dec) * sinDeg(obliquityJ2000),
+                   cosDeg(ra)) /
+        kRad;
+    const double beta0 = std::asin(sinDeg(dec) * cosDeg(obliquityJ2000) -
+                                   cosDeg(dec) * sinDeg(obliquityJ2000) * sinDeg(ra)) /
+                         kRad;
+    const double eta = (47.0029 * T - 0.03302 * T * T + 0.000060 * T * T * T) * kArcsec;
+    const double Pi = 174.876384 + (-869.8089 * T + 0.03536 * T * T) * kArcsec;
+    const double p = (5029.0966 * T + 1.11113 * T * T - 0.000006 * T * T * T) * kArcsec;
+    const double a =
+        cosDeg(eta) * cosDeg(beta0) * sinDeg(Pi - lambda0) - sinDeg(eta) * sinDeg(beta0);
+    const double b = cosDeg(beta0) * cosDeg(Pi - lambda0);
+    const double c =
+        cosDeg(eta) * sinDeg(beta0) + sinDeg(eta) * cosDeg(beta0) * sinDeg(Pi - lambda0);
+    const double lambda = p + Pi - std::atan2(a, b) / kRad;
+    const double cosBeta = std::sqrt(std::max(0.0, 1.0 - c * c));
+    return {cosBeta * cosDeg(lambda), cosBeta * sinDeg(lambda), c};
+}
+
+// The IAU's rotation of the Sun (Seidelmann et al. 2007, which Carrington longitudes now follow):
+// the north pole fixed in the J2000 equator, and the prime meridian W degrees along the solar
+// equator from its ascending node on that equator, d days of TT after J2000.
+constexpr double kPoleRa = 286.13;
+constexpr double kPoleDec = 63.87;
+double primeMeridian(double d) {
+    return 84.176 + 14.1844000 * d;
+}
+
+// The light from the point of the Sun nearest us left it this long ago (days), so the Sun is
+// seen turned as it was then.
+double lightDays(double distanceAu) {
+    const double auSeconds = 499.004784;
+    const double radiusSeconds = 695700.0 / 299792.458;
+    return (distanceAu * auSeconds - radiusSeconds) / 86400.0;
 }
 
 // Carrington's rotation number whose start is nearest, from Meeus' mean synodic period; the
 // periodic terms he adds stay under 0.3 day, far less than the half rotation that would matter.
-double meanCarringtonRotation(double jde) { return (jde - 2398140.2270) / 27.2752316; }
+double meanCarringtonRotation(double jde) {
+    return (jde - 2398140.2270) / 27.2752316;
+}
 
 }  // namespace
 
@@ -63,10 +127,21 @@ SunOrientation sunOrientation(TimePoint utc) {
     const double T = (jde - 2451545.0) / 36525.0;
     const SunPlace sun = sunPlace(T);
 
-    // The solar equator's inclination to the ecliptic and the longitude of its node.
-    const double I = 7.25;
-    const double K = 73.6667 + 1.3958333 * (jde - 2396758.0) / 36525.0;
-    const double theta = wrap360((jde - 2398220.0) * 360.0 / 25.38);
+    // The solar equator's pole, its inclination I to the ecliptic of date and the longitude K of
+    // its ascending node there. Meeus takes I and K as given; the IAU pole keeps B0 right where
+    // the ecliptic has moved since.
+    const Vec3 pole = eclipticOfDate(kPoleRa, kPoleDec, T);
+    const double I = std::acos(pole.z) / kRad;
+    const double K = std::atan2(pole.y, pole.x) / kRad + 90.0;
+
+    // Theta: the prime meridian's longitude along the solar equator from that node, when the
+    // light left. It is W less the arc from the ecliptic node to the node on the J2000 equator.
+    const Vec3 eclipticNode{cosDeg(K), sinDeg(K), 0.0};
+    const Vec3 equatorNode = eclipticOfDate(kPoleRa + 90.0, 0.0, T);
+    const double nodeArc =
+        std::atan2(dot(pole, cross(eclipticNode, equatorNode)), dot(eclipticNode, equatorNode)) /
+        kRad;
+    const double theta = nodeArc + primeMeridian(jde - 2451545.0 - lightDays(sun.distance));
 
     const double lambda = sun.longitude;
     const double apparentLambda = lambda + sun.nutationInLongitude;

@@ -24,7 +24,9 @@ Expected timeIs(TimePoint time, CaptureTimeSource source, bool zoneKnown) {
     return {CaptureTime{time, source, zoneKnown}};
 }
 
-Expected fails(SolarFailure failure) { return {failure}; }
+Expected fails(SolarFailure failure) {
+    return {failure};
+}
 
 void expectOutcome(const SolarResult<CaptureTime>& result, const Expected& expected,
                    const std::string& label) {
@@ -62,8 +64,7 @@ TEST(CaptureTimeFromFits, ReadsDateObsThenDateBegAsUtc) {
         {nullopt, nullopt, "2024-08-05T09:41:00", timeIs(utcOf(2024, 8, 5, 9, 41), kFits, true)},
         {"2024-08-05", nullopt, "2024-08-05T09:41:00",
          timeIs(utcOf(2024, 8, 5, 9, 41), kFits, true)},
-        {"05/08/24", nullopt, "2024-08-05T09:41:00",
-         timeIs(utcOf(2024, 8, 5, 9, 41), kFits, true)},
+        {"05/08/24", nullopt, "2024-08-05T09:41:00", timeIs(utcOf(2024, 8, 5, 9, 41), kFits, true)},
         // Failures; DATE-OBS' own when it held something.
         {nullopt, nullopt, nullopt, fails(SolarFailure::Absent)},
         {"", nullopt, nullopt, fails(SolarFailure::Absent)},
@@ -95,7 +96,8 @@ TEST(CaptureTimeFromTiffDateTime, ReadsTheTagAsLocalTime) {
         Expected expected;
     } cases[] = {
         {"2024:08:05 09:40:30", timeIs(utcOf(2024, 8, 5, 9, 40, 30), kTiff, false)},
-        {std::string("2024:08:05 09:40:30\0", 20), timeIs(utcOf(2024, 8, 5, 9, 40, 30), kTiff, false)},
+        {std::string("2024:08:05 09:40:30\0", 20),
+         timeIs(utcOf(2024, 8, 5, 9, 40, 30), kTiff, false)},
         {"    :  :     :  :  ", fails(SolarFailure::Absent)},
         {"0000:00:00 00:00:00", fails(SolarFailure::Absent)},
         {"", fails(SolarFailure::Absent)},
@@ -194,13 +196,21 @@ TEST(ChooseCaptureTime, TakesTheFirstSourceThatGivesATimeInOrder) {
         {"impossible name", {{}, impossible, tiff, user, modified}, true, fromTiff},
         {"user only", {{}, "Sun.tif", nullopt, user, modified}, true, fromUser},
         {"modified asked for", {{}, "Sun.tif", nullopt, nullopt, modified}, true, fromModified},
-        {"modified not asked", {{}, "Sun.tif", nullopt, nullopt, modified}, false,
+        {"modified not asked",
+         {{}, "Sun.tif", nullopt, nullopt, modified},
+         false,
          fails(SolarFailure::Absent)},
-        {"modified unknown", {{}, "Sun.tif", nullopt, nullopt, nullopt}, true,
+        {"modified unknown",
+         {{}, "Sun.tif", nullopt, nullopt, nullopt},
+         true,
          fails(SolarFailure::Absent)},
-        {"first failure", {badFits, impossible, "x", "y", nullopt}, false,
+        {"first failure",
+         {badFits, impossible, "x", "y", nullopt},
+         false,
          fails(SolarFailure::Malformed)},
-        {"first held failure", {{}, impossible, "x", nullopt, nullopt}, false,
+        {"first held failure",
+         {{}, impossible, "x", nullopt, nullopt},
+         false,
          fails(SolarFailure::ImpossibleDate)},
         {"bad user text", {{}, "Sun.tif", nullopt, "2024-08-05", modified}, true, fromModified},
     };

@@ -48,11 +48,11 @@ TEST(CaptureTimeFromFileName, TellsANameWithoutAStampFromOneWithAnImpossibleDate
     } cases[] = {
         {"", SolarFailure::Absent},
         {"Sun_Ha_0001.tif", SolarFailure::Absent},
-        {"2024-08-05-09.tif", SolarFailure::Absent},           // cut short
-        {"120240805_094030.tif", SolarFailure::Absent},        // inside a longer number
-        {"20240805_0940301.tif", SolarFailure::Absent},        // likewise
+        {"2024-08-05-09.tif", SolarFailure::Absent},                   // cut short
+        {"120240805_094030.tif", SolarFailure::Absent},                // inside a longer number
+        {"20240805_0940301.tif", SolarFailure::Absent},                // likewise
         {"/data/2024-08-05T09:40:30Z/Sun.tif", SolarFailure::Absent},  // the folder's stamp
-        {"Sun_2024-08-05T09:40.tif", SolarFailure::Absent},    // a name's ISO time needs seconds
+        {"Sun_2024-08-05T09:40.tif", SolarFailure::Absent},  // a name's ISO time needs seconds
         {"2024-02-30-0940_3.tif", SolarFailure::ImpossibleDate},
         {"2023-02-29-0940_3.tif", SolarFailure::ImpossibleDate},
         {"25_00_53_20250515.fits", SolarFailure::ImpossibleDate},

@@ -15,20 +15,19 @@ namespace {
 using testing::utcOf;
 
 // The difference of two angles in degrees, across the 0/360 seam.
-double angleGap(double a, double b) { return std::remainder(a - b, 360.0); }
+double angleGap(double a, double b) {
+    return std::remainder(a - b, 360.0);
+}
 
 TEST(SunOrientation, AgreesWithSunPyFrom1950To2100) {
     for (const auto& ref : reference::kSunPy) {
         const auto moment = captureTimeFromUserText(std::string(ref.utc) + "Z");
         ASSERT_TRUE(moment.ok()) << ref.utc;
         const SunOrientation sun = sunOrientation(moment->time);
-        EXPECT_NEAR(sun.p, ref.p, 0.01) << ref.utc;
-        EXPECT_NEAR(sun.b0, ref.b0, 0.01) << ref.utc;
-        // Meeus leaves out the light time SunPy allows for: 499 s of a 25.38-day turn, 0.082
-        // degree less longitude than his.
-        EXPECT_NEAR(angleGap(sun.l0, ref.l0), 0.082, 0.01) << ref.utc;
-        EXPECT_NEAR(sun.carringtonRotation - ref.carringtonRotation, -0.082 / 360.0, 0.01 / 360.0)
-            << ref.utc;
+        EXPECT_NEAR(sun.p, ref.p, 0.005) << ref.utc;
+        EXPECT_NEAR(sun.b0, ref.b0, 0.005) << ref.utc;
+        EXPECT_NEAR(angleGap(sun.l0, ref.l0), 0.0, 0.015) << ref.utc;
+        EXPECT_NEAR(sun.carringtonRotation, ref.carringtonRotation, 0.015 / 360.0) << ref.utc;
     }
 }
 

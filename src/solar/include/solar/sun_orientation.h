@@ -14,9 +14,11 @@ struct SunOrientation {
 };
 
 // Meeus' low-precision ephemeris for physical observations of the Sun (Astronomical Algorithms,
-// 2nd ed., chapter 29). Against a full ephemeris, 1950-2100: P and B0 within 0.01 degree.
-// L0 follows Meeus and does not allow for the light time, so it sits some 0.08 degree from an
-// ephemeris that does.
+// 2nd ed., chapters 25 and 29), with the Sun's pole and prime meridian of the IAU (Seidelmann
+// et al. 2007) in place of his fixed inclination and 25.38-day turn, whose drift reaches 0.01
+// degree in B0 and 0.1 degree in L0 a century from now. L0 is seen across the light time from
+// the Sun's nearest point, as Carrington longitudes are now reckoned. Against SunPy, 1950-2100:
+// P and B0 within 0.003 degree, L0 within 0.01.
 SunOrientation sunOrientation(TimePoint utc);
 
 // TT - UTC in seconds: 32.184 s plus the leap seconds from 1972; before, when UTC followed UT,
