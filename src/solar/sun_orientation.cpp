@@ -23,15 +23,17 @@ double tanDeg(double deg) {
 
 double wrap360(double deg) {
     const double w = std::fmod(deg, 360.0);
-    return w < 0.0 ? w + 360.0 : w;
+    // A tiny negative remainder would round up to 360 itself.
+    return w < 0.0 && w + 360.0 < 360.0 ? w + 360.0 : std::max(w, 0.0);
 }
 
-// The Sun's geometric ecliptic longitude on the mean equinox of date, the aberration taken off
-// (Meeus 25), and the nutation and true obliquity (Meeus 22, the shorter series), all in degrees
+// The Sun's geometric ecliptic longitude on the mean equinox of date and its aberration
+// (Meeus 25), the nutation and the true obliquity (Meeus 22, the shorter series), all in degrees
 // for T Julian centuries of TT from J2000.
 struct SunPlace {
-    double longitude;  // with aberration, without nutation
-    double distance;   // astronomical units
+    double geometricLongitude;
+    double aberration;  // what the Earth's motion takes off the longitude seen
+    double distance;    // astronomical units
     double nutationInLongitude;
     double trueObliquity;
 };
@@ -43,7 +45,6 @@ SunPlace sunPlace(double T) {
                      (0.019993 - 0.000101 * T) * sinDeg(2.0 * M) + 0.000289 * sinDeg(3.0 * M);
     const double e = 0.016708634 - 0.000042037 * T - 0.0000001267 * T * T;
     const double R = 1.000001018 * (1.0 - e * e) / (1.0 + e * cosDeg(M + C));
-    const double longitude = L0 + C - 20.4898 * kArcsec / R;
 
     const double omega = 125.04452 - 1934.136261 * T;
     const double Lsun = 280.4665 + 36000.7698 * T;
@@ -57,7 +58,7 @@ SunPlace sunPlace(double T) {
     const double meanObliquity =
         23.0 + 26.0 / 60.0 +
         (21.448 - 46.8150 * T - 0.00059 * T * T + 0.001813 * T * T * T) * kArcsec;
-    return {longitude, R, dPsi, meanObliquity + dEps};
+    return {L0 + C, 20.4898 * kArcsec / R, R, dPsi, meanObliquity + dEps};
 }
 
 struct Vec3 {
@@ -120,41 +121,54 @@ double meanCarringtonRotation(double jde) {
     return (jde - 2398140.2270) / 27.2752316;
 }
 
-}  // namespace
+// The solar equator at one moment, in the ecliptic and mean equinox of date (degrees).
+struct SolarEquator {
+    double inclination;  // I
+    double node;         // K, the longitude of its ascending node
+    double theta;        // the prime meridian's angle along the equator from that node
+};
 
-SunOrientation sunOrientation(TimePoint utc) {
-    const double jde = julianDay(utc) + ttMinusUtcSeconds(utc) / 86400.0;
+// Meeus takes I and K as given and turns the Sun every 25.38 days; the IAU pole, fixed in space
+// while the ecliptic moves, and the IAU's rate keep B0 and L0 from drifting over the centuries.
+// Theta is taken when the light we see left the Sun.
+SolarEquator solarEquator(double jde, double distanceAu) {
     const double T = (jde - 2451545.0) / 36525.0;
-    const SunPlace sun = sunPlace(T);
-
-    // The solar equator's pole, its inclination I to the ecliptic of date and the longitude K of
-    // its ascending node there. Meeus takes I and K as given; the IAU pole keeps B0 right where
-    // the ecliptic has moved since.
     const Vec3 pole = eclipticOfDate(kPoleRa, kPoleDec, T);
-    const double I = std::acos(pole.z) / kRad;
     const double K = std::atan2(pole.y, pole.x) / kRad + 90.0;
-
-    // Theta: the prime meridian's longitude along the solar equator from that node, when the
-    // light left. It is W less the arc from the ecliptic node to the node on the J2000 equator.
+    // W counts from the node on the J2000 equator; theta from the node on the ecliptic.
     const Vec3 eclipticNode{cosDeg(K), sinDeg(K), 0.0};
     const Vec3 equatorNode = eclipticOfDate(kPoleRa + 90.0, 0.0, T);
     const double nodeArc =
         std::atan2(dot(pole, cross(eclipticNode, equatorNode)), dot(eclipticNode, equatorNode)) /
         kRad;
-    const double theta = nodeArc + primeMeridian(jde - 2451545.0 - lightDays(sun.distance));
+    return {std::acos(pole.z) / kRad, K,
+            nodeArc + primeMeridian(jde - 2451545.0 - lightDays(distanceAu))};
+}
 
-    const double lambda = sun.longitude;
-    const double apparentLambda = lambda + sun.nutationInLongitude;
-    const double x = std::atan(-cosDeg(apparentLambda) * tanDeg(sun.trueObliquity)) / kRad;
-    const double y = std::atan(-cosDeg(lambda - K) * tanDeg(I)) / kRad;
-    const double b0 = std::asin(sinDeg(lambda - K) * sinDeg(I)) / kRad;
-    const double eta = std::atan2(-sinDeg(lambda - K) * cosDeg(I), -cosDeg(lambda - K)) / kRad;
-    const double l0 = wrap360(eta - theta);
+}  // namespace
+
+SunOrientation sunOrientation(TimePoint utc) {
+    const double jde = julianDay(utc) + ttMinusUtcSeconds(utc) / 86400.0;
+    const SunPlace sun = sunPlace((jde - 2451545.0) / 36525.0);
+    const SolarEquator equator = solarEquator(jde, sun.distance);
+    const double I = equator.inclination;
+    const double K = equator.node;
+
+    // P is the axis' angle on the sky as the Sun appears, aberration and nutation included.
+    const double seen = sun.geometricLongitude - sun.aberration;
+    const double x = std::atan(-cosDeg(seen + sun.nutationInLongitude) * tanDeg(sun.trueObliquity));
+    const double y = std::atan(-cosDeg(seen - K) * tanDeg(I));
+    // Aberration moves the whole disk, not its features against the centre: the point of the
+    // Sun facing us is the geometric one.
+    const double g = sun.geometricLongitude;
+    const double b0 = std::asin(sinDeg(g - K) * sinDeg(I)) / kRad;
+    const double eta = std::atan2(-sinDeg(g - K) * cosDeg(I), -cosDeg(g - K)) / kRad;
+    const double l0 = wrap360(eta - equator.theta);
 
     // The rotation in progress is the one whose start fits the longitude now reached.
     const double elapsed = 1.0 - l0 / 360.0;
     const double number = std::round(meanCarringtonRotation(jde) - elapsed);
-    return {x + y, b0, l0, number + elapsed};
+    return {(x + y) / kRad, b0, l0, number + elapsed};
 }
 
 }  // namespace pyrelume

@@ -26,8 +26,8 @@ TEST(SunOrientation, AgreesWithSunPyFrom1950To2100) {
         const SunOrientation sun = sunOrientation(moment->time);
         EXPECT_NEAR(sun.p, ref.p, 0.005) << ref.utc;
         EXPECT_NEAR(sun.b0, ref.b0, 0.005) << ref.utc;
-        EXPECT_NEAR(angleGap(sun.l0, ref.l0), 0.0, 0.015) << ref.utc;
-        EXPECT_NEAR(sun.carringtonRotation, ref.carringtonRotation, 0.015 / 360.0) << ref.utc;
+        EXPECT_NEAR(angleGap(sun.l0, ref.l0), 0.0, 0.01) << ref.utc;
+        EXPECT_NEAR(sun.carringtonRotation, ref.carringtonRotation, 0.01 / 360.0) << ref.utc;
     }
 }
 
@@ -39,7 +39,8 @@ TEST(SunOrientation, MatchesMeeusWorkedExample) {
     const SunOrientation sun = sunOrientation(utc);
     EXPECT_NEAR(sun.p, 26.27, 0.005);
     EXPECT_NEAR(sun.b0, 5.99, 0.005);
-    EXPECT_NEAR(sun.l0, 238.63, 0.005);
+    // Meeus' L0 keeps the aberration, 0.0057 degree, that ours leaves out.
+    EXPECT_NEAR(sun.l0 - 0.0057, 238.63, 0.005);
 }
 
 TEST(SunOrientation, CarringtonNumberRunsOnAcrossTheStartOfARotation) {
