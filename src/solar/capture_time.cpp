@@ -24,10 +24,27 @@ SolarResult<CaptureTime> captured(const Fields& fields, CaptureTimeSource source
     return captured(*time, source, fields.offsetMinutes.has_value());
 }
 
-// A whole text holding an ISO date and time of day, or a bare date whose time of day comes
-// separately.
+// A bare date completed by a time of day kept apart, as FITS' TIME-OBS: "hh:mm:ss[.s]".
+SolarResult<CaptureTime> dateWithTime(Fields fields, std::optional<std::string_view> timeOfDay,
+                                      CaptureTimeSource source) {
+    const std::string_view time = stamp::trimmed(timeOfDay.value_or(""));
+    if (time.empty()) {
+        // The date may still be impossible, which says more than its lack of a time.
+        const auto day = stamp::instant(fields);
+        return day ? SolarResult<CaptureTime>(SolarFailure::DateOnly) : day.failure();
+    }
+    const std::string joined = "T" + std::string(time);
+    Cursor cursor(joined);
+    if (!stamp::readIsoTimeOfDay(cursor, fields, stamp::IsoStyle::Text) || !cursor.atEnd()) {
+        return SolarFailure::Malformed;
+    }
+    return captured(fields, source);
+}
+
+// A whole text holding an ISO date and time of day, or a bare date whose time of day, if any,
+// comes apart.
 SolarResult<CaptureTime> isoText(std::string_view text, CaptureTimeSource source,
-                                 std::optional<std::string_view> separateTime = std::nullopt) {
+                                 std::optional<std::string_view> timeOfDay = std::nullopt) {
     text = stamp::trimmed(text);
     if (text.empty()) {
         return SolarFailure::Absent;
@@ -38,20 +55,7 @@ SolarResult<CaptureTime> isoText(std::string_view text, CaptureTimeSource source
         return SolarFailure::Malformed;
     }
     if (cursor.atEnd()) {
-        if (!separateTime) {
-            // The date may still be impossible, which says more than its lack of a time.
-            const auto day = stamp::instant(fields);
-            return day ? SolarResult<CaptureTime>(SolarFailure::DateOnly) : day.failure();
-        }
-        // FITS keeps the time of day in a key of its own: "hh:mm:ss[.s]".
-        const std::string_view time = stamp::trimmed(*separateTime);
-        const std::string joined = "T" + std::string(time);
-        Cursor timeCursor(joined);
-        if (!stamp::readIsoTimeOfDay(timeCursor, fields, stamp::IsoStyle::Text) ||
-            !timeCursor.atEnd()) {
-            return time.empty() ? SolarFailure::DateOnly : SolarFailure::Malformed;
-        }
-        return captured(fields, source);
+        return dateWithTime(fields, timeOfDay, source);
     }
     if (!stamp::readIsoTimeOfDay(cursor, fields, stamp::IsoStyle::Text) || !cursor.atEnd()) {
         return SolarFailure::Malformed;
@@ -95,14 +99,12 @@ SolarResult<CaptureTime> captureTimeFromFits(const FitsTimeKeys& keys) {
 SolarResult<CaptureTime> captureTimeFromTiffDateTime(std::string_view text) {
     text = stamp::trimmed(text);
     // Cameras that do not know the date fill the tag with blanks or zeros.
-    if (text.find_first_not_of(" :") == std::string_view::npos ||
-        text.find_first_not_of(" :0") == std::string_view::npos) {
+    if (text.find_first_not_of(" :0") == std::string_view::npos) {
         return SolarFailure::Absent;
     }
     Cursor c(text);
     const auto y = c.number(4);
-    const bool dateRead = y && c.literal(':');
-    const auto mo = dateRead ? c.number(2) : std::nullopt;
+    const auto mo = y && c.literal(':') ? c.number(2) : std::nullopt;
     const auto d = mo && c.literal(':') ? c.number(2) : std::nullopt;
     const auto h = d && c.literal(' ') ? c.number(2) : std::nullopt;
     const auto mi = h && c.literal(':') ? c.number(2) : std::nullopt;

@@ -33,8 +33,8 @@ SolarResult<TimePoint> instant(const Fields& f) {
     if (!date.ok() || !timeOfDayIsReal(f)) {
         return SolarFailure::ImpossibleDate;
     }
-    TimePoint t = sys_days{date} + hours{f.hour} + minutes{f.minute} + seconds{f.second} +
-                  milliseconds{f.millisecond};
+    const TimePoint t = sys_days{date} + hours{f.hour} + minutes{f.minute} + seconds{f.second} +
+                        milliseconds{f.millisecond};
     return t - minutes{f.offsetMinutes.value_or(0)};
 }
 

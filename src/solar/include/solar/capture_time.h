@@ -40,7 +40,7 @@ SolarResult<CaptureTime> captureTimeFromFits(const FitsTimeKeys& keys);
 //   2024-08-05-0940_3  date, hhmm and tenths of a minute (09:40:18); the "_3" may be missing
 //   10_00_53_20250515  hh_mm_ss_YYYYMMDD
 //   20240805_094030    YYYYMMDD_hhmmss (or YYYYMMDD-hhmmss)
-//   2024-08-05T09:40:30[.5][Z|+02:00]  ISO 8601; '-' or nothing may stand for ':' in the time
+//   2024-08-05T09:40:30[.5][Z|+02:00|+0200]  ISO 8601; '-' or nothing may stand for ':' in the time
 // A stamp that is no real date is skipped and the search goes on; with none left, the failure
 // is ImpossibleDate if one was skipped, else Absent. Only the ISO form with Z or an offset knows
 // its zone.
