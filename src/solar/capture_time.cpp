@@ -24,7 +24,8 @@ SolarResult<CaptureTime> captured(const Fields& fields, CaptureTimeSource source
     return captured(*time, source, fields.offsetMinutes.has_value());
 }
 
-// A bare date completed by a time of day kept apart, as FITS' TIME-OBS: "hh:mm:ss[.s]".
+// A bare date completed by a time of day from a key of its own, as FITS' TIME-OBS:
+// "hh:mm:ss[.s]".
 SolarResult<CaptureTime> dateWithTime(Fields fields, std::optional<std::string_view> timeOfDay,
                                       CaptureTimeSource source) {
     const std::string_view time = stamp::trimmed(timeOfDay.value_or(""));
@@ -42,7 +43,7 @@ SolarResult<CaptureTime> dateWithTime(Fields fields, std::optional<std::string_v
 }
 
 // A whole text holding an ISO date and time of day, or a bare date whose time of day, if any,
-// comes apart.
+// comes separately.
 SolarResult<CaptureTime> isoText(std::string_view text, CaptureTimeSource source,
                                  std::optional<std::string_view> timeOfDay = std::nullopt) {
     text = stamp::trimmed(text);

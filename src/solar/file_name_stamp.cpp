@@ -86,7 +86,7 @@ SolarResult<CaptureTime> captureTimeFromFileName(std::string_view path) {
     bool skippedImpossible = false;
     for (std::size_t at = 0; at < name.size(); ++at) {
         const Cursor start(name, at);
-        // A stamp stands apart from other numbers: digits on either side mean we are inside one.
+        // Digits on either side mean we are inside a longer number, not at a stamp.
         if (start.digitBefore()) {
             continue;
         }

@@ -1,6 +1,7 @@
 #include "solar/sun_orientation.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 
 namespace pyrelume {
@@ -147,7 +148,11 @@ SolarEquator solarEquator(double jde, double distanceAu) {
 
 }  // namespace
 
-SunOrientation sunOrientation(TimePoint utc) {
+SolarResult<SunOrientation> sunOrientation(TimePoint utc) {
+    using namespace std::chrono;
+    if (utc < sys_days{year{1000} / 1 / 1} || utc >= sys_days{year{3000} / 1 / 1}) {
+        return SolarFailure::BeyondEphemeris;
+    }
     const double jde = julianDay(utc) + ttMinusUtcSeconds(utc) / 86400.0;
     const SunPlace sun = sunPlace((jde - 2451545.0) / 36525.0);
     const SolarEquator equator = solarEquator(jde, sun.distance);
@@ -168,7 +173,7 @@ SunOrientation sunOrientation(TimePoint utc) {
     // The rotation in progress is the one whose start fits the longitude now reached.
     const double elapsed = 1.0 - l0 / 360.0;
     const double number = std::round(meanCarringtonRotation(jde) - elapsed);
-    return {(x + y) / kRad, b0, l0, number + elapsed};
+    return SunOrientation{(x + y) / kRad, b0, l0, number + elapsed};
 }
 
 }  // namespace pyrelume

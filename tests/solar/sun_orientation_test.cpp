@@ -23,7 +23,7 @@ TEST(SunOrientation, AgreesWithSunPyFrom1950To2100) {
     for (const auto& ref : reference::kSunPy) {
         const auto moment = captureTimeFromUserText(std::string(ref.utc) + "Z");
         ASSERT_TRUE(moment.ok()) << ref.utc;
-        const SunOrientation sun = sunOrientation(moment->time);
+        const auto sun = sunOrientation(moment->time).value();
         EXPECT_NEAR(sun.p, ref.p, 0.005) << ref.utc;
         EXPECT_NEAR(sun.b0, ref.b0, 0.005) << ref.utc;
         EXPECT_NEAR(angleGap(sun.l0, ref.l0), 0.0, 0.01) << ref.utc;
@@ -36,7 +36,7 @@ TEST(SunOrientation, MatchesMeeusWorkedExample) {
     const TimePoint tt = utcOf(1992, 10, 13);
     const auto utc = tt - std::chrono::milliseconds(59184);
     EXPECT_DOUBLE_EQ(ttMinusUtcSeconds(utc), 59.184);
-    const SunOrientation sun = sunOrientation(utc);
+    const auto sun = sunOrientation(utc).value();
     EXPECT_NEAR(sun.p, 26.27, 0.005);
     EXPECT_NEAR(sun.b0, 5.99, 0.005);
     // Meeus' L0 keeps the aberration, 0.0057 degree, that ours leaves out.
@@ -46,9 +46,9 @@ TEST(SunOrientation, MatchesMeeusWorkedExample) {
 TEST(SunOrientation, CarringtonNumberRunsOnAcrossTheStartOfARotation) {
     // 2024 August 5 - October 4 holds the starts of rotations 2288 and 2289.
     const TimePoint start = utcOf(2024, 8, 5);
-    double previous = sunOrientation(start).carringtonRotation;
+    double previous = sunOrientation(start)->carringtonRotation;
     for (int hour = 1; hour <= 60 * 24; ++hour) {
-        const SunOrientation sun = sunOrientation(start + std::chrono::hours(hour));
+        const auto sun = sunOrientation(start + std::chrono::hours(hour)).value();
         const double step = sun.carringtonRotation - previous;
         ASSERT_GT(step, 0.0) << hour;
         ASSERT_LT(step, 1.0 / 24.0 / 25.0) << hour;
@@ -58,6 +58,23 @@ TEST(SunOrientation, CarringtonNumberRunsOnAcrossTheStartOfARotation) {
         previous = sun.carringtonRotation;
     }
     EXPECT_NEAR(previous, 2289.5, 0.3);
+}
+
+TEST(SunOrientation, RefusesMomentsBeyondItsEphemeris) {
+    using std::chrono::milliseconds;
+    const TimePoint cases[] = {
+        TimePoint(milliseconds::min()),
+        utcOf(999, 12, 31, 23, 59, 59, 999),
+        utcOf(3000, 1, 1),
+        TimePoint(milliseconds::max()),
+    };
+    for (const TimePoint t : cases) {
+        const auto sun = sunOrientation(t);
+        ASSERT_FALSE(sun.ok()) << t.time_since_epoch().count();
+        EXPECT_EQ(sun.failure(), SolarFailure::BeyondEphemeris);
+    }
+    EXPECT_TRUE(sunOrientation(utcOf(1000, 1, 1)).ok());
+    EXPECT_TRUE(sunOrientation(utcOf(2999, 12, 31, 23, 59, 59, 999)).ok());
 }
 
 TEST(TtMinusUtc, CountsLeapSecondsFrom1972AndFollowsDeltaTBefore) {

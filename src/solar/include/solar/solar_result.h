@@ -13,6 +13,7 @@ enum class SolarFailure {
     ImpossibleDate,    // reads as a date but names none: month 13, day 32, hour 25, Feb 30
     DateOnly,          // a day without a time of day, too coarse for the Sun's orientation
     OffsetOutOfRange,  // a UTC offset beyond the +-14 h any clock on Earth uses, or not finite
+    BeyondEphemeris,   // a moment outside the years 1000-2999 the Sun's ephemeris is made for
 };
 
 // A value or the reason there is none.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "solar/capture_time.h"
+#include "solar/solar_result.h"
 
 namespace pyrelume {
 
@@ -18,8 +19,9 @@ struct SunOrientation {
 // et al. 2007) in place of his fixed inclination and 25.38-day turn, whose drift reaches 0.01
 // degree in B0 and 0.1 degree in L0 a century from now. B0 and L0 are those of the point facing
 // us when the light left it, without aberration, as SunPy reckons them. Against SunPy,
-// 1950-2100: P and B0 within 0.003 degree, L0 within 0.01.
-SunOrientation sunOrientation(TimePoint utc);
+// 1950-2100: P and B0 within 0.003 degree, L0 within 0.01. Moments before 1000 or after 2999
+// fail with BeyondEphemeris: the fits of Delta T and of precession say nothing there.
+SolarResult<SunOrientation> sunOrientation(TimePoint utc);
 
 // TT - UTC in seconds: 32.184 s plus the leap seconds from 1972; before, when UTC followed UT,
 // Espenak and Meeus' fit of Delta T. Later leap seconds are unknown and taken as none.
