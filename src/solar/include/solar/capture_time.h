@@ -49,8 +49,8 @@ SolarResult<CaptureTime> captureTimeFromFileName(std::string_view path);
 // A TIFF DateTime tag, "YYYY:MM:DD hh:mm:ss", the camera computer's local time.
 SolarResult<CaptureTime> captureTimeFromTiffDateTime(std::string_view text);
 
-// What a user typed: ISO 8601 "YYYY-MM-DD[T| ]hh:mm[:ss[.s...]][Z|+hh[:mm]|-hh[:mm]]".
-// Local unless it names its zone.
+// What a user typed: ISO 8601 "YYYY-MM-DD[T| ]hh:mm[:ss[.s...]][Z|+hh[[:]mm]|-hh[[:]mm]]",
+// offsets in whole quarter hours up to 14 h. Local unless it names its zone.
 SolarResult<CaptureTime> captureTimeFromUserText(std::string_view text);
 
 // A file's modification time, already UTC. Copying a file often renews it, so it is only a
