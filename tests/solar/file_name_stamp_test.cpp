@@ -1,0 +1,71 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "solar/capture_time.h"
+#include "utc_of.h"
+
+namespace pyrelume {
+namespace {
+
+using testing::utcOf;
+
+TEST(CaptureTimeFromFileName, ReadsTheStampsOfCapturePrograms) {
+    const struct {
+        const char* name;
+        TimePoint time;
+        bool zoneKnown;
+    } cases[] = {
+        {"2024-08-05-0940_3-Sun_Ha.tif", utcOf(2024, 8, 5, 9, 40, 18), false},
+        {"/home/me/Sun/2024-08-05-0940_3-Sun_Ha.tif", utcOf(2024, 8, 5, 9, 40, 18), false},
+        {"C:\\Captures\\2024-08-05-0940_9.fits", utcOf(2024, 8, 5, 9, 40, 54), false},
+        {"2024-08-05-0940-Sun.tif", utcOf(2024, 8, 5, 9, 40), false},
+        {"2024-08-05-0940_12.tif", utcOf(2024, 8, 5, 9, 40), false},  // a counter, no tenth
+        {"10_00_53_20250515_Sun.fits", utcOf(2025, 5, 15, 10, 0, 53), false},
+        {"Sun_20240805_094030.tif", utcOf(2024, 8, 5, 9, 40, 30), false},
+        {"20240805-094030_0001.fits", utcOf(2024, 8, 5, 9, 40, 30), false},
+        {"Sun_2024-08-05T09:40:30Z.fits", utcOf(2024, 8, 5, 9, 40, 30), true},
+        {"Sun_2024-08-05T09:40:30.5.fits", utcOf(2024, 8, 5, 9, 40, 30, 500), false},
+        {"Sun_2024-08-05T09-40-30.tif", utcOf(2024, 8, 5, 9, 40, 30), false},
+        {"Sun_2024-08-05T094030+0200.fits", utcOf(2024, 8, 5, 7, 40, 30), true},
+        {"Sun_2024-08-05T09:40:30-03:30.fits", utcOf(2024, 8, 5, 13, 10, 30), true},
+        // The first stamp names no day; the search goes on to the next.
+        {"Moon_2024-13-05-0940_3_20240806_101010.tif", utcOf(2024, 8, 6, 10, 10, 10), false},
+        {"Sun_2024-02-29T23:59:60Z.fits", utcOf(2024, 3, 1), true},
+    };
+    for (const auto& c : cases) {
+        const auto result = captureTimeFromFileName(c.name);
+        ASSERT_TRUE(result.ok()) << c.name;
+        EXPECT_EQ(*result, (CaptureTime{c.time, CaptureTimeSource::FileName, c.zoneKnown}))
+            << c.name;
+    }
+}
+
+TEST(CaptureTimeFromFileName, TellsANameWithoutAStampFromOneWithAnImpossibleDate) {
+    const struct {
+        std::string name;
+        SolarFailure failure;
+    } cases[] = {
+        {"", SolarFailure::Absent},
+        {"Sun_Ha_0001.tif", SolarFailure::Absent},
+        {"2024-08-05-09.tif", SolarFailure::Absent},                   // cut short
+        {"120240805_094030.tif", SolarFailure::Absent},                // inside a longer number
+        {"20240805_0940301.tif", SolarFailure::Absent},                // likewise
+        {"/data/2024-08-05T09:40:30Z/Sun.tif", SolarFailure::Absent},  // the folder's stamp
+        {"Sun_2024-08-05T09:40.tif", SolarFailure::Absent},  // a name's ISO time needs seconds
+        {"2024-02-30-0940_3.tif", SolarFailure::ImpossibleDate},
+        {"2023-02-29-0940_3.tif", SolarFailure::ImpossibleDate},
+        {"25_00_53_20250515.fits", SolarFailure::ImpossibleDate},
+        {"20240832_094030.tif", SolarFailure::ImpossibleDate},
+        {"20240805_096030.tif", SolarFailure::ImpossibleDate},
+        {"Sun_" + std::string(3000, '7') + ".tif", SolarFailure::Absent},
+    };
+    for (const auto& c : cases) {
+        const auto result = captureTimeFromFileName(c.name);
+        ASSERT_FALSE(result.ok()) << c.name;
+        EXPECT_EQ(result.failure(), c.failure) << c.name;
+    }
+}
+
+}  // namespace
+}  // namespace pyrelume
