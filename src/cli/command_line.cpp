@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <cctype>
+#include <charconv>
+#include <cmath>
 #include <ostream>
+#include <sstream>
 
 #include "shell/edit_text.h"
 
@@ -115,6 +118,37 @@ CLI::Validator numberInRange(int lowest, int highest) {
     return wholeNumber(
         [=](int n) { return n >= lowest && n <= highest; },
         "a whole number from " + std::to_string(lowest) + " to " + std::to_string(highest));
+}
+
+namespace {
+
+std::string plainNumber(double number) {
+    std::ostringstream text;
+    text << number;
+    return text.str();
+}
+
+}  // namespace
+
+CLI::Validator numberWithin(const NumberRange& range) {
+    if (range.whole) {
+        return numberInRange(static_cast<int>(range.lowest), static_cast<int>(range.highest));
+    }
+    const std::string what =
+        "a number from " + plainNumber(range.lowest) + " to " + plainNumber(range.highest);
+    return CLI::Validator(
+        [range, what](std::string& value) -> std::string {
+            double number = 0;
+            const char* end = value.data() + value.size();
+            const auto [stop, error] = std::from_chars(value.data(), end, number);
+            // NaN passes every comparison's negation: only a finite number inside is taken.
+            if (error != std::errc() || stop != end || !std::isfinite(number) ||
+                !(number >= range.lowest && number <= range.highest)) {
+                return "\"" + value + "\" is not " + what;
+            }
+            return {};
+        },
+        "");
 }
 
 CLI::Validator oneOfWords(const std::vector<std::string>& words) {

@@ -101,15 +101,8 @@ std::vector<StoredFallback> declareComposeOptions(CLI::App& app, ComposeSettings
                            const std::function<void(int)>& chosen) {
         return addWordOption(app, setting.option, setting.words, setting.help, chosen);
     };
-    stored(
-        app.add_option(decl::kCameraDepth.option, frame.intake.cameraDepth, decl::kCameraDepth.help)
-            ->transform(oneOfNumbers({8, 10, 12, 14, 16}))
-            ->type_name(decl::kCameraDepth.typeName),
-        decl::kCameraDepth);
-    stored(app.add_option(decl::kBackground.option, frame.intake.background, decl::kBackground.help)
-               ->transform(numberInRange(0, 255))
-               ->type_name(decl::kBackground.typeName),
-           decl::kBackground);
+    stored(addNumberOption(app, decl::kCameraDepth, frame.intake.cameraDepth), decl::kCameraDepth);
+    stored(addNumberOption(app, decl::kBackground, frame.intake.background), decl::kBackground);
     stored(words(decl::kIntensity,
                  [&](int item) { frame.intake.intensity = static_cast<Intensity>(item); }),
            decl::kIntensity);
@@ -130,13 +123,8 @@ std::vector<StoredFallback> declareComposeOptions(CLI::App& app, ComposeSettings
     words(decl::kComposite, [&](int item) {
         frame.composite.kind = static_cast<CompositeKind>(item);
     })->default_str(decl::kComposite.defaultValue);
-    app.add_option(decl::kFeather.option, frame.composite.seamless.feather, decl::kFeather.help)
-        ->check(CLI::NonNegativeNumber)
-        ->type_name(decl::kFeather.typeName);
-    app.add_option(decl::kLimbOffset.option, frame.composite.seamless.limbOffset,
-                   decl::kLimbOffset.help)
-        ->check(CLI::Range(-1000.0, 1000.0))
-        ->type_name(decl::kLimbOffset.typeName);
+    addNumberOption(app, decl::kFeather, frame.composite.seamless.feather);
+    addNumberOption(app, decl::kLimbOffset, frame.composite.seamless.limbOffset);
     app.add_flag("--round-disk", frame.limb.roundDisk,
                  "stretch the frame along the limb's ellipse so an oval disk becomes round, "
                  "then compose");

@@ -5,6 +5,7 @@
 
 #include "cli/command_line.h"
 #include "cli/script_line.h"
+#include "pipeline/setting_declarations.h"
 #include "shell/control_catalog.h"
 
 namespace pyrelume {
@@ -46,13 +47,23 @@ std::string acceptedValues(const ControlDesign& control) {
     return control.clickable ? "click" : "-";
 }
 
+// The command-line option that sets what the control stores, for the lines of those that have one.
+std::string optionOf(const ControlDesign& control) {
+    for (const SettingDeclaration* setting : settings::storedSettings()) {
+        if (setting->storedKey == control.name) {
+            return "  (option " + setting->option + ")";
+        }
+    }
+    return {};
+}
+
 }  // namespace
 
 int controlsCommand(const std::vector<std::string>& arguments, const ProgramFolders&, bool,
                     std::ostream& out, std::ostream& err) {
     CLI::App app(
         "Lists every control a session script can name: name, kind, caption and\n"
-        "what `set` or `click` accepts.",
+        "what `set` or `click` accepts, and the option of compose that sets the same value.",
         "pyrelume-cli controls");
     if (const auto status = parseArguments(app, arguments, out, err)) {
         return *status;
@@ -68,7 +79,7 @@ int controlsCommand(const std::vector<std::string>& arguments, const ProgramFold
         name.resize(nameWidth + 2, ' ');
         kind.resize(13, ' ');
         out << name << kind << quoteForPrint(control.caption) << "  " << acceptedValues(control)
-            << '\n';
+            << optionOf(control) << '\n';
     }
     return 0;
 }

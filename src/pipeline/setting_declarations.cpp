@@ -4,91 +4,93 @@
 
 namespace pyrelume::settings {
 
-const SettingDeclaration kCameraDepth{"--camera-bit",   "CameraBit",     "14",       {},
-                                      "camera dynamic", "8|10|12|14|16", "Controls", "14"};
-const SettingDeclaration kBackground{
-    "--bg",   "BG",       "5", {}, "background level subtracted from the prominences",
-    "0..255", "Controls", "5"};
-const SettingDeclaration kIntensity{"--intensity",
-                                    "RadioGroup1",
-                                    "bright",
-                                    {"standard", "bright", "extreme", "none"},
-                                    "brightness of the prominences",
-                                    "",
-                                    "Controls",
-                                    "1"};
-const SettingDeclaration kDenoise{
-    "--denoise", "CheckBoxGaussian", "true", {}, "3 x 3 Gaussian denoise of the prominences",
-    "",          "Controls",         "1"};
+const SettingDeclaration kCameraDepth{.option = "--camera-bit",
+                                      .storedKey = "CameraBit",
+                                      .defaultValue = "14",
+                                      .help = "camera dynamic",
+                                      .typeName = "8|10|12|14|16",
+                                      .windowDefault = "14",
+                                      .numbers = {8, 10, 12, 14, 16}};
+const SettingDeclaration kBackground{.option = "--bg",
+                                     .storedKey = "BG",
+                                     .defaultValue = "5",
+                                     .help = "background level subtracted from the prominences",
+                                     .typeName = "0..255",
+                                     .windowDefault = "5",
+                                     .range = NumberRange{0, 255, true}};
+const SettingDeclaration kIntensity{.option = "--intensity",
+                                    .storedKey = "RadioGroup1",
+                                    .defaultValue = "bright",
+                                    .words = {"standard", "bright", "extreme", "none"},
+                                    .help = "brightness of the prominences",
+                                    .windowDefault = "1"};
+const SettingDeclaration kDenoise{.option = "--denoise",
+                                  .storedKey = "CheckBoxGaussian",
+                                  .defaultValue = "true",
+                                  .help = "3 x 3 Gaussian denoise of the prominences",
+                                  .windowDefault = "1"};
 const SettingDeclaration kBlend{
-    "--blend", "", "true", {}, "soften the seam around the inserted disk (default: blend)", ""};
+    .option = "--blend",
+    .defaultValue = "true",
+    .help = "soften the seam around the inserted disk (default: blend)"};
 const SettingDeclaration kComposite{
-    "--composite",
-    "",
-    "paste",
-    {"paste", "seamless"},
-    "paste the disk (and blend its seam), or join it to the prominences without a seam, from "
-    "the source at full depth",
-    ""};
-const SettingDeclaration kFeather{"--feather",
-                                  "",
-                                  "12",
-                                  {},
-                                  "how far beyond the limb the seamless composite reaches the "
-                                  "prominences' full gain, pixels (default 12)",
-                                  "PX"};
-const SettingDeclaration kLimbOffset{"--limb-offset",
-                                     "",
-                                     "0",
-                                     {},
-                                     "move the limb the seamless transition follows outward (> 0) "
-                                     "or inward, pixels (default 0)",
-                                     "PX"};
-const SettingDeclaration kPalette{"--palette",
-                                  "RadioGroupPalettes",
-                                  "Bright",
-                                  {"Bright", "Dark", "InvBG", "User1", "User2", "User3"},
-                                  "the palette strip to colour with",
-                                  "",
-                                  "Controls",
-                                  "0"};
-const SettingDeclaration kSaveAs{"--format",
-                                 "RadioGroupSavings",
-                                 "jpg",
-                                 {"jpg+png", "jpg", "png", "bmp"},
-                                 "the kind of result files; tif at --depth 16 only",
-                                 "",
-                                 "Controls",
-                                 "1"};
+    .option = "--composite",
+    .defaultValue = "paste",
+    .words = {"paste", "seamless"},
+    .help =
+        "paste the disk (and blend its seam), or join it to the prominences without a seam, "
+        "from the source at full depth"};
+const SettingDeclaration kFeather{.option = "--feather",
+                                  .defaultValue = "12",
+                                  .help =
+                                      "how far beyond the limb the seamless composite reaches "
+                                      "the prominences' full gain, 0 to 500 pixels (default 12)",
+                                  .typeName = "PX",
+                                  .range = NumberRange{0, 500}};
+const SettingDeclaration kLimbOffset{.option = "--limb-offset",
+                                     .defaultValue = "0",
+                                     .help =
+                                         "move the limb the seamless transition follows "
+                                         "outward (> 0) or inward, -200 to 200 pixels "
+                                         "(default 0)",
+                                     .typeName = "PX",
+                                     .range = NumberRange{-200, 200}};
+const SettingDeclaration kPalette{.option = "--palette",
+                                  .storedKey = "RadioGroupPalettes",
+                                  .defaultValue = "Bright",
+                                  .words = {"Bright", "Dark", "InvBG", "User1", "User2", "User3"},
+                                  .help = "the palette strip to colour with",
+                                  .windowDefault = "0"};
+const SettingDeclaration kSaveAs{.option = "--format",
+                                 .storedKey = "RadioGroupSavings",
+                                 .defaultValue = "jpg",
+                                 .words = {"jpg+png", "jpg", "png", "bmp"},
+                                 .help = "the kind of result files; tif at --depth 16 only",
+                                 .windowDefault = "1"};
 const SettingDeclaration kLucyRichardson{
-    "--lr",
-    "EditSharpenLR",
-    "",
-    {},
-    "sharpen each frame first: Richardson-Lucy deconvolution with a Gaussian of SIGMA pixels "
-    "(0 < SIGMA <= 20, ITERATIONS 1..500, default " +
+    .option = "--lr",
+    .storedKey = "EditSharpenLR",
+    .help =
+        "sharpen each frame first: Richardson-Lucy deconvolution with a Gaussian of SIGMA "
+        "pixels (0 < SIGMA <= 20, ITERATIONS 1..500, default " +
         std::to_string(kDefaultLucyRichardsonIterations) + ")",
-    "SIGMA[:ITERATIONS]",
-    "Sharpen",
-    "2:50"};
+    .typeName = "SIGMA[:ITERATIONS]",
+    .storedSection = "Sharpen",
+    .windowDefault = "2:50"};
 const SettingDeclaration kUnsharpMasks{
-    "--unsharp",
-    "EditSharpenUnsharp",
-    "",
-    {},
-    "sharpen each frame first with an unsharp mask (AMOUNT >= 0), weakened where the picture is "
-    "fainter than THRESHOLD (0..1 of full scale); may be given again",
-    "SIGMA:AMOUNT[:THRESHOLD]",
-    "Sharpen",
-    ""};
-const SettingDeclaration kSharpen{"--no-sharpen",
-                                  "CheckBoxSharpen",
-                                  "false",
-                                  {},
-                                  "do not sharpen, whatever the window stored",
-                                  "",
-                                  "Sharpen",
-                                  "0"};
+    .option = "--unsharp",
+    .storedKey = "EditSharpenUnsharp",
+    .help =
+        "sharpen each frame first with an unsharp mask (AMOUNT >= 0), weakened where the "
+        "picture is fainter than THRESHOLD (0..1 of full scale); may be given again",
+    .typeName = "SIGMA:AMOUNT[:THRESHOLD]",
+    .storedSection = "Sharpen"};
+const SettingDeclaration kSharpen{.option = "--no-sharpen",
+                                  .storedKey = "CheckBoxSharpen",
+                                  .defaultValue = "false",
+                                  .help = "do not sharpen, whatever the window stored",
+                                  .storedSection = "Sharpen",
+                                  .windowDefault = "0"};
 
 std::vector<const SettingDeclaration*> storedSettings() {
     return {&kCameraDepth, &kBackground,     &kIntensity,    &kDenoise, &kPalette,

@@ -124,6 +124,12 @@ TEST(Compose, RefusesABadValueInOneLineBeforeTouchingAFile) {
          "--palette: \"Blue\" is not one of Bright, Dark, InvBG, User1, User2, User3"},
         {{frame, "--format"}, "--format: 1 required jpg+png|jpg|png|bmp|tif missing"},
         {{frame, "--jobs", "0"}, "--jobs: \"0\" is not a whole number from 1 to 1024"},
+        {{frame, "--feather", "nan"}, "--feather: \"nan\" is not a number from 0 to 500"},
+        {{frame, "--feather", "1e7"}, "--feather: \"1e7\" is not a number from 0 to 500"},
+        {{frame, "--feather", "-1"}, "--feather: \"-1\" is not a number from 0 to 500"},
+        {{frame, "--limb-offset", "inf"},
+         "--limb-offset: \"inf\" is not a number from -200 to 200"},
+        {{frame, "--limb-offset", "2x"}, "--limb-offset: \"2x\" is not a number from -200 to 200"},
         {{frame, "--frobnicate"}, "The following argument was not expected: --frobnicate"},
         // No palette strip in the program's folders: every frame would fail at its end.
         {{frame, "--colorize", "target", "--palette", "Dark"},

@@ -64,12 +64,14 @@ TEST(Program, ListsEveryControlWithWhatAScriptMayDoWithIt) {
             << control.name;
     }
     for (const char* line :
-         {"\nCheckBoxGaussian        check-box    \"Gaussian Denoise\"  set: 0 or 1\n",
+         {"\nCheckBoxGaussian        check-box    \"Gaussian Denoise\"  set: 0 or 1  (option "
+          "--denoise)\n",
           "\nRadioGroupSavings       radio-group  \"Save as ...\"  set: -1 (none), 0 (JPG & PNG), "
-          "1 (JPG), 2 (PNG), 3 (BMP)\n",
+          "1 (JPG), 2 (PNG), 3 (BMP)  (option --format)\n",
           "\nPanelAutoLimb           panel        \"Auto Limb\"  click\n",
           "\nPanelBG                 panel        \"Background:\"  -\n",
-          "\nCameraBit               edit         \"14\"  set: any text\n"}) {
+          "\nCameraBit               edit         \"14\"  set: any text  (option "
+          "--camera-bit)\n"}) {
         EXPECT_NE(("\n" + run.out).find(line), std::string::npos) << line;
     }
     EXPECT_EQ(runCommand(controlsCommand, home.path(), {"extra"}).status, 2);

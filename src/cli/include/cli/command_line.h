@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "pipeline/setting_declarations.h"
 #include "shell/settings_file.h"
 
 namespace pyrelume {
@@ -25,6 +26,23 @@ std::string usageErrorLine(const CLI::App& app, const std::string& why);
 // from `lowest` to `highest`.
 CLI::Validator oneOfNumbers(const std::vector<int>& numbers);
 CLI::Validator numberInRange(int lowest, int highest);
+
+// A number of the declared range: never NaN nor an infinity, a whole one where the range says.
+CLI::Validator numberWithin(const NumberRange& range);
+
+// The option of a declared number setting, bound to `value`, checked against the declaration's
+// range or values.
+template <typename Number>
+CLI::Option* addNumberOption(CLI::App& app, const SettingDeclaration& setting, Number& value) {
+    CLI::Option* option = app.add_option(setting.option, value, setting.help);
+    option->type_name(setting.typeName);
+    if (setting.range) {
+        option->transform(numberWithin(*setting.range));
+    } else if (!setting.numbers.empty()) {
+        option->transform(oneOfNumbers(setting.numbers));
+    }
+    return option;
+}
 
 // One word of `words`, in any letter case.
 CLI::Validator oneOfWords(const std::vector<std::string>& words);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -10,17 +11,27 @@
 
 namespace pyrelume {
 
+// The values a number setting takes: those a real frame can need, so that a slip of the finger
+// (1e7 pixels of feather) is refused rather than run out of memory.
+struct NumberRange {
+    double lowest;
+    double highest;
+    bool whole = false;  // only whole numbers
+};
+
 struct SettingDeclaration {
-    std::string option;              // "--camera-bit"
-    std::string storedKey;           // the settings file's key in [Controls]; "" when not stored
-    std::string defaultValue;        // as it would be typed
-    std::vector<std::string> words;  // a choice's words, by the index the file stores
-    std::string help;
-    std::string typeName;  // how the help names the value
+    std::string option = {};              // "--camera-bit"
+    std::string storedKey = {};           // the settings file's key in [Controls]; "" when not stored
+    std::string defaultValue = {};        // as it would be typed
+    std::vector<std::string> words = {};  // a choice's words, by the index the file stores
+    std::string help = {};
+    std::string typeName = {};  // how the help names the value
     // Where the window stores it: the section of the settings file, and what the window starts
     // with while the file holds no value (its stored form: an item's index, "1" or "0").
     std::string storedSection = "Controls";
     std::string windowDefault = {};
+    std::optional<NumberRange> range = {};  // a number's
+    std::vector<int> numbers = {};          // a number that takes only these values
 };
 
 namespace settings {
