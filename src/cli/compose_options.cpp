@@ -1,5 +1,6 @@
 #include "cli/compose_options.h"
 
+#include <algorithm>
 #include <thread>
 
 #include "cli/command_line.h"
@@ -15,17 +16,39 @@ namespace decl = settings;
 
 // In the order of ColouredViews and CompositeKind.
 const std::vector<std::string> kColorizeWords = {"none", "source", "target", "both"};
-// The save-as words, then TIFF, which only full-depth results are written as. Made on first
-// use: the declarations live in another library, whose statics may not be made yet.
+// The save-as words, then the formats only full-depth results are written as (TIFF). Made on
+// first use: the declarations and the format table live in other libraries, whose statics may
+// not be made yet.
 const std::vector<std::string>& formatWords() {
     static const std::vector<std::string> words = [] {
         std::vector<std::string> words = decl::kSaveAs.words;
-        words.push_back("tif");
+        for (const ImageFormatEntry& entry : imageFormats()) {
+            const std::string name(entry.name);
+            if (entry.writeFullDepth &&
+                std::find(words.begin(), words.end(), name) == words.end()) {
+                words.push_back(name);
+            }
+        }
         return words;
     }();
     return words;
 }
-const int kTiffFormatItem = static_cast<int>(SaveFormat::Bmp) + 1;
+
+bool isSaveAsItem(int item) {
+    return item < static_cast<int>(decl::kSaveAs.words.size());
+}
+
+// The format of full-depth results the item names; nothing for jpg, jpg+png and bmp.
+std::optional<ImageFormat> fullDepthFormatOfItem(int item) {
+    const std::string& word = formatWords().at(static_cast<std::size_t>(item));
+    for (const ImageFormatEntry& entry : imageFormats()) {
+        if (entry.writeFullDepth && entry.name == word) {
+            return entry.format;
+        }
+    }
+    return std::nullopt;
+}
+
 const int kPngFormatItem = static_cast<int>(SaveFormat::Png);
 
 std::optional<std::array<Point, 3>> limbPointsOf(const std::string& text) {
@@ -170,29 +193,29 @@ std::vector<StoredFallback> declareComposeOptions(CLI::App& app, ComposeSettings
 
 void completeComposeSettings(const CLI::App& app, ComposeSettings& settings) {
     const bool typedFormat = app.get_option(decl::kSaveAs.option)->count() > 0;
-    const bool deepFormat = settings.format == kPngFormatItem || settings.format == kTiffFormatItem;
-    if (settings.depth == 16 && !deepFormat) {
+    const int item = settings.format.value_or(kPngFormatItem);
+    if (settings.depth == 16 && !fullDepthFormatOfItem(item)) {
         if (typedFormat) {
             throw CLI::ValidationError("--depth 16 writes PNG or TIFF files, not " +
-                                       formatWords().at(static_cast<std::size_t>(
-                                           settings.format.value_or(kPngFormatItem))));
+                                       formatWords().at(static_cast<std::size_t>(item)));
         }
         settings.format = kPngFormatItem;
     }
-    if (settings.depth == 8 && settings.format == kTiffFormatItem) {
-        throw CLI::ValidationError("--format tif writes 16-bit results: add --depth 16");
+    if (settings.depth == 8 && settings.format && !isSaveAsItem(*settings.format)) {
+        throw CLI::ValidationError("--format " + formatWords().at(static_cast<std::size_t>(item)) +
+                                   " writes 16-bit results: add --depth 16");
     }
     FrameSettings& frame = settings.frame;
     if (frame.limb.roundDisk && frame.limb.points) {
         throw CLI::ValidationError("--round-disk finds the limb itself and takes no limb points");
     }
-    // TIFF is no save-as format: the 8-bit results keep the default one.
-    if (settings.format && settings.format != kTiffFormatItem) {
+    // A format of full-depth results only is no save-as format: the 8-bit results keep the
+    // default one.
+    if (settings.format && isSaveAsItem(*settings.format)) {
         frame.output.saveAs = static_cast<SaveFormat>(*settings.format);
     }
     if (settings.depth == 16) {
-        frame.output.fullDepth =
-            settings.format == kTiffFormatItem ? ImageFormat::Tiff : ImageFormat::Png;
+        frame.output.fullDepth = fullDepthFormatOfItem(settings.format.value_or(kPngFormatItem));
     }
     frame.intake.sharpening = {};
     if (settings.lucyRichardson) {

@@ -5,15 +5,29 @@
 #include "cli/interruption.h"
 #include "colour/save_result.h"
 #include "image/source16.h"
-#include "image/writer16.h"
 #include "sharpen/parallel_rows.h"
 #include "sharpen/sharpen_text.h"
 
 namespace pyrelume {
 
-std::filesystem::path sharpenedPath(const std::filesystem::path& source, SharpenedFormat format) {
-    const std::string name =
-        "Sharpened-" + source.stem().string() + (format == SharpenedFormat::Png ? ".png" : ".tif");
+namespace {
+
+// The formats a sharpened frame may be written as: those written at full depth.
+std::vector<ImageFormat> sharpenedFormats() {
+    std::vector<ImageFormat> formats;
+    for (const ImageFormatEntry& entry : imageFormats()) {
+        if (entry.writeFullDepth) {
+            formats.push_back(entry.format);
+        }
+    }
+    return formats;
+}
+
+}  // namespace
+
+std::filesystem::path sharpenedPath(const std::filesystem::path& source, ImageFormat format) {
+    const std::string name = "Sharpened-" + source.stem().string() +
+                             std::string(imageFormatEntry(format).extensions.front());
     return resultFolder(source.string()) / name;
 }
 
@@ -27,11 +41,7 @@ int runSharpen(const SharpenRequest& request, bool terminal, std::ostream& out, 
                 sharpenImage(decodeSource16(file), request.settings, request.jobs);
             const std::filesystem::path target = sharpenedPath(file, request.format);
             std::filesystem::create_directories(target.parent_path());
-            if (request.format == SharpenedFormat::Png) {
-                writePng16(target, sharpened);
-            } else {
-                writeTiff16(target, sharpened);
-            }
+            imageFormatEntry(request.format).writeFullDepth(target, sharpened);
             const std::string line =
                 std::to_string(index + 1) + "/" + std::to_string(total) + " " + target.string();
             out << (terminal ? "\r\033[K" : "") << line << (terminal ? "" : "\n") << std::flush;
@@ -69,8 +79,13 @@ int sharpenCommand(const std::vector<std::string>& arguments, const ProgramFolde
     app.add_flag("--no-deringing", noDeringing,
                  "leave out the guard against rings beside a bright disk and the special "
                  "handling of clipped samples (plain Richardson-Lucy)");
-    addWordOption(app, "--format", format, {"tif", "png"},
-                  "the kind of file written (default tif)");
+    const std::vector<ImageFormat> formats = sharpenedFormats();
+    std::vector<std::string> formatNames;
+    for (const ImageFormat kind : formats) {
+        formatNames.emplace_back(imageFormatEntry(kind).name);
+    }
+    addWordOption(app, "--format", format, formatNames,
+                  "the kind of file written (default " + formatNames.front() + ")");
     app.add_option("--jobs", request.jobs, "threads (default: one per core)")
         ->transform(numberInRange(1, 1024))
         ->type_name("N");
@@ -88,7 +103,7 @@ int sharpenCommand(const std::vector<std::string>& arguments, const ProgramFolde
         request.settings.unsharpMasks.push_back(parseUnsharpMask(mask));
     }
     request.settings.guardBrightEdges = !noDeringing;
-    request.format = format == 1 ? SharpenedFormat::Png : SharpenedFormat::Tiff;
+    request.format = formats.at(static_cast<std::size_t>(format.value_or(0)));
     const InterruptionGuard interruption(
         [&](int signal) { err << interruptedLine("sharpen", signal, "") << std::endl; });
     return runSharpen(request, terminal, out, err);

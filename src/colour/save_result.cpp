@@ -6,9 +6,9 @@
 #include "image/atomic_file.h"
 #include "image/bmp_writer.h"
 #include "image/errors.h"
+#include "image/image_format.h"
 #include "image/jpeg_writer.h"
 #include "image/png_writer.h"
-#include "image/writer16.h"
 
 namespace pyrelume {
 namespace {
@@ -83,16 +83,11 @@ void saveResult16(const Image16& image, const std::string& loadedImagePath,
                   const std::filesystem::path& folder) {
     const std::filesystem::path stem =
         resultStem(image.empty(), loadedImagePath, baseName, suffix, folder);
-    switch (format) {
-        case ImageFormat::Tiff:
-            writeTiff16(stem.string() + ".tif", image);
-            break;
-        case ImageFormat::Png:
-            writePng16(stem.string() + ".png", image);
-            break;
-        default:
-            throw std::invalid_argument("16-bit results are written as PNG or TIFF only");
+    const ImageFormatEntry& entry = imageFormatEntry(format);
+    if (!entry.writeFullDepth) {
+        throw std::invalid_argument("16-bit results are written as PNG or TIFF only");
     }
+    entry.writeFullDepth(stem.string() + std::string(entry.extensions.front()), image);
 }
 
 }  // namespace pyrelume

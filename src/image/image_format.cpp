@@ -5,6 +5,11 @@
 #include <cctype>
 #include <utility>
 
+#include "image/fits_source.h"
+#include "image/png_source.h"
+#include "image/tiff_source.h"
+#include "image/writer16.h"
+
 namespace pyrelume {
 
 std::string extensionOf(std::string_view path) {
@@ -17,6 +22,20 @@ std::string extensionOf(std::string_view path) {
 }
 
 namespace {
+
+Bitmap32 readPngFrame(const std::string& path) {
+    return decodePng(path);
+}
+
+// Unknown last: the entry of a name no format claims, which reads and writes nothing.
+constexpr std::array<ImageFormatEntry, 6> kFormats = {{
+    {ImageFormat::Tiff, "tif", {".tif", ".tiff"}, decodeTiff, decodeTiff16, writeTiff16},
+    {ImageFormat::Png, "png", {".png", ""}, readPngFrame, decodePng16, writePng16},
+    {ImageFormat::Fits, "fits", {".fits", ".fit"}, decodeFits, decodeFits16, nullptr},
+    {ImageFormat::Jpeg, "jpg", {".jpg", ".jpeg"}, nullptr, nullptr, nullptr},
+    {ImageFormat::Bmp, "bmp", {".bmp", ""}, nullptr, nullptr, nullptr},
+    {ImageFormat::Unknown, "", {"", ""}, nullptr, nullptr, nullptr},
+}};
 
 std::string lowerExtensionOf(std::string_view path) {
     std::string extension = extensionOf(path);
@@ -34,21 +53,22 @@ ImageFormat imageFormatOf(std::string_view path, std::initializer_list<std::stri
                : ImageFormat::Unknown;
 }
 
+std::span<const ImageFormatEntry> imageFormats() {
+    return std::span(kFormats).first(kFormats.size() - 1);
+}
+
+const ImageFormatEntry& imageFormatEntry(ImageFormat format) {
+    return *std::find_if(kFormats.begin(), kFormats.end(), [format](const ImageFormatEntry& entry) {
+        return entry.format == format;
+    });
+}
+
 ImageFormat imageFormatOf(std::string_view path) {
     const std::string extension = lowerExtensionOf(path);
-    static constexpr std::array<std::pair<std::string_view, ImageFormat>, 8> kExtensions = {{
-        {".tif", ImageFormat::Tiff},
-        {".tiff", ImageFormat::Tiff},
-        {".png", ImageFormat::Png},
-        {".fit", ImageFormat::Fits},
-        {".fits", ImageFormat::Fits},
-        {".jpg", ImageFormat::Jpeg},
-        {".jpeg", ImageFormat::Jpeg},
-        {".bmp", ImageFormat::Bmp},
-    }};
-    for (const auto& [ending, format] : kExtensions) {
-        if (extension == ending) {
-            return format;
+    for (const ImageFormatEntry& entry : imageFormats()) {
+        if (!extension.empty() && std::find(entry.extensions.begin(), entry.extensions.end(),
+                                            extension) != entry.extensions.end()) {
+            return entry.format;
         }
     }
     return ImageFormat::Unknown;

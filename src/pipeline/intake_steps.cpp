@@ -4,32 +4,14 @@
 #include <array>
 #include <optional>
 
-#include "image/fits_source.h"
 #include "image/image_format.h"
 #include "image/png_source.h"
 #include "image/source16.h"
-#include "image/tiff_source.h"
 #include "intake/denoise.h"
 #include "intake/split.h"
 
 namespace pyrelume {
 namespace {
-
-ImageFormat loadFormatOf(const std::string& path) {
-    return imageFormatOf(path, {".png", ".tif", ".fit", ".fits"});
-}
-
-// FITS samples map to 8 bits as TIFF samples do.
-Bitmap32 decodeEightBits(const std::string& path, ImageFormat format) {
-    switch (format) {
-        case ImageFormat::Tiff:
-            return decodeTiff(path);
-        case ImageFormat::Fits:
-            return decodeFits(path);
-        default:
-            return decodePng(path);
-    }
-}
 
 // The 8-bit picture the format's own decoder makes of a 16-bit sample: a TIFF (and a FITS,
 // which maps as a TIFF) scales it down, a PNG takes its high byte through the table of the
@@ -65,19 +47,23 @@ Bitmap32 reduceAsDecoded(const Image16& sharpened, const std::string& path, Imag
 
 }  // namespace
 
+ImageFormat frameFormatOf(const std::string& path) {
+    return imageFormatOf(path, {".png", ".tif", ".fit", ".fits"});
+}
+
 bool isLoadableFrame(const std::string& path) {
-    return loadFormatOf(path) != ImageFormat::Unknown;
+    return frameFormatOf(path) != ImageFormat::Unknown;
 }
 
 StepResult<DecodedFrame> decodeFrame(const std::string& path, const SharpenSettings& sharpening,
                                      int jobs) {
-    const ImageFormat format = loadFormatOf(path);
+    const ImageFormat format = frameFormatOf(path);
     if (format == ImageFormat::Unknown) {
         return StepFailure{FailureKind::Unreadable, "not a TIFF, PNG or FITS file"};
     }
     return attemptStep(FailureKind::Unreadable, [&] {
         if (!sharpening.active()) {
-            return DecodedFrame{decodeEightBits(path, format), {}};
+            return DecodedFrame{imageFormatEntry(format).readFrame(path), {}};
         }
         Image16 sharpened = sharpenImage(decodeSource16(path), sharpening, jobs);
         Bitmap32 picture = reduceAsDecoded(sharpened, path, format);

@@ -69,7 +69,7 @@ void SolarImageProcessorForm::ButtonLoadSplitClick() {
     state_.SIPFBKP = controls_.windowCaption();
 
     const std::string& fileName = state_.LoadedImagePath;
-    const ImageFormat format = imageFormatOf(fileName, {".png", ".tif", ".fit", ".fits"});
+    const ImageFormat format = frameFormatOf(fileName);
     if (format == ImageFormat::Unknown) {
         host_.refuse("Aborted ... " + toLower(extensionOf(fileName)));
         controls_.setEnabled("ButtonLoadImage", true);

@@ -7,17 +7,16 @@
 #include <string_view>
 #include <vector>
 
+#include "image/image_format.h"
 #include "sharpen/sharpen.h"
 #include "shell/program_folders.h"
 
 namespace pyrelume {
 
-enum class SharpenedFormat { Tiff, Png };
-
 struct SharpenRequest {
     std::vector<std::string> files;
     SharpenSettings settings;
-    SharpenedFormat format = SharpenedFormat::Tiff;
+    ImageFormat format = ImageFormat::Tiff;  // one that writes full depth
     int jobs = 1;
 };
 
@@ -27,7 +26,7 @@ int sharpenCommand(const std::vector<std::string>& arguments, const ProgramFolde
 
 // processed/Sharpened-<name>.tif (or .png) in the source's folder, <name> its name without
 // the extension.
-std::filesystem::path sharpenedPath(const std::filesystem::path& source, SharpenedFormat format);
+std::filesystem::path sharpenedPath(const std::filesystem::path& source, ImageFormat format);
 
 // Sharpens each file in turn on `jobs` threads and writes it, at the source's bit depth, to
 // its sharpenedPath. A file that cannot be read or written is named on err and the others go

@@ -4,6 +4,7 @@
 
 #include "image/bitmap32.h"
 #include "image/image16.h"
+#include "image/image_format.h"
 #include "pipeline/frame_settings.h"
 #include "pipeline/step_result.h"
 
@@ -20,7 +21,9 @@ struct DecodedFrame {
     Image16 sharpened;
 };
 
-// Whether the load takes the file: .png, .tif, .fit and .fits, in any case.
+// The format of a file the load takes: .png, .tif, .fit and .fits, in any case; Unknown for
+// any other name.
+ImageFormat frameFormatOf(const std::string& path);
 bool isLoadableFrame(const std::string& path);
 
 // Decodes a TIFF, PNG or FITS frame, sharpened at full depth on `jobs` threads first when
