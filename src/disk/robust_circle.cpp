@@ -161,7 +161,7 @@ std::optional<RobustCircleFit> fitCircleRobust(std::span<const EdgePoint> points
         sum += residual(p, *fit) * residual(p, *fit);
     }
     return RobustCircleFit{*fit, std::sqrt(sum / static_cast<double>(kept.size())),
-                           static_cast<int>(kept.size())};
+                           static_cast<int>(kept.size()), std::move(keep)};
 }
 
 }  // namespace pyrelume

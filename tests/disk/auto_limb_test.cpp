@@ -8,7 +8,9 @@
 #include <string>
 #include <utility>
 
+#include "disk/round_disk.h"
 #include "limb_disk.h"
+#include "synthetic_sun.h"
 #include "test_images.h"
 
 namespace pyrelume {
@@ -167,6 +169,94 @@ TEST(FindLimb, RefusesFramesWithoutAUsableDisk) {
         EXPECT_FALSE(findLimb(c.image, &whyNot).has_value()) << c.name;
         EXPECT_NE(whyNot.find(c.reason), std::string::npos) << c.name << ": " << whyNot;
         EXPECT_FALSE(findLimb(c.image).has_value()) << c.name;
+    }
+}
+
+// Full-disk captures as cameras and spectroheliographs write them, 1-3 % oval.
+fixtures::SunScene capture(double flattening, double ovalAngle, double seeing) {
+    fixtures::SunScene scene{620, 580, 309.4, 291.7, 240.3, 5};
+    scene.flattening = flattening;
+    scene.ovalAngle = ovalAngle;
+    scene.seeingSigma = seeing;
+    scene.noise = 0.002;
+    return scene;
+}
+
+fixtures::SunScene steppedOn(fixtures::SunScene scene, double middle, double width) {
+    scene.steppedArc = {middle - 0.8, middle + 0.8, 0.5, width};
+    return scene;
+}
+
+fixtures::SunScene faintAndTwelveBit(fixtures::SunScene scene) {
+    scene.diskLevel = 30 * 256;
+    scene.prominenceLevel = 0.1 * scene.diskLevel;
+    scene.cameraBits = 12;
+    return scene;
+}
+
+fixtures::SunScene busyLimb(fixtures::SunScene scene) {
+    scene.rimLevel = 0.12 * scene.diskLevel;
+    scene.prominenceLevel = 0.15 * scene.diskLevel;
+    scene.fineStructure = 0.05;
+    scene.filaments = 5;
+    return scene;
+}
+
+struct Capture {
+    const char* name;
+    fixtures::SunScene scene;
+};
+
+const Capture kCaptures[] = {
+    {"2 % wider than high, left side in two steps",
+     steppedOn(capture(0.02, 0, 2), std::numbers::pi, 15)},
+    {"3 % oval at 2.3 rad, top in steps of 20 px", steppedOn(capture(0.03, 2.3, 1.5), -1.6, 20)},
+    {"1 % oval at 0.8 rad, faint, 12-bit", faintAndTwelveBit(capture(0.01, 0.8, 3))},
+    {"faint, 12-bit, right side in steps of 10 px, blur 4",
+     faintAndTwelveBit(steppedOn(capture(0.02, 1.2, 4), 0.3, 10))},
+    {"rim, prominences and filaments", busyLimb(capture(0.015, 0.4, 2))},
+    {"rim, prominences, filaments and steps",
+     busyLimb(steppedOn(capture(0.025, 2.9, 2.5), 2.0, 12))},
+    {"round, sharp", capture(0, 0, 0)},
+};
+
+double axisDirectionError(double a, double b) {
+    return std::abs(std::remainder(a - b, std::numbers::pi));
+}
+
+TEST(FindLimb, FitsTheWholeLimbOfOvalCaptures) {
+    for (const Capture& c : kCaptures) {
+        const fixtures::SunScene& s = c.scene;
+        const std::optional<AutoLimbFit> fit = findLimb(fixtures::syntheticSunImage(s));
+        ASSERT_TRUE(fit && fit->ellipse) << c.name;
+        const EllipseFit& e = *fit->ellipse;
+        EXPECT_NEAR(e.centerX, s.centreX, 1.0) << c.name;
+        EXPECT_NEAR(e.centerY, s.centreY, 1.0) << c.name;
+        EXPECT_NEAR(e.major / s.radius, 1, 0.003) << c.name;
+        EXPECT_NEAR(e.minor / (s.radius * (1 - s.flattening)), 1, 0.003) << c.name;
+        if (s.flattening >= 0.01) {
+            EXPECT_LT(axisDirectionError(e.angle, s.ovalAngle), 0.1) << c.name;
+        }
+        EXPECT_GT(fit->directionsKept, 0.85) << c.name;
+        EXPECT_LT(fit->widestGap.degrees, 45) << c.name;
+        std::printf("%-55s centre %+.2f %+.2f axes %+.3f %+.3f %% kept %.2f gap %.1f | %s\n",
+                    c.name, e.centerX - s.centreX, e.centerY - s.centreY,
+                    100 * (e.major / s.radius - 1),
+                    100 * (e.minor / (s.radius * (1 - s.flattening)) - 1), fit->directionsKept,
+                    fit->widestGap.degrees, limbQualityText(*fit).c_str());
+    }
+}
+
+TEST(RoundDisk, BringsTheLimbOfOvalCapturesToACircle) {
+    for (const Capture& c : kCaptures) {
+        const Bitmap32 frame = fixtures::syntheticSunImage(c.scene);
+        const std::optional<AutoLimbFit> before = findLimb(frame);
+        ASSERT_TRUE(before && before->ellipse) << c.name;
+        const std::optional<AutoLimbFit> after = findLimb(roundDisk(frame, *before->ellipse));
+        ASSERT_TRUE(after) << c.name;
+        EXPECT_LT(after->rmsResidual, 1.0) << c.name;
+        EXPECT_LT(after->axisRatio(), 1.003) << c.name;
+        EXPECT_EQ(limbQualityWarning(*after), "") << c.name;
     }
 }
 
