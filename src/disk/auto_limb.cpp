@@ -38,7 +38,10 @@ constexpr double kSearchSmoothing = 1.5;  // in steps
 // centres, but it reaches further into the steep darkening just inside the limb, which pulls
 // the edge inward. At 0.7 pixel and with strong darkening (u = 0.6) the radius comes out about
 // 0.07 pixel short at a radius of 180 pixels, 0.14 at 35; at 1 pixel, 0.1 and 0.19.
+// On a blurred limb the smoothing follows the blur, which then dominates where the edge falls
+// anyway, to keep noise from breaking a fall into several.
 constexpr Sampling kRefine{720, 0.5, 0.7};
+constexpr double kSmoothingPerBlur = 0.5;
 // The band reaches past where a circle misses the limb of a disk a few percent oval, and past
 // both steps of a limb that falls in two, 10 to 20 pixels apart.
 constexpr double kRefineBand = 0.06;    // of the radius, each side of the limb
@@ -106,17 +109,20 @@ RefinedLimb refineLimb(const Bitmap32& image, const CircleFit& rough) {
         std::max(1.0, (kSearchOuter - kSearchInner) * rough.radius / kSearchSamples);
     RefinedLimb limb;
     limb.rays = rough;
-    limb.edges = limbEdges(
+    const LimbEdges search = limbEdges(
         image,
         {rough.centerX, rough.centerY, kSearchInner * rough.radius, kSearchOuter * rough.radius},
         {kSearchRays, searchStep, kSearchSmoothing * searchStep});
+    const Sampling refine{kRefine.rays, kRefine.step,
+                          std::max(kRefine.smoothing, kSmoothingPerBlur * search.blur)};
+    limb.edges = search.points;
     limb.points = found(limb.edges);
     limb.circle = fitCircleRobust(limb.points);
     for (int pass = 0;
          limb.circle && limb.circle->pointsUsed >= kMinPoints && pass < kMaxRefinements; ++pass) {
         const CircleFit c = limb.circle->circle;
         limb.rays = c;
-        limb.edges = limbEdges(image, refineBand(c), kRefine);
+        limb.edges = limbEdges(image, refineBand(c), refine).points;
         limb.points = found(limb.edges);
         limb.circle = fitCircleRobust(limb.points);
         if (limb.circle && std::hypot(limb.circle->circle.centerX - c.centerX,

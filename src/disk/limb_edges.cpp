@@ -96,6 +96,7 @@ private:
 struct LimbEdge {
     EdgePoint point;
     float strength;  // grey levels per pixel
+    double width;    // Gaussian width (sigma) of the fall, smoothing included, pixels
 };
 
 // One ray's profile, smoothed, and its slope, at samples `step` apart from `first`.
@@ -170,14 +171,16 @@ std::optional<int> lastOnDisk(const std::vector<float>& levels) {
 }
 
 // The steepest fall within reach of `near`, placed to a fraction of a sample by a parabola
-// through the slope there and at its two neighbours; nothing at the ends of the profile,
-// where the fall may go on beyond, or where the profile does not fall.
+// through the slope there and at its two neighbours. Nothing where the profile does not fall,
+// or where the slope steepens on beyond the reach: the fall then has no steepest point of its
+// own, only a shoulder on a steeper fall further in (a limb in two steps blurred together), or
+// goes on beyond the ends of the profile.
 std::optional<double> steepestFallNear(const std::vector<float>& slopes, int near, int reach) {
     const int count = static_cast<int>(slopes.size());
-    const auto from = slopes.begin() + std::max(0, near - reach);
-    const auto to = slopes.begin() + std::min(count, near + reach + 1);
-    const int k = static_cast<int>(std::min_element(from, to) - slopes.begin());
-    if (k == 0 || k == count - 1 || slopes[k] >= 0) {
+    const int from = std::max(0, near - reach), to = std::min(count - 1, near + reach);
+    const int k = static_cast<int>(
+        std::min_element(slopes.begin() + from, slopes.begin() + to + 1) - slopes.begin());
+    if (k == from || k == to || slopes[k] >= 0) {
         return std::nullopt;
     }
     const double before = slopes[k - 1], here = slopes[k], after = slopes[k + 1];
@@ -203,39 +206,55 @@ std::optional<LimbEdge> edgeOnRay(const GreyImage& grey, const RayBand& band,
         return std::nullopt;
     }
     const double t = profile.first + *at * step;
-    const float strength = -profile.slopes[static_cast<std::size_t>(std::lround(*at))];
-    return LimbEdge{{band.centerX + t * dx, band.centerY + t * dy}, strength};
+    const auto k = static_cast<std::size_t>(std::lround(*at));
+    const float strength = -profile.slopes[k];
+    // A blurred step is halfway down at its steepest point, where it falls by its height over
+    // sqrt(2 pi) sigma per pixel.
+    const float darkest = *std::min_element(profile.levels.begin(), profile.levels.end());
+    const double width =
+        2 * (profile.levels[k] - darkest) / (strength * std::sqrt(2 * std::numbers::pi));
+    return LimbEdge{{band.centerX + t * dx, band.centerY + t * dy}, strength, width};
 }
 
 }  // namespace
 
-std::vector<std::optional<EdgePoint>> limbEdges(const Bitmap32& image, const RayBand& band,
-                                                const Sampling& sampling) {
+namespace {
+
+float medianOf(std::vector<float> values) {
+    const auto middle = values.begin() + static_cast<std::ptrdiff_t>(values.size() / 2);
+    std::nth_element(values.begin(), middle, values.end());
+    return *middle;
+}
+
+}  // namespace
+
+LimbEdges limbEdges(const Bitmap32& image, const RayBand& band, const Sampling& sampling) {
     const GreyImage grey(image);
     const ProfileFilter filter(sampling.step, sampling.smoothing);
     Profile profile;
     std::vector<std::optional<LimbEdge>> edges(static_cast<std::size_t>(sampling.rays));
-    std::vector<float> strengths;
+    std::vector<float> strengths, widths;
     for (int ray = 0; ray < sampling.rays; ++ray) {
         const double angle = 2 * std::numbers::pi * ray / sampling.rays;
         edges[ray] = edgeOnRay(grey, band, filter, angle, profile);
         if (edges[ray]) {
             strengths.push_back(edges[ray]->strength);
+            widths.push_back(static_cast<float>(edges[ray]->width));
         }
     }
-    std::vector<std::optional<EdgePoint>> points(edges.size());
+    LimbEdges found{std::vector<std::optional<EdgePoint>>(edges.size()), 0};
     if (strengths.empty()) {
-        return points;
+        return found;
     }
-    const auto middle = strengths.begin() + static_cast<std::ptrdiff_t>(strengths.size() / 2);
-    std::nth_element(strengths.begin(), middle, strengths.end());
-    const float weak = static_cast<float>(kWeakEdge) * *middle;
+    const float weak = static_cast<float>(kWeakEdge) * medianOf(strengths);
     for (std::size_t ray = 0; ray < edges.size(); ++ray) {
         if (edges[ray] && edges[ray]->strength >= weak) {
-            points[ray] = edges[ray]->point;
+            found.points[ray] = edges[ray]->point;
         }
     }
-    return points;
+    const double width = medianOf(widths);
+    found.blur = std::sqrt(std::max(0.0, width * width - sampling.smoothing * sampling.smoothing));
+    return found;
 }
 
 }  // namespace pyrelume

@@ -205,19 +205,25 @@ fixtures::SunScene busyLimb(fixtures::SunScene scene) {
 struct Capture {
     const char* name;
     fixtures::SunScene scene;
+    // Steps blurred into one fall, which no ray can place: the fit leaves their arc out and
+    // says so.
+    bool stepsLeftOut = false;
 };
 
 const Capture kCaptures[] = {
     {"2 % wider than high, left side in two steps",
      steppedOn(capture(0.02, 0, 2), std::numbers::pi, 15)},
     {"3 % oval at 2.3 rad, top in steps of 20 px", steppedOn(capture(0.03, 2.3, 1.5), -1.6, 20)},
-    {"1 % oval at 0.8 rad, faint, 12-bit", faintAndTwelveBit(capture(0.01, 0.8, 3))},
-    {"faint, 12-bit, right side in steps of 10 px, blur 4",
-     faintAndTwelveBit(steppedOn(capture(0.02, 1.2, 4), 0.3, 10))},
+    {"1.2 % oval at 0.8 rad, faint, 12-bit", faintAndTwelveBit(capture(0.012, 0.8, 3))},
+    {"blur 4, right side in steps of 15 px", steppedOn(capture(0.02, 1.2, 4), 0.3, 15)},
+    {"faint, 12-bit, blur 4, bottom in steps of 20 px",
+     faintAndTwelveBit(steppedOn(capture(0.02, 1.2, 4), 1.4, 20))},
     {"rim, prominences and filaments", busyLimb(capture(0.015, 0.4, 2))},
     {"rim, prominences, filaments and steps",
      busyLimb(steppedOn(capture(0.025, 2.9, 2.5), 2.0, 12))},
     {"round, sharp", capture(0, 0, 0)},
+    {"faint, 12-bit, blur 4, right side in steps of 10 px",
+     faintAndTwelveBit(steppedOn(capture(0.02, 1.2, 4), 0.3, 10)), true},
 };
 
 double axisDirectionError(double a, double b) {
@@ -237,13 +243,17 @@ TEST(FindLimb, FitsTheWholeLimbOfOvalCaptures) {
         if (s.flattening >= 0.01) {
             EXPECT_LT(axisDirectionError(e.angle, s.ovalAngle), 0.1) << c.name;
         }
-        EXPECT_GT(fit->directionsKept, 0.85) << c.name;
-        EXPECT_LT(fit->widestGap.degrees, 45) << c.name;
-        std::printf("%-55s centre %+.2f %+.2f axes %+.3f %+.3f %% kept %.2f gap %.1f | %s\n",
-                    c.name, e.centerX - s.centreX, e.centerY - s.centreY,
-                    100 * (e.major / s.radius - 1),
-                    100 * (e.minor / (s.radius * (1 - s.flattening)) - 1), fit->directionsKept,
-                    fit->widestGap.degrees, limbQualityText(*fit).c_str());
+        const std::string warning = limbQualityWarning(*fit);
+        if (c.stepsLeftOut) {
+            EXPECT_GT(fit->widestGap.degrees, 45) << c.name;
+            EXPECT_NE(warning.find("deg of the limb"), std::string::npos) << c.name << warning;
+        } else {
+            EXPECT_GT(fit->directionsKept, 0.9) << c.name;
+            EXPECT_LT(fit->widestGap.degrees, 10) << c.name;
+            EXPECT_LT(fit->outlineRms(), 0.7) << c.name;
+            EXPECT_EQ(warning.find("deg of the limb"), std::string::npos) << c.name << warning;
+        }
+        EXPECT_EQ(warning.find("% oval") != std::string::npos, s.flattening > 0.01) << c.name;
     }
 }
 
@@ -256,7 +266,7 @@ TEST(RoundDisk, BringsTheLimbOfOvalCapturesToACircle) {
         ASSERT_TRUE(after) << c.name;
         EXPECT_LT(after->rmsResidual, 1.0) << c.name;
         EXPECT_LT(after->axisRatio(), 1.003) << c.name;
-        EXPECT_EQ(limbQualityWarning(*after), "") << c.name;
+        EXPECT_EQ(limbQualityWarning(*after).find("% oval"), std::string::npos) << c.name;
     }
 }
 
