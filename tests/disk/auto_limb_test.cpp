@@ -128,6 +128,9 @@ TEST(FindLimb, FitsSyntheticDisksWithinAQuarterPixel) {
         EXPECT_LT(fit->rmsResidual, 0.2) << c.name;
         EXPECT_GE(fit->pointsUsed, 300) << c.name;
         EXPECT_LE(fit->pointsUsed, fit->pointsFound) << c.name;
+        // An arc beyond the frame is not one the fit left out.
+        EXPECT_GT(fit->directionsKept, 0.9) << c.name;
+        EXPECT_EQ(limbQualityWarning(*fit), "") << c.name;
     }
 }
 
@@ -169,6 +172,39 @@ TEST(FindLimb, RefusesFramesWithoutAUsableDisk) {
         EXPECT_FALSE(findLimb(c.image, &whyNot).has_value()) << c.name;
         EXPECT_NE(whyNot.find(c.reason), std::string::npos) << c.name << ": " << whyNot;
         EXPECT_FALSE(findLimb(c.image).has_value()) << c.name;
+    }
+}
+
+AutoLimbFit quality(double rms, double axisRatio, double kept, LimbGap gap) {
+    const CircleFit circle{100, 100, 80};
+    const EllipseFit ellipse{100, 100, 80 * axisRatio, 80, 0.3, rms, 600};
+    return {circle, rms, 600, 640, ellipse, kept, gap};
+}
+
+TEST(LimbQuality, SaysHowWellAndHowWideTheLimbWasFitted) {
+    const LimbGap none{};
+    const LimbGap noEdge{150, 60.5, LimbGapCause::NoEdge};
+    const LimbGap offTheFit{300, 50, LimbGapCause::OffTheFit};
+    const struct {
+        AutoLimbFit fit;
+        const char* text;
+        const char* warning;
+    } cases[] = {
+        {quality(0.123, 1.0, 1.0, none), "RMS 0.12 px, axes 1.000, 100 % of limb, gap 0 deg", ""},
+        {quality(0.3, 1.0, 0.83, noEdge), "RMS 0.30 px, axes 1.000, 83 % of limb, gap 60 deg",
+         "the fit left out 60 deg of the limb, from 150 deg clockwise from the right: no clear "
+         "edge was found there; check the limb"},
+        {quality(0.3, 1.02, 0.86, offTheFit), "RMS 0.30 px, axes 1.020, 86 % of limb, gap 50 deg",
+         "the disk is 2.0 % oval (axes 1.020): a circle leaves a crescent of it uncovered; make "
+         "the disk round first; the fit left out 50 deg of the limb, from 300 deg clockwise from "
+         "the right: the edges found there lie off the outline of the rest; check the limb"},
+        {quality(3.5, 1.0, 0.9, {10, 45, LimbGapCause::NoEdge}),
+         "RMS 3.50 px, axes 1.000, 90 % of limb, gap 45 deg",
+         "the limb points lie 3.5 px RMS from the fitted circle; check the limb"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(limbQualityText(c.fit), c.text);
+        EXPECT_EQ(limbQualityWarning(c.fit), c.warning);
     }
 }
 
