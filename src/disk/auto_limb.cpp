@@ -1,10 +1,8 @@
 #include "disk/auto_limb.h"
 
 #include <algorithm>
-#include <array>
 #include <cmath>
 #include <cstdio>
-#include <limits>
 #include <numbers>
 #include <string>
 #include <vector>
@@ -50,7 +48,7 @@ constexpr double kMaxRefineBand = 0.5;  // of the radius
 constexpr int kMaxRefinements = 4;
 constexpr double kSettledShift = 0.25;  // pixels the centre may still move
 
-std::vector<EdgePoint> found(const std::vector<std::optional<EdgePoint>>& edges) {
+std::vector<EdgePoint> foundPoints(const std::vector<std::optional<EdgePoint>>& edges) {
     std::vector<EdgePoint> points;
     for (const std::optional<EdgePoint>& edge : edges) {
         if (edge) {
@@ -116,14 +114,14 @@ RefinedLimb refineLimb(const Bitmap32& image, const CircleFit& rough) {
     const Sampling refine{kRefine.rays, kRefine.step,
                           std::max(kRefine.smoothing, kSmoothingPerBlur * search.blur)};
     limb.edges = search.points;
-    limb.points = found(limb.edges);
+    limb.points = foundPoints(limb.edges);
     limb.circle = fitCircleRobust(limb.points);
     for (int pass = 0;
          limb.circle && limb.circle->pointsUsed >= kMinPoints && pass < kMaxRefinements; ++pass) {
         const CircleFit c = limb.circle->circle;
         limb.rays = c;
         limb.edges = limbEdges(image, refineBand(c), refine).points;
-        limb.points = found(limb.edges);
+        limb.points = foundPoints(limb.edges);
         limb.circle = fitCircleRobust(limb.points);
         if (limb.circle && std::hypot(limb.circle->circle.centerX - c.centerX,
                                       limb.circle->circle.centerY - c.centerY) < kSettledShift) {

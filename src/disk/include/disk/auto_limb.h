@@ -48,8 +48,8 @@ struct AutoLimbFit {
 std::string limbQualityText(const AutoLimbFit& fit);
 
 // Why the fit deserves a second look, or "" when it does not: a disk more than 1 % oval, which
-// a circle leaves a crescent of; an arc of the limb wider than 45 degrees left out, and why;
-// limb points more than 3 px RMS from the circle. Several reasons are joined by "; ".
+// a circle leaves a crescent of, and an arc of the limb wider than 45 degrees left out, and why,
+// joined by "; " when both; else limb points more than 3 px RMS from the circle.
 std::string limbQualityWarning(const AutoLimbFit& fit);
 
 // Finds the solar limb without any click, from the grey level of the image (the blue byte of
@@ -61,11 +61,13 @@ std::string limbQualityWarning(const AutoLimbFit& fit);
 // million pixels) gives a first centre and radius from the centroid and area of the bright
 // pixels. Rays cast from that centre find the limb as the steepest fall of the smoothed,
 // bilinearly sampled profile into the sky, to a fraction of a pixel, by one rule in every
-// direction (see limbEdges); a circle is fitted to these points with outliers (prominences,
-// sunspots and filaments at the limb, the frame edge cutting the disk) left out, and the rays
-// are cast again from the fitted centre in a band around the fitted limb, wide enough for an
-// oval disk and a limb that falls in steps, until the centre settles. The ellipse is fitted to
-// the points of the last rays.
+// direction: the fall past the last point a quarter of the way from the sky up to the disk, so
+// a limb that falls in two steps is placed on its outer step all round, and a ray whose fall
+// there is only a shoulder on a steeper one further in finds nothing; a circle is fitted to these
+// points with outliers (prominences, sunspots and filaments at the limb, the frame edge cutting the
+// disk) left out, and the rays are cast again from the fitted centre in a band around the fitted
+// limb, wide enough for an oval disk and a limb that falls in steps, until the centre settles. The
+// ellipse is fitted to the points of the last rays.
 std::optional<AutoLimbFit> findLimb(const Bitmap32& image, std::string* whyNot = nullptr);
 
 }  // namespace pyrelume
