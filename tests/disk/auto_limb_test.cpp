@@ -282,6 +282,11 @@ TEST(FindLimb, FitsTheWholeLimbOfOvalCaptures) {
         const std::string warning = limbQualityWarning(*fit);
         if (c.stepsLeftOut) {
             EXPECT_GT(fit->widestGap.degrees, 45) << c.name;
+            // Within the stepped arc, which runs across 0 degrees.
+            const double gapMiddle = fit->widestGap.fromDegrees + fit->widestGap.degrees / 2;
+            const double arcMiddle =
+                (s.steppedArc.from + s.steppedArc.to) / 2 * 180 / std::numbers::pi;
+            EXPECT_LT(std::abs(std::remainder(gapMiddle - arcMiddle, 360)), 20) << c.name;
             EXPECT_NE(warning.find("deg of the limb"), std::string::npos) << c.name << warning;
         } else {
             EXPECT_GT(fit->directionsKept, 0.9) << c.name;
