@@ -188,6 +188,14 @@ std::optional<double> steepestFallNear(const std::vector<float>& slopes, int nea
     return k + (curvature > 0 ? 0.5 * (before - after) / curvature : 0.0);
 }
 
+// The Gaussian width (sigma) of the fall whose steepest point, `strength` grey levels a pixel,
+// is sample k: a blurred step is halfway down there and falls by its height over sqrt(2 pi)
+// sigma a pixel.
+double fallWidth(const std::vector<float>& levels, std::size_t k, float strength) {
+    const float darkest = *std::min_element(levels.begin(), levels.end());
+    return 2 * (levels[k] - darkest) / (strength * std::sqrt(2 * std::numbers::pi));
+}
+
 std::optional<LimbEdge> edgeOnRay(const GreyImage& grey, const RayBand& band,
                                   const ProfileFilter& filter, double angle, Profile& profile) {
     const double dx = std::cos(angle), dy = std::sin(angle);
@@ -208,17 +216,10 @@ std::optional<LimbEdge> edgeOnRay(const GreyImage& grey, const RayBand& band,
     const double t = profile.first + *at * step;
     const auto k = static_cast<std::size_t>(std::lround(*at));
     const float strength = -profile.slopes[k];
-    // A blurred step is halfway down at its steepest point, where it falls by its height over
-    // sqrt(2 pi) sigma per pixel.
-    const float darkest = *std::min_element(profile.levels.begin(), profile.levels.end());
-    const double width =
-        2 * (profile.levels[k] - darkest) / (strength * std::sqrt(2 * std::numbers::pi));
-    return LimbEdge{{band.centerX + t * dx, band.centerY + t * dy}, strength, width};
+    return LimbEdge{{band.centerX + t * dx, band.centerY + t * dy},
+                    strength,
+                    fallWidth(profile.levels, k, strength)};
 }
-
-}  // namespace
-
-namespace {
 
 float medianOf(std::vector<float> values) {
     const auto middle = values.begin() + static_cast<std::ptrdiff_t>(values.size() / 2);
