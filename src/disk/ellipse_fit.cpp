@@ -128,7 +128,7 @@ std::optional<EllipseFit> ellipseOf(const Conic& q) {
 
 }  // namespace
 
-std::optional<EllipseFit> fitEllipseRobust(std::span<const EdgePoint> points) {
+std::optional<EllipseInliers> fitEllipseInliers(std::span<const EdgePoint> points) {
     std::vector<bool> keep(points.size(), true);
     std::optional<Conic> conic;
     for (int round = 0; round < outliers::kMaxRejectionRounds; ++round) {
@@ -164,7 +164,15 @@ std::optional<EllipseFit> fitEllipseRobust(std::span<const EdgePoint> points) {
     }
     ellipse->rmsResidual = std::sqrt(sum / used);
     ellipse->pointsUsed = used;
-    return ellipse;
+    return EllipseInliers{*ellipse, std::move(keep)};
+}
+
+std::optional<EllipseFit> fitEllipseRobust(std::span<const EdgePoint> points) {
+    std::optional<EllipseInliers> fit = fitEllipseInliers(points);
+    if (!fit) {
+        return std::nullopt;
+    }
+    return fit->ellipse;
 }
 
 }  // namespace pyrelume

@@ -103,6 +103,19 @@ std::optional<double> gaussNewtonStep(std::span<const EdgePoint> points, CircleF
     return std::hypot((*step)[0], (*step)[1], (*step)[2]);
 }
 
+RobustCircleFit summaryOf(std::span<const EdgePoint> points, const CircleFit& fit,
+                          std::vector<bool> keep) {
+    double sum = 0;
+    int used = 0;
+    for (std::size_t i = 0; i < points.size(); ++i) {
+        if (keep[i]) {
+            sum += residual(points[i], fit) * residual(points[i], fit);
+            ++used;
+        }
+    }
+    return RobustCircleFit{fit, std::sqrt(sum / used), used, std::move(keep)};
+}
+
 }  // namespace
 
 std::optional<CircleFit> fitCircleToPoints(std::span<const EdgePoint> points) {
@@ -130,9 +143,8 @@ std::optional<CircleFit> fitCircleToPoints(std::span<const EdgePoint> points) {
 std::optional<RobustCircleFit> fitCircleRobust(std::span<const EdgePoint> points) {
     std::vector<bool> keep(points.size(), true);
     std::vector<double> residuals(points.size());
-    std::optional<CircleFit> fit;
-    for (int round = 0; round < outliers::kMaxRejectionRounds; ++round) {
-        fit = fitCircleToPoints(outliers::selected(points, keep));
+    for (int round = 0; round <= outliers::kMaxRejectionRounds; ++round) {
+        const std::optional<CircleFit> fit = fitCircleToPoints(outliers::selected(points, keep));
         if (!fit) {
             return std::nullopt;
         }
@@ -143,25 +155,12 @@ std::optional<RobustCircleFit> fitCircleRobust(std::span<const EdgePoint> points
             residuals[i] = residual(points[i], *fit);
         }
         std::vector<bool> next = outliers::withinTolerance(residuals);
-        if (next == keep) {
-            break;
+        if (next == keep || round == outliers::kMaxRejectionRounds) {
+            return summaryOf(points, *fit, std::move(keep));
         }
         keep = std::move(next);
-        fit.reset();
     }
-    const std::vector<EdgePoint> kept = outliers::selected(points, keep);
-    if (!fit) {
-        fit = fitCircleToPoints(kept);
-        if (!fit) {
-            return std::nullopt;
-        }
-    }
-    double sum = 0;
-    for (const EdgePoint& p : kept) {
-        sum += residual(p, *fit) * residual(p, *fit);
-    }
-    return RobustCircleFit{*fit, std::sqrt(sum / static_cast<double>(kept.size())),
-                           static_cast<int>(kept.size())};
+    return std::nullopt;
 }
 
 }  // namespace pyrelume

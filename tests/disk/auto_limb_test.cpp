@@ -8,7 +8,9 @@
 #include <string>
 #include <utility>
 
+#include "disk/round_disk.h"
 #include "limb_disk.h"
+#include "synthetic_sun.h"
 #include "test_images.h"
 
 namespace pyrelume {
@@ -126,6 +128,9 @@ TEST(FindLimb, FitsSyntheticDisksWithinAQuarterPixel) {
         EXPECT_LT(fit->rmsResidual, 0.2) << c.name;
         EXPECT_GE(fit->pointsUsed, 300) << c.name;
         EXPECT_LE(fit->pointsUsed, fit->pointsFound) << c.name;
+        // An arc beyond the frame is not one the fit left out.
+        EXPECT_GT(fit->directionsKept, 0.9) << c.name;
+        EXPECT_EQ(limbQualityWarning(*fit), "") << c.name;
     }
 }
 
@@ -167,6 +172,142 @@ TEST(FindLimb, RefusesFramesWithoutAUsableDisk) {
         EXPECT_FALSE(findLimb(c.image, &whyNot).has_value()) << c.name;
         EXPECT_NE(whyNot.find(c.reason), std::string::npos) << c.name << ": " << whyNot;
         EXPECT_FALSE(findLimb(c.image).has_value()) << c.name;
+    }
+}
+
+AutoLimbFit quality(double rms, double axisRatio, double kept, LimbGap gap) {
+    const CircleFit circle{100, 100, 80};
+    const EllipseFit ellipse{100, 100, 80 * axisRatio, 80, 0.3, rms, 600};
+    return {circle, rms, 600, 640, ellipse, kept, gap};
+}
+
+TEST(LimbQuality, SaysHowWellAndHowWideTheLimbWasFitted) {
+    const LimbGap none{};
+    const LimbGap noEdge{150, 60.5, LimbGapCause::NoEdge};
+    const LimbGap offTheFit{300, 50, LimbGapCause::OffTheFit};
+    const struct {
+        AutoLimbFit fit;
+        const char* text;
+        const char* warning;
+    } cases[] = {
+        {quality(0.123, 1.0, 1.0, none), "RMS 0.12 px, axes 1.000, 100 % of limb, gap 0 deg", ""},
+        {quality(0.3, 1.0, 0.83, noEdge), "RMS 0.30 px, axes 1.000, 83 % of limb, gap 60 deg",
+         "the fit left out 60 deg of the limb, from 150 deg clockwise from the right: no clear "
+         "edge was found there; check the limb"},
+        {quality(0.3, 1.02, 0.86, offTheFit), "RMS 0.30 px, axes 1.020, 86 % of limb, gap 50 deg",
+         "the disk is 2.0 % oval (axes 1.020): a circle leaves a crescent of it uncovered; make "
+         "the disk round first; the fit left out 50 deg of the limb, from 300 deg clockwise from "
+         "the right: the edges found there lie off the outline of the rest; check the limb"},
+        {quality(3.5, 1.0, 0.9, {10, 45, LimbGapCause::NoEdge}),
+         "RMS 3.50 px, axes 1.000, 90 % of limb, gap 45 deg",
+         "the limb points lie 3.5 px RMS from the fitted circle; check the limb"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(limbQualityText(c.fit), c.text);
+        EXPECT_EQ(limbQualityWarning(c.fit), c.warning);
+    }
+}
+
+// Full-disk captures as cameras and spectroheliographs write them, 1-3 % oval.
+fixtures::SunScene capture(double flattening, double ovalAngle, double seeing) {
+    fixtures::SunScene scene{620, 580, 309.4, 291.7, 240.3, 5};
+    scene.flattening = flattening;
+    scene.ovalAngle = ovalAngle;
+    scene.seeingSigma = seeing;
+    scene.noise = 0.002;
+    return scene;
+}
+
+fixtures::SunScene steppedOn(fixtures::SunScene scene, double middle, double width) {
+    scene.steppedArc = {middle - 0.8, middle + 0.8, 0.5, width};
+    return scene;
+}
+
+fixtures::SunScene faintAndTwelveBit(fixtures::SunScene scene) {
+    scene.diskLevel = 30 * 256;
+    scene.prominenceLevel = 0.1 * scene.diskLevel;
+    scene.cameraBits = 12;
+    return scene;
+}
+
+fixtures::SunScene busyLimb(fixtures::SunScene scene) {
+    scene.rimLevel = 0.12 * scene.diskLevel;
+    scene.prominenceLevel = 0.15 * scene.diskLevel;
+    scene.fineStructure = 0.05;
+    scene.filaments = 5;
+    return scene;
+}
+
+struct Capture {
+    const char* name;
+    fixtures::SunScene scene;
+    // Steps blurred into one fall, which no ray can place: the fit leaves their arc out and
+    // says so.
+    bool stepsLeftOut = false;
+};
+
+const Capture kCaptures[] = {
+    {"2 % wider than high, left side in two steps",
+     steppedOn(capture(0.02, 0, 2), std::numbers::pi, 15)},
+    {"3 % oval at 2.3 rad, top in steps of 20 px", steppedOn(capture(0.03, 2.3, 1.5), -1.6, 20)},
+    {"1.2 % oval at 0.8 rad, faint, 12-bit", faintAndTwelveBit(capture(0.012, 0.8, 3))},
+    {"blur 4, right side in steps of 15 px", steppedOn(capture(0.02, 1.2, 4), 0.3, 15)},
+    {"faint, 12-bit, blur 4, bottom in steps of 20 px",
+     faintAndTwelveBit(steppedOn(capture(0.02, 1.2, 4), 1.4, 20))},
+    {"rim, prominences and filaments", busyLimb(capture(0.015, 0.4, 2))},
+    {"rim, prominences, filaments and steps",
+     busyLimb(steppedOn(capture(0.025, 2.9, 2.5), 2.0, 12))},
+    {"round, sharp", capture(0, 0, 0)},
+    {"faint, 12-bit, blur 4, right side in steps of 10 px",
+     faintAndTwelveBit(steppedOn(capture(0.02, 1.2, 4), 0.3, 10)), true},
+};
+
+double axisDirectionError(double a, double b) {
+    return std::abs(std::remainder(a - b, std::numbers::pi));
+}
+
+TEST(FindLimb, FitsTheWholeLimbOfOvalCaptures) {
+    for (const Capture& c : kCaptures) {
+        const fixtures::SunScene& s = c.scene;
+        const std::optional<AutoLimbFit> fit = findLimb(fixtures::syntheticSunImage(s));
+        ASSERT_TRUE(fit && fit->ellipse) << c.name;
+        const EllipseFit& e = *fit->ellipse;
+        EXPECT_NEAR(e.centerX, s.centreX, 1.0) << c.name;
+        EXPECT_NEAR(e.centerY, s.centreY, 1.0) << c.name;
+        EXPECT_NEAR(e.major / s.radius, 1, 0.003) << c.name;
+        EXPECT_NEAR(e.minor / (s.radius * (1 - s.flattening)), 1, 0.003) << c.name;
+        if (s.flattening >= 0.01) {
+            EXPECT_LT(axisDirectionError(e.angle, s.ovalAngle), 0.1) << c.name;
+        }
+        const std::string warning = limbQualityWarning(*fit);
+        if (c.stepsLeftOut) {
+            EXPECT_GT(fit->widestGap.degrees, 45) << c.name;
+            // Within the stepped arc, which runs across 0 degrees.
+            const double gapMiddle = fit->widestGap.fromDegrees + fit->widestGap.degrees / 2;
+            const double arcMiddle =
+                (s.steppedArc.from + s.steppedArc.to) / 2 * 180 / std::numbers::pi;
+            EXPECT_LT(std::abs(std::remainder(gapMiddle - arcMiddle, 360)), 20) << c.name;
+            EXPECT_NE(warning.find("deg of the limb"), std::string::npos) << c.name << warning;
+        } else {
+            EXPECT_GT(fit->directionsKept, 0.9) << c.name;
+            EXPECT_LT(fit->widestGap.degrees, 10) << c.name;
+            EXPECT_LT(fit->outlineRms(), 0.7) << c.name;
+            EXPECT_EQ(warning.find("deg of the limb"), std::string::npos) << c.name << warning;
+        }
+        EXPECT_EQ(warning.find("% oval") != std::string::npos, s.flattening > 0.01) << c.name;
+    }
+}
+
+TEST(RoundDisk, BringsTheLimbOfOvalCapturesToACircle) {
+    for (const Capture& c : kCaptures) {
+        const Bitmap32 frame = fixtures::syntheticSunImage(c.scene);
+        const std::optional<AutoLimbFit> before = findLimb(frame);
+        ASSERT_TRUE(before && before->ellipse) << c.name;
+        const std::optional<AutoLimbFit> after = findLimb(roundDisk(frame, *before->ellipse));
+        ASSERT_TRUE(after) << c.name;
+        EXPECT_LT(after->rmsResidual, 1.0) << c.name;
+        EXPECT_LT(after->axisRatio(), 1.003) << c.name;
+        EXPECT_EQ(limbQualityWarning(*after).find("% oval"), std::string::npos) << c.name;
     }
 }
 

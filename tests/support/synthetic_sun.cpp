@@ -67,6 +67,33 @@ void blurGaussian(std::vector<double>& image, int width, int height, double sigm
     }
 }
 
+// Whether the direction `angle` lies in the arc of the limb that falls in two steps.
+bool inSteppedArc(const SteppedArc& arc, double angle) {
+    const double fromStart = std::remainder(angle - arc.from, 2.0 * std::numbers::pi);
+    const double span = std::remainder(arc.to - arc.from, 2.0 * std::numbers::pi);
+    const double along = fromStart < 0 ? fromStart + 2.0 * std::numbers::pi : fromStart;
+    const double length = span <= 0 ? span + 2.0 * std::numbers::pi : span;
+    return along <= length;
+}
+
+// How much of its brightness the disk keeps at (dx, dy) from the centre, r its radius there
+// as a part of the radius: less within a filament or the outer step of a stepped arc.
+double diskFactor(const SunScene& scene, double dx, double dy, double r) {
+    const double angle = std::atan2(dy, dx);
+    double factor = 1.0;
+    const SteppedArc& arc = scene.steppedArc;
+    if (arc.width > 0 && (1.0 - r) * scene.radius < arc.width && inSteppedArc(arc, angle)) {
+        factor *= arc.level;
+    }
+    for (int f = 0; f < scene.filaments && r > 0.9; ++f) {
+        const double at = 2.0 * std::numbers::pi * (f + 0.5) / scene.filaments + 0.1;
+        if (std::abs(std::remainder(angle - at, 2.0 * std::numbers::pi)) < 0.015) {
+            factor *= 0.3;
+        }
+    }
+    return factor;
+}
+
 }  // namespace
 
 std::vector<std::uint16_t> syntheticSun(const SunScene& scene) {
@@ -90,6 +117,7 @@ std::vector<std::uint16_t> syntheticSun(const SunScene& scene) {
                 const double mu = std::sqrt(1.0 - r * r);
                 level +=
                     scene.diskLevel * (1.0 - 0.55 * (1.0 - mu)) *
+                    diskFactor(scene, x - scene.centreX, y - scene.centreY, r) *
                     (scene.fineStructure > 0 ? 1.0 + scene.fineStructure * mottling.at(x, y) : 1.0);
             } else if (r < 1.0 + scene.prominenceHeight) {
                 if ((r - 1.0) * scene.radius < 3.0) {

@@ -12,6 +12,18 @@ namespace pyrelume::fixtures {
 // faint prominences beyond the limb, a dark sky and a little noise. The same
 // arguments always give the same samples.
 //
+// An arc of the limb that falls in two steps, as a spectroheliograph scan or an uneven filter
+// leaves it: within the arc the outer `width` pixels of the disk are dimmed to `level` of their
+// brightness, so the limb falls first to that level and `width` pixels further out to the sky.
+// The arc runs from `from` to `to`, radians from x toward y about the centre; a width of 0
+// leaves the limb whole.
+struct SteppedArc {
+    double from = 0;
+    double to = 0;
+    double level = 0.5;
+    double width = 0;
+};
+
 // The fields after the seed make the frames sharpening is judged on; their
 // defaults leave the frame as above. They are applied in this order: fine
 // structure and a spicule rim on the scene, the seeing blur, Gaussian noise,
@@ -38,6 +50,8 @@ struct SunScene {
     double noise = 0;                // Gaussian noise, fraction of full scale
     double clipLevel = 65535;        // the sensor's top
     int cameraBits = 16;
+    SteppedArc steppedArc{};  // applied with the disk, before the blur
+    int filaments = 0;        // dark lanes, at fixed angles, across the outer tenth of the disk
 };
 
 // A small stacked 12-bit frame as a camera writes it: seeing of sigma 1.5 and 0.15 % noise.

@@ -9,6 +9,20 @@
 
 namespace pyrelume {
 
+// Why the fit kept no limb point in some direction.
+enum class LimbGapCause {
+    NoEdge,     // no clear fall into the sky was found there
+    OffTheFit,  // the edge found there lies off the outline fitted to the rest
+};
+
+// The widest arc of directions about the centre, with the limb inside the frame, in which the
+// fit kept no limb point.
+struct LimbGap {
+    double fromDegrees = 0;  // where it begins, clockwise from the right (y downward)
+    double degrees = 0;      // how wide; 0 when the fit kept limb points all round
+    LimbGapCause cause = LimbGapCause::NoEdge;
+};
+
 struct AutoLimbFit {
     CircleFit circle;    // sub-pixel centre and radius
     double rmsResidual;  // RMS distance of the kept limb points from the circle, pixels
@@ -17,17 +31,25 @@ struct AutoLimbFit {
     // The same limb points fitted by an ellipse: how oval the disk is, and along which axes.
     // Nothing when they fix no ellipse.
     std::optional<EllipseFit> ellipse;
+    // Of the directions in which the limb lies inside the frame, the share in which the fit
+    // (the ellipse, else the circle) kept a limb point.
+    double directionsKept;
+    LimbGap widestGap;
 
     // major / minor axis of the ellipse, 1 without one.
     double axisRatio() const { return ellipse ? ellipse->axisRatio() : 1.0; }
+    // RMS distance of the kept limb points from the ellipse, else from the circle.
+    double outlineRms() const { return ellipse ? ellipse->rmsResidual : rmsResidual; }
 };
 
-// "RMS 0.42 px, axes 1.004": how far the limb points lie from the circle, and how oval the
-// disk is.
+// "RMS 0.42 px, axes 1.004, 98 % of limb, gap 6 deg": how far the limb points lie from the
+// fitted outline, how oval the disk is, in what share of the directions within the frame the
+// fit kept a limb point, and the widest arc in which it kept none.
 std::string limbQualityText(const AutoLimbFit& fit);
 
 // Why the fit deserves a second look, or "" when it does not: a disk more than 1 % oval, which
-// a circle leaves a crescent of, or limb points more than 3 px RMS from the circle.
+// a circle leaves a crescent of, and an arc of the limb wider than 45 degrees left out, and why,
+// joined by "; " when both; else limb points more than 3 px RMS from the circle.
 std::string limbQualityWarning(const AutoLimbFit& fit);
 
 // Finds the solar limb without any click, from the grey level of the image (the blue byte of
@@ -38,10 +60,14 @@ std::string limbQualityWarning(const AutoLimbFit& fit);
 // A threshold between the background and disk levels (Otsu's, on a grid of at most about a
 // million pixels) gives a first centre and radius from the centroid and area of the bright
 // pixels. Rays cast from that centre find the limb as the steepest fall of the smoothed,
-// bilinearly sampled profile, to a fraction of a pixel; a circle is fitted to these points with
-// outliers (prominences, sunspots and filaments at the limb, the frame edge cutting the disk)
-// left out, and the rays are cast again from the fitted centre in a narrow band around the
-// fitted limb until the centre settles.
+// bilinearly sampled profile into the sky, to a fraction of a pixel, by one rule in every
+// direction: the fall past the last point a quarter of the way from the sky up to the disk, so
+// a limb that falls in two steps is placed on its outer step all round, and a ray whose fall
+// there is only a shoulder on a steeper one further in finds nothing; a circle is fitted to these
+// points with outliers (prominences, sunspots and filaments at the limb, the frame edge cutting the
+// disk) left out, and the rays are cast again from the fitted centre in a band around the fitted
+// limb, wide enough for an oval disk and a limb that falls in steps, until the centre settles. The
+// ellipse is fitted to the points of the last rays.
 std::optional<AutoLimbFit> findLimb(const Bitmap32& image, std::string* whyNot = nullptr);
 
 }  // namespace pyrelume

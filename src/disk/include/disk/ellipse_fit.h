@@ -2,6 +2,7 @@
 
 #include <optional>
 #include <span>
+#include <vector>
 
 #include "disk/robust_circle.h"
 
@@ -29,5 +30,13 @@ struct EllipseFit {
 // five points, points that fix no ellipse (a line, a hyperbola), or an ellipse more than
 // twice as long as it is wide, which no solar disk is.
 std::optional<EllipseFit> fitEllipseRobust(std::span<const EdgePoint> points);
+
+struct EllipseInliers {
+    EllipseFit ellipse;
+    std::vector<bool> kept;  // for each point, whether the fit kept it
+};
+
+// The same fit, telling which points it kept.
+std::optional<EllipseInliers> fitEllipseInliers(std::span<const EdgePoint> points);
 
 }  // namespace pyrelume

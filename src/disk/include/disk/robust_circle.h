@@ -2,6 +2,7 @@
 
 #include <optional>
 #include <span>
+#include <vector>
 
 #include "disk/circle_fit.h"
 
@@ -22,6 +23,7 @@ struct RobustCircleFit {
     CircleFit circle;
     double rmsResidual;  // of the kept points, pixels
     int pointsUsed;
+    std::vector<bool> kept;  // for each point, whether the fit kept it
 };
 
 // The geometric fit with outliers left out: points whose distance from the circle departs
