@@ -4,6 +4,8 @@
 #include <cctype>
 #include <charconv>
 #include <cmath>
+#include <filesystem>
+#include <map>
 #include <ostream>
 #include <sstream>
 
@@ -147,6 +149,32 @@ CLI::Validator numberWithin(const NumberRange& range) {
                 return "\"" + value + "\" is not " + what;
             }
             return {};
+        },
+        "");
+}
+
+std::optional<std::string> sameResultNames(const std::vector<std::string>& files,
+                                           const std::string& verb) {
+    namespace fs = std::filesystem;
+    std::map<fs::path, const std::string*> byResultStem;
+    for (const std::string& file : files) {
+        std::error_code ignored;
+        const fs::path folder = fs::weakly_canonical(fs::absolute(file).parent_path(), ignored);
+        const auto [found, added] = byResultStem.emplace(folder / fs::path(file).stem(), &file);
+        if (!added) {
+            return *found->second + " and " + file + " would write results of the same names; " +
+                   verb + " them in separate runs";
+        }
+    }
+    return std::nullopt;
+}
+
+CLI::Validator fileNamePart() {
+    return CLI::Validator(
+        [](const std::string& text) -> std::string {
+            return text.find('/') == std::string::npos
+                       ? std::string()
+                       : "\"" + text + "\" holds a /: it is put into each result's file name";
         },
         "");
 }

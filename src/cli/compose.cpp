@@ -21,22 +21,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Two inputs of one run that would write results of the same names: the same folder and the
-// same name but for the extension (sun.tif, sun.png), or one file given twice.
-std::optional<std::string> sameResultNames(const std::vector<std::string>& files) {
-    std::map<fs::path, const std::string*> byResultStem;
-    for (const std::string& file : files) {
-        std::error_code ignored;
-        const fs::path folder = fs::weakly_canonical(fs::absolute(file).parent_path(), ignored);
-        const auto [found, added] = byResultStem.emplace(folder / fs::path(file).stem(), &file);
-        if (!added) {
-            return *found->second + " and " + file +
-                   " would write results of the same names; compose them in separate runs";
-        }
-    }
-    return std::nullopt;
-}
-
 std::string seconds(std::chrono::steady_clock::duration elapsed) {
     char text[32];
     std::snprintf(text, sizeof text, "%.1f s", std::chrono::duration<double>(elapsed).count());
@@ -119,7 +103,7 @@ int composeCommand(const std::vector<std::string>& arguments, const ProgramFolde
         applyStoredFallbacks(fallbacks, stored);
         applyStoredSharpening(app, stored);
         // Checked on the whole list, so that every shard refuses the same run.
-        if (const auto clash = sameResultNames(settings.files)) {
+        if (const auto clash = sameResultNames(settings.files, "compose")) {
             throw CLI::ValidationError(*clash);
         }
         completeComposeSettings(app, settings);

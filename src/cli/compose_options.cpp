@@ -172,6 +172,7 @@ std::vector<StoredFallback> declareComposeOptions(CLI::App& app, ComposeSettings
     app.add_option("--suffix", settings.suffix,
                    "put before the source's name in the result names "
                    "(\"-\" gives BlendedVersion-<name>.jpg)")
+        ->check(fileNamePart())
         ->capture_default_str();
     settings.jobs = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
     app.add_option("--jobs", settings.jobs, "files composed at once (default: one per core)")

@@ -92,6 +92,10 @@ int sharpenCommand(const std::vector<std::string>& arguments, const ProgramFolde
     if (const auto status = parseArguments(app, arguments, out, err)) {
         return *status;
     }
+    if (const auto clash = sameResultNames(request.files, "sharpen")) {
+        err << usageErrorLine(app, *clash) << '\n';
+        return 2;
+    }
     if (!lucyRichardson && unsharpMasks.empty()) {
         err << usageErrorLine(app, "nothing to do: give --lr, --unsharp or both") << '\n';
         return 2;

@@ -130,6 +130,8 @@ TEST(Compose, RefusesABadValueInOneLineBeforeTouchingAFile) {
         {{frame, "--limb-offset", "inf"},
          "--limb-offset: \"inf\" is not a number from -200 to 200"},
         {{frame, "--limb-offset", "2x"}, "--limb-offset: \"2x\" is not a number from -200 to 200"},
+        {{frame, "--suffix", "../x"},
+         "--suffix: \"../x\" holds a /: it is put into each result's file name"},
         {{frame, "--frobnicate"}, "The following argument was not expected: --frobnicate"},
         // No palette strip in the program's folders: every frame would fail at its end.
         {{frame, "--colorize", "target", "--palette", "Dark"},

@@ -99,6 +99,9 @@ TEST(SharpenCommand, RefusesABadValueInOneLineBeforeTouchingAFile) {
          "--unsharp: sigma must be more than 0 and at most 20, not \"-1\""},
         {{frame, "--lr", "2", "--format", "jpg"}, "--format: \"jpg\" is not one of tif, png"},
         {{frame, "--lr", "2", "--jobs", "0"}, "--jobs: \"0\" is not a whole number from 1 to 1024"},
+        {{frame, frame, "--lr", "2"},
+         frame + " and " + frame +
+             " would write results of the same names; sharpen them in separate runs"},
     };
     for (const auto& [arguments, why] : cases) {
         const CommandRun run = sharpen(arguments);
