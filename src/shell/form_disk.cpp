@@ -123,6 +123,7 @@ void SolarImageProcessorForm::PanelAutoLimbClick() {
     }
     recordCircle(found->circle);
     controls_.setText("PanelLimbQuality", limbQualityText(*found));
+    const std::string warning = limbQualityWarning(*found);
     state_.AutoLimb = std::move(*found);
     state_.ClickCount = 0;
     state_.ClickPoints.clear();
@@ -131,6 +132,10 @@ void SolarImageProcessorForm::PanelAutoLimbClick() {
     }
     DrawCircleOnCanvas();
     host_.repaint(View::Left);
+    // Said once the circle is drawn, so the person sees what the warning is about.
+    if (!warning.empty()) {
+        host_.showMessage("Auto Limb: " + warning + ".");
+    }
 }
 
 void SolarImageProcessorForm::DrawCircleOnCanvas() {

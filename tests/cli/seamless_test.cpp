@@ -147,6 +147,10 @@ TEST(RoundDisk, MakesAnOvalDiskRoundAndSaysHowWellItFits) {
     const std::string after = run.out.substr(second, run.out.find('\n', second) - second);
     EXPECT_TRUE(after.find("axes 1.00") != std::string::npos) << after;
     EXPECT_TRUE(s.saved("BlendedVersion.jpg"));
+    // The oval disk's fit is told as a warning once; the round one's is not.
+    const std::size_t warning = run.out.find("message: Auto Limb: the disk is 2.");
+    ASSERT_NE(warning, std::string::npos) << run.out;
+    EXPECT_EQ(run.out.find("message: Auto Limb:", warning + 1), std::string::npos) << run.out;
 }
 
 }  // namespace
