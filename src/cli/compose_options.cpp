@@ -143,9 +143,9 @@ std::vector<StoredFallback> declareComposeOptions(CLI::App& app, ComposeSettings
            "--blend,!--no-blend", [&](std::int64_t n) { frame.composite.blend = n > 0; },
            decl::kBlend.help)
         ->default_str(decl::kBlend.defaultValue);
-    words(decl::kComposite, [&](int item) {
-        frame.composite.kind = static_cast<CompositeKind>(item);
-    })->default_str(decl::kComposite.defaultValue);
+    stored(words(decl::kComposite,
+                 [&](int item) { frame.composite.kind = static_cast<CompositeKind>(item); }),
+           decl::kComposite);
     addNumberOption(app, decl::kFeather, frame.composite.seamless.feather);
     addNumberOption(app, decl::kLimbOffset, frame.composite.seamless.limbOffset);
     app.add_flag("--round-disk", frame.limb.roundDisk,

@@ -35,11 +35,13 @@ const SettingDeclaration kBlend{
     .help = "soften the seam around the inserted disk (default: blend)"};
 const SettingDeclaration kComposite{
     .option = "--composite",
+    .storedKey = "CheckBoxSeamless",
     .defaultValue = "paste",
     .words = {"paste", "seamless"},
     .help =
         "paste the disk (and blend its seam), or join it to the prominences without a seam, "
-        "from the source at full depth"};
+        "from the source at full depth",
+    .windowDefault = "0"};
 const SettingDeclaration kFeather{.option = "--feather",
                                   .defaultValue = "12",
                                   .help =
@@ -93,8 +95,8 @@ const SettingDeclaration kSharpen{.option = "--no-sharpen",
                                   .windowDefault = "0"};
 
 std::vector<const SettingDeclaration*> storedSettings() {
-    return {&kCameraDepth, &kBackground,     &kIntensity,    &kDenoise, &kPalette,
-            &kSaveAs,      &kLucyRichardson, &kUnsharpMasks, &kSharpen};
+    return {&kCameraDepth, &kBackground, &kIntensity,      &kDenoise,      &kComposite,
+            &kPalette,     &kSaveAs,     &kLucyRichardson, &kUnsharpMasks, &kSharpen};
 }
 
 }  // namespace pyrelume::settings

@@ -150,6 +150,22 @@ TEST(Compose, RefusesABadValueInOneLineBeforeTouchingAFile) {
     EXPECT_NE(help.out.find("--camera-bit 8|10|12|14|16"), std::string::npos) << help.out;
 }
 
+// The window's Seamless tick stands for --composite left out, as its other stored values do.
+TEST(Compose, TakesTheStoredSeamlessTickUnlessTheOptionIsGiven) {
+    Night night;
+    const std::pair<std::vector<std::string>, std::string> cases[] = {
+        {{}, "--composite seamless"},
+        {{"--composite", "paste"}, "--composite paste"},
+    };
+    for (const auto& [options, shown] : cases) {
+        std::ofstream(night.folder / "pyrelume.ini") << "[Controls]\nCheckBoxSeamless=1\n";
+        std::vector<std::string> arguments = {night.files[2]};
+        arguments.insert(arguments.end(), options.begin(), options.end());
+        const CommandRun run = compose(night.folder.path(), arguments);
+        EXPECT_NE(run.out.find(" " + shown + " "), std::string::npos) << run.out;
+    }
+}
+
 // A value the window stored stands for an option left out, and is checked as if typed.
 TEST(Compose, RefusesABadStoredValueUnlessTheOptionIsGiven) {
     Night night;
@@ -165,6 +181,7 @@ TEST(Compose, RefusesABadStoredValueUnlessTheOptionIsGiven) {
         {"RadioGroup1=7", {}, "RadioGroup1=7, which --intensity refuses: \"7\" is not one of"},
         {"RadioGroupSavings=-1", {}, "RadioGroupSavings=-1, which --format refuses"},
         {"RadioGroupSavings=-1", {"--format", "png"}, ""},
+        {"CheckBoxSeamless=2", {}, "CheckBoxSeamless=2, which --composite refuses"},
     };
     for (const auto& c : cases) {
         std::ofstream(settings) << "[Controls]\n" << c.stored << "\n";
