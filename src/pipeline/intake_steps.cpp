@@ -77,11 +77,12 @@ StepResult<DecodedFrame> decodeFrame(const std::string& path, const SharpenSetti
     }
     return attemptStep(FailureKind::Unreadable, [&] {
         if (!sharpening.active()) {
-            return DecodedFrame{decodeEightBits(path, format), {}};
+            return DecodedFrame{decodeEightBits(path, format), {}, {}};
         }
-        Image16 sharpened = sharpenImage(decodeSource16(path), sharpening, jobs);
-        Bitmap32 picture = reduceAsDecoded(sharpened, path, format);
-        return DecodedFrame{std::move(picture), std::move(sharpened)};
+        SharpenedImage sharpened = sharpenImage(decodeSource16(path), sharpening, jobs);
+        Bitmap32 picture = reduceAsDecoded(sharpened.image, path, format);
+        return DecodedFrame{std::move(picture), std::move(sharpened.image),
+                            std::move(sharpened.chosenIterations)};
     });
 }
 

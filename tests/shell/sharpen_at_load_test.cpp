@@ -98,7 +98,7 @@ TEST(SharpenAtLoad, SplitsTheSharpenedFrameOfEachFormat) {
         SharpenSettings settings;
         settings.lucyRichardson = parseLucyRichardson("1.5:10");
         settings.unsharpMasks = parseUnsharpMasks("1:0.5:0.05");
-        const Image16 expected = sharpenImage(decodeSource16(file.string()), settings, 1);
+        const Image16 expected = sharpenImage(decodeSource16(file.string()), settings, 1).image;
         FormHarness plain;
         const auto expectedFile = plain.home / name;
         writeFrame(expectedFile, kind, {expected.samples().begin(), expected.samples().end()});

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "image/bitmap32.h"
 #include "image/image16.h"
@@ -14,10 +15,11 @@ namespace pyrelume {
 
 // A source as the views are split from: the 8-bit picture the format's own decoder makes of
 // it, and when it was sharpened, the sharpened picture at full depth that the 8-bit one was
-// reduced from (empty otherwise).
+// reduced from (empty otherwise) with the iteration counts the deconvolution chose.
 struct DecodedFrame {
     Bitmap32 picture;
     Image16 sharpened;
+    std::vector<int> chosenIterations;
 };
 
 // Whether the load takes the file: .png, .tif, .fit and .fits, in any case.
