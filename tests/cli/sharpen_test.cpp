@@ -80,8 +80,8 @@ TEST(SharpenCommand, WritesEachFrameAtItsDepthBesideItAndNamesTheOnesItCannotRea
     }
 }
 
-// A sigma alone lets the deconvolution choose its count, which the frame's line shows; with a
-// count given the line stays as it was.
+// A sigma alone lets the deconvolution choose its count, which the frame's line of sharpen
+// and of compose shows; with a count given the line stays as it was.
 TEST(SharpenCommand, ShowsTheCountItChoseOnTheFramesLine) {
     Frames frames;
     const std::string line = "1/1 " + (frames.folder / "processed" / "Sharpened-deep.tif").string();
@@ -99,6 +99,13 @@ TEST(SharpenCommand, ShowsTheCountItChoseOnTheFramesLine) {
         << chosen.out;
     EXPECT_EQ(decodeSource16((frames.folder / "processed" / "Sharpened-deep.tif").string()),
               expected.image);
+    const CommandRun composed =
+        runCommand(composeCommand, frames.folder.path(),
+                   {frames.deep, "--camera-bit", "12", "--format", "png", "--lr", "1.5"});
+    ASSERT_EQ(composed.status, 0) << composed.err;
+    EXPECT_NE(composed.out.find("; " + describeChosenIterations(expected.chosenIterations) + ")\n"),
+              std::string::npos)
+        << composed.out;
 }
 
 TEST(SharpenCommand, RefusesABadValueInOneLineBeforeTouchingAFile) {
