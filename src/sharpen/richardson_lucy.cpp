@@ -108,18 +108,11 @@ void correctEstimate(Refinement& run) {
     });
 }
 
-// Where to stop without a count. The discrepancy principle (stop once the re-blurred
-// estimate is within the noise of the observation) stops far too early on stacked solar
-// frames: on synthetic ones its error of the fine structure came out up to a quarter above
-// the best count's, and any fixed fraction of the noise that mended one frame broke another.
-// Iterating while Stein's unbiased estimate of the predicted error falls lands within a few
-// percent of the best count on all of them, with nothing to tune:
-//   risk(k) = misfit(k) - noise^2 + 2 noise^2 freedom(k),
-// misfit the mean squared difference between the re-blurred estimate and the observation,
-// freedom the share of the noise the k iterations have fitted. On a picture smooth on the
-// scale of the blur Richardson-Lucy moves as a Landweber iteration of unit step, which after
-// k iterations passes a frequency f of the observation with gain 1 - (1 - H(f)^2)^k, H the
-// Gaussian's transfer function; freedom(k) is the mean of that gain over the frequencies.
+// The share of the noise that k iterations have fitted into the estimate (its degrees of
+// freedom per sample). On a picture smooth on the scale of the blur Richardson-Lucy moves as
+// a Landweber iteration of unit step, which after k iterations passes a frequency f of the
+// observation with gain 1 - (1 - H(f)^2)^k, H the Gaussian's transfer function; the share is
+// the mean of that gain over the frequencies, whatever the frame's size.
 class FittedFreedom {
 public:
     explicit FittedFreedom(float sigma) {
@@ -143,7 +136,7 @@ public:
     }
 
     double share() const {
-        return 1 - std::reduce(unfitted_.begin(), unfitted_.end()) / unfitted_.size();
+        return 1 - std::accumulate(unfitted_.begin(), unfitted_.end(), 0.0) / unfitted_.size();
     }
 
 private:
@@ -151,11 +144,22 @@ private:
     std::vector<double> unfitted_;           // (1 - H(f)^2)^k
 };
 
+// Where to stop without a count. The discrepancy principle (stop once the re-blurred
+// estimate is within the noise of the observation) stops far too early on stacked solar
+// frames: on synthetic ones its error of the fine structure came out up to a quarter above
+// the best count's, and any fixed fraction of the noise that mended one frame broke another.
+// Iterating while Stein's unbiased estimate of the predicted error falls lands within a few
+// percent of the best count on all of them, with nothing to tune:
+//   risk(k) = misfit(k) - noise^2 + 2 noise^2 freedom(k),
+// misfit the mean squared difference between the re-blurred estimate and the observation.
+// The risk falls smoothly to a single low, so the first rise ends the run, one iteration
+// past it. Regularising instead (total variation, Tikhonov) would make more iterations
+// harmless but still leave its weight to be chosen from the noise, and cost a pass more.
 int refineWhilePredictedErrorFalls(Refinement& run, float sigma) {
     const Plane* weights = run.constraints.dataWeights;
-    const double trusted = weights != nullptr
-                               ? std::reduce(weights->samples.begin(), weights->samples.end(), 0.0)
-                               : static_cast<double>(run.observed.samples.size());
+    const double trusted =
+        weights != nullptr ? std::accumulate(weights->samples.begin(), weights->samples.end(), 0.0)
+                           : static_cast<double>(run.observed.samples.size());
     const double noiseVariance = std::pow(estimateNoise(run.observed, weights), 2.0);
     FittedFreedom freedom(sigma);
     std::vector<double> rowMisfits(run.observed.height);
@@ -163,7 +167,7 @@ int refineWhilePredictedErrorFalls(Refinement& run, float sigma) {
     for (int iterations = 0;; ++iterations) {
         divideByReblurred(run, &rowMisfits);
         const double misfit =
-            std::reduce(rowMisfits.begin(), rowMisfits.end(), 0.0) / std::max(trusted, 1.0);
+            std::accumulate(rowMisfits.begin(), rowMisfits.end(), 0.0) / std::max(trusted, 1.0);
         const double risk = misfit - noiseVariance + 2 * noiseVariance * freedom.share();
         if (risk >= previousRisk || iterations == kLargestAutomaticIterations) {
             return iterations;
