@@ -9,6 +9,7 @@
 #include "image/atomic_file.h"
 #include "pipeline/frame.h"
 #include "sharpen/parallel_rows.h"
+#include "sharpen/sharpen_text.h"
 
 namespace pyrelume {
 namespace {
@@ -69,6 +70,9 @@ FrameOutcome composeOneFrame(const std::string& file, const ComposeSettings& set
         if (const std::optional<AutoLimbFit>& fit = composed->limb.automatic) {
             outcome.disk += "; limb " + limbQualityText(*fit);
             outcome.warning = limbQualityWarning(*fit);
+        }
+        if (!composed->chosenIterations.empty()) {
+            outcome.disk += "; " + describeChosenIterations(composed->chosenIterations);
         }
         outcome.results = namesIn(staged);
         publish(staged, outcome.results, file, settingsLine);

@@ -37,13 +37,16 @@ int runSharpen(const SharpenRequest& request, bool terminal, std::ostream& out, 
     for (int index = 0; index < total; ++index) {
         const std::string& file = request.files[index];
         try {
-            const Image16 sharpened =
+            const SharpenedImage sharpened =
                 sharpenImage(decodeSource16(file), request.settings, request.jobs);
             const std::filesystem::path target = sharpenedPath(file, request.format);
             std::filesystem::create_directories(target.parent_path());
-            imageFormatEntry(request.format).writeFullDepth(target, sharpened);
-            const std::string line =
+            imageFormatEntry(request.format).writeFullDepth(target, sharpened.image);
+            std::string line =
                 std::to_string(index + 1) + "/" + std::to_string(total) + " " + target.string();
+            if (!sharpened.chosenIterations.empty()) {
+                line += " (" + describeChosenIterations(sharpened.chosenIterations) + ")";
+            }
             out << (terminal ? "\r\033[K" : "") << line << (terminal ? "" : "\n") << std::flush;
         } catch (const std::exception& error) {
             ++failed;

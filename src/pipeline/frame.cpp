@@ -16,6 +16,7 @@ namespace {
 struct WorkingFrame {
     std::string path;
     Image16 sharpened;
+    std::vector<int> chosenIterations;
     Bitmap32 source;
     Bitmap32 target;
     Image16 source16;
@@ -43,6 +44,7 @@ public:
             return loadFailure(decoded.failure());
         }
         frame_.sharpened = std::move(decoded->sharpened);
+        frame_.chosenIterations = std::move(decoded->chosenIterations);
         StepResult<FrameViews> views = splitViews(std::move(decoded->picture), settings_.intake);
         if (!views) {
             return views.failure();
@@ -134,6 +136,8 @@ public:
         return Done{};
     }
 
+    const std::vector<int>& chosenIterations() const { return frame_.chosenIterations; }
+
 private:
     enum class View { Source, Target };
 
@@ -186,7 +190,7 @@ StepResult<ComposedFrame> composeFrame(const std::string& path, const FrameSetti
         if (StepResult<Done> coloured = run.colour(*limb); !coloured) {
             return coloured.failure();
         }
-        return ComposedFrame{std::move(*limb)};
+        return ComposedFrame{std::move(*limb), run.chosenIterations()};
     });
 }
 

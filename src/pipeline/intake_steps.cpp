@@ -63,11 +63,12 @@ StepResult<DecodedFrame> decodeFrame(const std::string& path, const SharpenSetti
     }
     return attemptStep(FailureKind::Unreadable, [&] {
         if (!sharpening.active()) {
-            return DecodedFrame{imageFormatEntry(format).readFrame(path), {}};
+            return DecodedFrame{imageFormatEntry(format).readFrame(path), {}, {}};
         }
-        Image16 sharpened = sharpenImage(decodeSource16(path), sharpening, jobs);
-        Bitmap32 picture = reduceAsDecoded(sharpened, path, format);
-        return DecodedFrame{std::move(picture), std::move(sharpened)};
+        SharpenedImage sharpened = sharpenImage(decodeSource16(path), sharpening, jobs);
+        Bitmap32 picture = reduceAsDecoded(sharpened.image, path, format);
+        return DecodedFrame{std::move(picture), std::move(sharpened.image),
+                            std::move(sharpened.chosenIterations)};
     });
 }
 

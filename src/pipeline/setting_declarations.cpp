@@ -74,8 +74,9 @@ const SettingDeclaration kLucyRichardson{
     .storedKey = "EditSharpenLR",
     .help =
         "sharpen each frame first: Richardson-Lucy deconvolution with a Gaussian of SIGMA "
-        "pixels (0 < SIGMA <= 20, ITERATIONS 1..500, default " +
-        std::to_string(kDefaultLucyRichardsonIterations) + ")",
+        "pixels (0 < SIGMA <= 20), ITERATIONS times (1..500) or, given SIGMA alone, as many "
+        "times as the frame's noise allows (at most " +
+        std::to_string(kLargestAutomaticIterations) + ", shown on the frame's line)",
     .typeName = "SIGMA[:ITERATIONS]",
     .storedSection = "Sharpen",
     .windowDefault = "2:50"};

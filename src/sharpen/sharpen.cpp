@@ -30,16 +30,16 @@ std::uint16_t roundToSample(float value) {
 
 }  // namespace
 
-Plane sharpenPlane(const Plane& observed, const SharpenSettings& settings, int jobs) {
+SharpenedPlane sharpenPlane(const Plane& observed, const SharpenSettings& settings, int jobs) {
     if (!settings.active() || observed.samples.empty()) {
-        return observed;
+        return {observed, std::nullopt};
     }
     std::optional<RingingBounds> bounds;
     if (settings.guardBrightEdges) {
         const GaussianKernel kernel = gaussianKernel(widestSigma(settings));
         bounds = ringingBounds(observed, kernel, kGuardReachInRadii * kernel.radius, jobs);
     }
-    Plane result;
+    SharpenedPlane result;
     if (settings.lucyRichardson) {
         std::optional<Plane> weights;
         DeconvolutionConstraints constraints;
@@ -49,23 +49,29 @@ Plane sharpenPlane(const Plane& observed, const SharpenSettings& settings, int j
                            .floor = &bounds->floor,
                            .ceiling = &bounds->ceiling};
         }
-        result = deconvolveLucyRichardson(observed, *settings.lucyRichardson, jobs, constraints);
+        Deconvolved deconvolved =
+            deconvolveLucyRichardson(observed, *settings.lucyRichardson, jobs, constraints);
+        result.plane = std::move(deconvolved.estimate);
+        if (!settings.lucyRichardson->iterations) {
+            result.chosenIterations = deconvolved.iterations;
+        }
     } else {
-        result = observed;
+        result.plane = observed;
     }
     for (const UnsharpMask& mask : settings.unsharpMasks) {
-        result = applyUnsharpMask(result, mask, jobs);
+        result.plane = applyUnsharpMask(result.plane, mask, jobs);
     }
     if (bounds) {
-        clampToBounds(result, *bounds);
+        clampToBounds(result.plane, *bounds);
     }
     return result;
 }
 
-Image16 sharpenImage(Image16 source, const SharpenSettings& settings, int jobs) {
+SharpenedImage sharpenImage(Image16 source, const SharpenSettings& settings, int jobs) {
     if (!settings.active() || source.empty()) {
-        return source;
+        return {std::move(source), {}};
     }
+    std::vector<int> chosenIterations;
     const int channels = source.channels();
     const std::span<std::uint16_t> samples = source.samples();
     Plane plane(source.width(), source.height());
@@ -73,12 +79,15 @@ Image16 sharpenImage(Image16 source, const SharpenSettings& settings, int jobs) 
         for (std::size_t i = 0; i < plane.samples.size(); ++i) {
             plane.samples[i] = samples[i * channels + channel];
         }
-        const Plane sharpened = sharpenPlane(plane, settings, jobs);
+        const SharpenedPlane sharpened = sharpenPlane(plane, settings, jobs);
         for (std::size_t i = 0; i < plane.samples.size(); ++i) {
-            samples[i * channels + channel] = roundToSample(sharpened.samples[i]);
+            samples[i * channels + channel] = roundToSample(sharpened.plane.samples[i]);
+        }
+        if (sharpened.chosenIterations) {
+            chosenIterations.push_back(*sharpened.chosenIterations);
         }
     }
-    return source;
+    return {std::move(source), std::move(chosenIterations)};
 }
 
 }  // namespace pyrelume

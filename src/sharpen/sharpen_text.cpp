@@ -54,19 +54,12 @@ std::string shortest(float value) {
 
 }  // namespace
 
-// The default iteration count, measured on synthetic stacked frames (3 % mottling, seeing
-// sigma 2, 0.15 % noise, 12-bit samples): the error of the fine structure against the sharp
-// scene falls from 612 to 270 at 20 iterations, 209 at 50, 189 at 100 and bottoms out near
-// 183 at 200, after which sharpened noise wins (200 at 500). 50 takes 94 % of the attainable
-// gain in a quarter of the time of the best count, with a wide margin before the turn for
-// frames noisier or blurred less evenly than these.
 LucyRichardson parseLucyRichardson(std::string_view text) {
     const std::vector<std::string_view> parts = splitAt(text, ':');
     if (parts.size() > 2) {
         throw SharpenValueError("expected SIGMA[:ITERATIONS], not " + quoted(text));
     }
-    LucyRichardson settings{.sigma = parseSigma(parts[0]),
-                            .iterations = kDefaultLucyRichardsonIterations};
+    LucyRichardson settings{.sigma = parseSigma(parts[0])};
     if (parts.size() == 2) {
         int iterations = 0;
         const std::string_view count = parts[1];
@@ -111,7 +104,8 @@ std::vector<UnsharpMask> parseUnsharpMasks(std::string_view text) {
 }
 
 std::string formatLucyRichardson(const LucyRichardson& settings) {
-    return shortest(settings.sigma) + ":" + std::to_string(settings.iterations);
+    return shortest(settings.sigma) +
+           (settings.iterations ? ":" + std::to_string(*settings.iterations) : "");
 }
 
 std::string formatUnsharpMask(const UnsharpMask& mask) {
@@ -128,6 +122,17 @@ std::string formatUnsharpMasks(const std::vector<UnsharpMask>& masks) {
         text += (text.empty() ? "" : ";") + formatUnsharpMask(mask);
     }
     return text;
+}
+
+std::string describeChosenIterations(const std::vector<int>& counts) {
+    if (counts.empty()) {
+        return "";
+    }
+    std::string text = "R-L ";
+    for (std::size_t channel = 0; channel < counts.size(); ++channel) {
+        text += (channel == 0 ? "" : "/") + std::to_string(counts[channel]);
+    }
+    return text + (counts.size() == 1 && counts[0] == 1 ? " iteration" : " iterations");
 }
 
 }  // namespace pyrelume

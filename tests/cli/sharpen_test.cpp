@@ -64,7 +64,7 @@ TEST(SharpenCommand, WritesEachFrameAtItsDepthBesideItAndNamesTheOnesItCannotRea
             const Image16 written = decodeSource16(result.string());
             const Image16 original = decodeSource16(source);
             EXPECT_EQ(written.sourceBits(), original.sourceBits()) << result;
-            Image16 expected = sharpenImage(original, settings, 1);
+            Image16 expected = sharpenImage(original, settings, 1).image;
             if (expected.sourceBits() == 8) {
                 // An 8-bit result keeps each sample's nearest 8-bit level.
                 for (std::uint16_t& sample : expected.samples()) {
@@ -78,6 +78,34 @@ TEST(SharpenCommand, WritesEachFrameAtItsDepthBesideItAndNamesTheOnesItCannotRea
             EXPECT_NE(written, original);
         }
     }
+}
+
+// A sigma alone lets the deconvolution choose its count, which the frame's line of sharpen
+// and of compose shows; with a count given the line stays as it was.
+TEST(SharpenCommand, ShowsTheCountItChoseOnTheFramesLine) {
+    Frames frames;
+    const std::string line = "1/1 " + (frames.folder / "processed" / "Sharpened-deep.tif").string();
+    const CommandRun given = sharpen({frames.deep, "--lr", "1.5:12"});
+    ASSERT_EQ(given.status, 0) << given.err;
+    EXPECT_NE(given.out.find(line + "\n"), std::string::npos) << given.out;
+    const CommandRun chosen = sharpen({frames.deep, "--lr", "1.5"});
+    ASSERT_EQ(chosen.status, 0) << chosen.err;
+    const SharpenedImage expected =
+        sharpenImage(decodeSource16(frames.deep), settingsOf("1.5", {}), 1);
+    ASSERT_EQ(expected.chosenIterations.size(), 1u);
+    EXPECT_NE(
+        chosen.out.find(line + " (" + describeChosenIterations(expected.chosenIterations) + ")\n"),
+        std::string::npos)
+        << chosen.out;
+    EXPECT_EQ(decodeSource16((frames.folder / "processed" / "Sharpened-deep.tif").string()),
+              expected.image);
+    const CommandRun composed =
+        runCommand(composeCommand, frames.folder.path(),
+                   {frames.deep, "--camera-bit", "12", "--format", "png", "--lr", "1.5"});
+    ASSERT_EQ(composed.status, 0) << composed.err;
+    EXPECT_NE(composed.out.find("; " + describeChosenIterations(expected.chosenIterations) + ")\n"),
+              std::string::npos)
+        << composed.out;
 }
 
 TEST(SharpenCommand, RefusesABadValueInOneLineBeforeTouchingAFile) {

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
+#include <optional>
 
 #include "sharpen/gaussian_blur.h"
 #include "sharpen/sharpen.h"
@@ -75,10 +77,10 @@ TEST(LucyRichardson, MatchesThePlainAlgorithmAtAnySize) {
     for (const Case c : {Case{1, 1, 3}, Case{5, 3, 10}, Case{2, 33, 5}, Case{48, 40, 12}}) {
         const Plane observed = smallScene(c.width, c.height);
         const LucyRichardson settings{.sigma = 1.7f, .iterations = c.iterations};
-        const Plane single = deconvolveLucyRichardson(observed, settings, 1);
-        EXPECT_EQ(single.samples, deconvolveLucyRichardson(observed, settings, 4).samples);
+        const Plane single = deconvolveLucyRichardson(observed, settings, 1).estimate;
+        EXPECT_EQ(single.samples, deconvolveLucyRichardson(observed, settings, 4).estimate.samples);
         const std::vector<double> expected =
-            referenceLucyRichardson(observed, settings.sigma, settings.iterations);
+            referenceLucyRichardson(observed, settings.sigma, c.iterations);
         for (std::size_t i = 0; i < expected.size(); ++i) {
             ASSERT_NEAR(single.samples[i], expected[i], 1e-3 * expected[i] + 1e-2)
                 << c.width << "x" << c.height << " at " << i;
@@ -86,12 +88,19 @@ TEST(LucyRichardson, MatchesThePlainAlgorithmAtAnySize) {
     }
 }
 
+// With a count and without one: a frame without noise or detail gives no count a reason to
+// stop early, and none may harm it.
 TEST(LucyRichardson, BlackStaysBlackAndFlatStaysFlat) {
-    for (const float level : {0.0f, 1234.0f}) {
-        const Plane flat(20, 20, level);
-        const Plane result = deconvolveLucyRichardson(flat, {.sigma = 2, .iterations = 20}, 2);
-        for (const float sample : result.samples) {
-            ASSERT_NEAR(sample, level, 1e-3f * level);
+    for (const std::optional<int> iterations : {std::optional<int>(20), std::optional<int>()}) {
+        for (const float level : {0.0f, 1234.0f}) {
+            const Plane flat(20, 20, level);
+            const Deconvolved result =
+                deconvolveLucyRichardson(flat, {.sigma = 2, .iterations = iterations}, 2);
+            EXPECT_EQ(result.iterations, iterations.value_or(result.iterations));
+            EXPECT_LE(result.iterations, kLargestAutomaticIterations);
+            for (const float sample : result.estimate.samples) {
+                ASSERT_NEAR(sample, level, 1e-3f * level);
+            }
         }
     }
 }
@@ -118,7 +127,7 @@ double fineStructureError(const Plane& picture, const Plane& sharp,
 }
 
 // A stacked 12-bit frame: mottled disk, spicule rim, prominences, a slightly oval disk,
-// seeing of sigma 2 and 0.15 % noise. "--lr 2" with its default iterations and guard.
+// seeing of sigma 2 and 0.15 % noise. "--lr 2", which chooses its count, with the guard.
 TEST(LucyRichardson, HalvesTheFineStructureErrorOfAStackedFrame) {
     fixtures::SunScene scene{.width = 400,
                              .height = 400,
@@ -135,10 +144,65 @@ TEST(LucyRichardson, HalvesTheFineStructureErrorOfAStackedFrame) {
     scene.noise = 0.0015;
     const Plane observed = fixtures::sunPlane(scene);
     const SharpenSettings settings{.lucyRichardson = parseLucyRichardson("2")};
-    const Plane sharpened = sharpenPlane(observed, settings, 2);
+    const Plane sharpened = sharpenPlane(observed, settings, 2).plane;
     const double before = fineStructureError(observed, sharp, scene);
     const double after = fineStructureError(sharpened, sharp, scene);
     EXPECT_LT(after, 0.5 * before) << "before " << before << ", after " << after;
+}
+
+// Fixed counts from 5 to 300, each at most a fifth more than the one before: near the best
+// count the error changes far less than that.
+std::vector<int> fixedCounts() {
+    std::vector<int> counts;
+    for (int count = 5; count < 300; count += std::max(1, count / 5)) {
+        counts.push_back(count);
+    }
+    counts.push_back(300);
+    return counts;
+}
+
+// Without a count the deconvolution stops near the best count for the frame's seeing, noise
+// and depth, which the user cannot see: on a small mottled disk with a spicule rim and
+// prominences, its error of the fine structure is within 10 % of the best fixed count's and
+// below the observation's. Sharpened as "--lr SIGMA" and "--lr SIGMA:COUNT" are, guard on.
+TEST(LucyRichardson, StopsByItselfNearTheBestCount) {
+    for (const int bits : {12, 16}) {
+        for (const double seeing : {1.5, 2.0, 3.0}) {
+            for (const double noise : {0.0005, 0.0015, 0.005}) {
+                fixtures::SunScene scene{.width = 128,
+                                         .height = 128,
+                                         .centreX = 64.3,
+                                         .centreY = 63.6,
+                                         .radius = 50,
+                                         .grain = 0,
+                                         .fineStructure = 0.03,
+                                         .rimLevel = 6000,
+                                         .flattening = 0.01,
+                                         .cameraBits = bits};
+                const Plane sharp = fixtures::sunPlane(scene);
+                scene.seeingSigma = seeing;
+                scene.noise = noise;
+                const Plane observed = fixtures::sunPlane(scene);
+                const auto sharpened = [&](std::optional<int> iterations) {
+                    const LucyRichardson lucyRichardson{.sigma = static_cast<float>(seeing),
+                                                        .iterations = iterations};
+                    return sharpenPlane(observed, {.lucyRichardson = lucyRichardson}, 1);
+                };
+                double best = std::numeric_limits<double>::infinity();
+                for (const int count : fixedCounts()) {
+                    best = std::min(best, fineStructureError(sharpened(count).plane, sharp, scene));
+                }
+                const SharpenedPlane automatic = sharpened(std::nullopt);
+                const double error = fineStructureError(automatic.plane, sharp, scene);
+                SCOPED_TRACE(testing::Message()
+                             << bits << "-bit, seeing " << seeing << ", noise " << noise
+                             << ": chose " << automatic.chosenIterations.value_or(-1));
+                ASSERT_TRUE(automatic.chosenIterations.has_value());
+                EXPECT_LE(error, 1.1 * best);
+                EXPECT_LT(error, fineStructureError(observed, sharp, scene));
+            }
+        }
+    }
 }
 
 }  // namespace

@@ -71,11 +71,12 @@ TEST(RingingGuard, NoHaloBeyondANearlySaturatedDisk) {
         const fixtures::SunScene scene = brightDisk(diskLevel);
         const Plane observed = fixtures::sunPlane(scene);
         for (Case c : cases) {
-            const Halo guarded = haloBeyondTheLimb(sharpenPlane(observed, c.settings, 2), scene);
+            const Halo guarded =
+                haloBeyondTheLimb(sharpenPlane(observed, c.settings, 2).plane, scene);
             EXPECT_LT(guarded.dark, kTolerance) << c.name << " " << diskLevel;
             EXPECT_LT(guarded.bright, kTolerance) << c.name << " " << diskLevel;
             c.settings.guardBrightEdges = false;
-            const Halo bare = haloBeyondTheLimb(sharpenPlane(observed, c.settings, 2), scene);
+            const Halo bare = haloBeyondTheLimb(sharpenPlane(observed, c.settings, 2).plane, scene);
             EXPECT_GT(std::max(bare.dark, bare.bright), 2 * kTolerance) << c.name;
         }
     }
@@ -85,9 +86,9 @@ TEST(RingingGuard, LeavesTheDiskAndTheFarSkyAsSharpened) {
     const fixtures::SunScene scene = brightDisk(60000);
     const Plane observed = fixtures::sunPlane(scene);
     SharpenSettings settings{.unsharpMasks = {{.sigma = 2, .amount = 1}}};
-    const Plane guarded = sharpenPlane(observed, settings, 2);
+    const Plane guarded = sharpenPlane(observed, settings, 2).plane;
     settings.guardBrightEdges = false;
-    const Plane bare = sharpenPlane(observed, settings, 2);
+    const Plane bare = sharpenPlane(observed, settings, 2).plane;
     for (int y = 0; y < observed.height; ++y) {
         for (int x = 0; x < observed.width; ++x) {
             const double fromLimb = std::hypot(x - scene.centreX, y - scene.centreY) - scene.radius;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <optional>
 
 #include "sharpen/sharpen.h"
 
@@ -29,7 +30,7 @@ TEST(SharpenImage, SharpensEachChannelOnItsOwn) {
     settings.unsharpMasks = {{.sigma = 1, .amount = 2}};
     Image16 source = colourFrame();
     source.setSourceBits(8);
-    const Image16 result = sharpenImage(source, settings, 2);
+    const Image16 result = sharpenImage(source, settings, 2).image;
     EXPECT_EQ(result.sourceBits(), 8);
     EXPECT_EQ(result.channels(), 3);
     for (int c = 0; c < 3; ++c) {
@@ -37,7 +38,7 @@ TEST(SharpenImage, SharpensEachChannelOnItsOwn) {
         for (std::size_t i = 0; i < channel.samples.size(); ++i) {
             channel.samples[i] = source.samples()[i * 3 + c];
         }
-        const Plane sharpened = sharpenPlane(channel, settings, 1);
+        const Plane sharpened = sharpenPlane(channel, settings, 1).plane;
         bool clipped = false;
         for (std::size_t i = 0; i < channel.samples.size(); ++i) {
             const float v = sharpened.samples[i];
@@ -53,13 +54,33 @@ TEST(SharpenImage, SharpensEachChannelOnItsOwn) {
 
 TEST(SharpenImage, NothingToDoOrNothingThereGivesTheSourceBack) {
     const Image16 source = colourFrame();
-    EXPECT_EQ(sharpenImage(source, {}, 2), source);
+    EXPECT_EQ(sharpenImage(source, {}, 2).image, source);
     SharpenSettings settings;
     settings.lucyRichardson = LucyRichardson{.sigma = 2, .iterations = 3};
-    EXPECT_TRUE(sharpenImage(Image16(), settings, 2).empty());
+    EXPECT_TRUE(sharpenImage(Image16(), settings, 2).image.empty());
     // Smaller than the kernel in both directions.
     const Image16 tiny(2, 1, 1, 40000);
-    EXPECT_EQ(sharpenImage(tiny, settings, 2), tiny);
+    EXPECT_EQ(sharpenImage(tiny, settings, 2).image, tiny);
+}
+
+// A count is reported only where the deconvolution chose it, one for each channel's noise.
+TEST(SharpenImage, ReportsTheCountsItChose) {
+    struct Case {
+        std::optional<LucyRichardson> lucyRichardson;
+        std::size_t counts;
+    };
+    for (const Case& c :
+         {Case{LucyRichardson{.sigma = 1}, 3}, Case{LucyRichardson{.sigma = 1, .iterations = 4}, 0},
+          Case{std::nullopt, 0}}) {
+        const SharpenSettings settings{.lucyRichardson = c.lucyRichardson,
+                                       .unsharpMasks = {{.sigma = 1, .amount = 1}}};
+        const SharpenedImage result = sharpenImage(colourFrame(), settings, 2);
+        ASSERT_EQ(result.chosenIterations.size(), c.counts);
+        for (const int count : result.chosenIterations) {
+            EXPECT_GE(count, 0);
+            EXPECT_LE(count, kLargestAutomaticIterations);
+        }
+    }
 }
 
 }  // namespace

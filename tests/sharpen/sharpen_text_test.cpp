@@ -2,21 +2,35 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 namespace pyrelume {
 namespace {
 
+// A sigma alone leaves the count to the deconvolution, and is written back alone.
 TEST(SharpenText, ReadsLucyRichardson) {
     struct Case {
         const char* text;
         float sigma;
-        int iterations;
+        std::optional<int> iterations;
     };
-    for (const Case c : {Case{"2", 2, kDefaultLucyRichardsonIterations}, Case{"1.5:80", 1.5f, 80},
-                         Case{"20:1", 20, 1}, Case{"0.01:500", 0.01f, 500}}) {
+    for (const Case c : {Case{"2", 2, std::nullopt}, Case{"1.5:80", 1.5f, 80}, Case{"20:1", 20, 1},
+                         Case{"0.01:500", 0.01f, 500}}) {
         const LucyRichardson settings = parseLucyRichardson(c.text);
         EXPECT_EQ(settings.sigma, c.sigma) << c.text;
         EXPECT_EQ(settings.iterations, c.iterations) << c.text;
-        EXPECT_EQ(parseLucyRichardson(formatLucyRichardson(settings)).sigma, c.sigma);
+        EXPECT_EQ(formatLucyRichardson(settings), c.text);
+    }
+}
+
+TEST(SharpenText, DescribesTheChosenCounts) {
+    struct Case {
+        std::vector<int> counts;
+        const char* text;
+    };
+    for (const Case& c : {Case{{}, ""}, Case{{1}, "R-L 1 iteration"}, Case{{0}, "R-L 0 iterations"},
+                          Case{{87, 90, 85}, "R-L 87/90/85 iterations"}}) {
+        EXPECT_EQ(describeChosenIterations(c.counts), c.text);
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include <fstream>
 #include <sstream>
+#include <tuple>
 
 #include "fits_fixture.h"
 #include "form_harness.h"
@@ -81,24 +82,25 @@ TEST(SharpenAtLoad, OffByDefaultAndLeavesTheSettingsFileAlone) {
 }
 
 // With sharpening on, the window shows what it shows for a file that held the sharpened
-// samples in the first place: each format reduced to 8 bits by its own rule.
+// samples in the first place: each format reduced to 8 bits by its own rule. The R-L edit
+// takes a sigma alone as --lr does, leaving the count to the deconvolution.
 TEST(SharpenAtLoad, SplitsTheSharpenedFrameOfEachFormat) {
-    for (const auto& [kind, name] : {std::pair{Kind::Tiff, "sun.tif"},
-                                     {Kind::Png, "sun.png"},
-                                     {Kind::PngWithGamma, "gamma.png"},
-                                     {Kind::Fits, "sun.fits"}}) {
+    for (const auto& [kind, name, lucyRichardson] : {std::tuple{Kind::Tiff, "sun.tif", "1.5:10"},
+                                                     {Kind::Png, "sun.png", "1.5"},
+                                                     {Kind::PngWithGamma, "gamma.png", "1.5:10"},
+                                                     {Kind::Fits, "sun.fits", "1.5"}}) {
         FormHarness sharpened;
         const auto file = sharpened.home / name;
         writeFrame(file, kind, fixtures::syntheticSun(smallFrame()));
         sharpened.controls.setChecked("CheckBoxSharpen", true);
-        sharpened.controls.setText("EditSharpenLR", "1.5:10");
+        sharpened.controls.setText("EditSharpenLR", lucyRichardson);
         sharpened.controls.setText("EditSharpenUnsharp", "1:0.5:0.05");
         sharpened.load(file.string());
 
         SharpenSettings settings;
-        settings.lucyRichardson = parseLucyRichardson("1.5:10");
+        settings.lucyRichardson = parseLucyRichardson(lucyRichardson);
         settings.unsharpMasks = parseUnsharpMasks("1:0.5:0.05");
-        const Image16 expected = sharpenImage(decodeSource16(file.string()), settings, 1);
+        const Image16 expected = sharpenImage(decodeSource16(file.string()), settings, 1).image;
         FormHarness plain;
         const auto expectedFile = plain.home / name;
         writeFrame(expectedFile, kind, {expected.samples().begin(), expected.samples().end()});

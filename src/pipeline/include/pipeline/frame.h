@@ -16,6 +16,7 @@ namespace pyrelume {
 
 struct ComposedFrame {
     FittedLimb limb;
+    std::vector<int> chosenIterations;  // the counts the deconvolution chose, when it did
 };
 
 // Composes the frame at `path` into `folder` (made when missing): the source view

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "image/bitmap32.h"
 #include "image/image16.h"
@@ -15,10 +16,11 @@ namespace pyrelume {
 
 // A source as the views are split from: the 8-bit picture the format's own decoder makes of
 // it, and when it was sharpened, the sharpened picture at full depth that the 8-bit one was
-// reduced from (empty otherwise).
+// reduced from (empty otherwise) with the iteration counts the deconvolution chose.
 struct DecodedFrame {
     Bitmap32 picture;
     Image16 sharpened;
+    std::vector<int> chosenIterations;
 };
 
 // The format of a file the load takes: .png, .tif, .fit and .fits, in any case; Unknown for

@@ -1,26 +1,34 @@
 #pragma once
 
+#include <optional>
+
 #include "sharpen/plane.h"
 
 namespace pyrelume {
 
 // Richardson-Lucy deconvolution with a Gaussian point spread function of the given sigma
-// (the seeing blur, in pixels).
+// (the seeing blur, in pixels), for the given number of iterations or, without one, for as
+// many as the frame's noise allows (at most kLargestAutomaticIterations).
 struct LucyRichardson {
     float sigma = 2;
-    int iterations = 0;
+    std::optional<int> iterations{};
 };
+
+constexpr int kLargestAutomaticIterations = 300;
 
 // The estimate starts at the observation; each iteration blurs it, divides the observation by
 // the blurred estimate (never by less than 1e-6), blurs that ratio and multiplies the
 // estimate by the result. Edges repeat their samples.
+//
+// Without a count, iterations go on while the predicted error of the re-blurred estimate
+// against the noise-free observation falls (see richardson_lucy.cpp).
 //
 // Constraints, each optional:
 // - dataWeights is 1 where the observation can be trusted and 0 where it cannot (samples
 //   clipped at the sensor's top): the ratio is left out there and each update is divided by
 //   the blurred weights, so the light a clipped disk spread into the sky is explained by a
 //   brighter disk instead of a ring beside it. Where no trusted sample is within reach the
-//   estimate keeps its value.
+//   estimate keeps its value. Only trusted samples count toward the predicted error.
 // - floor and ceiling bound the estimate after every iteration (both or neither), so that a
 //   ring that would start to grow is stopped before the next iteration builds on it.
 struct DeconvolutionConstraints {
@@ -29,7 +37,12 @@ struct DeconvolutionConstraints {
     const Plane* ceiling = nullptr;
 };
 
-Plane deconvolveLucyRichardson(const Plane& observed, const LucyRichardson& settings, int jobs,
-                               const DeconvolutionConstraints& constraints = {});
+struct Deconvolved {
+    Plane estimate;
+    int iterations = 0;  // how many ran: the count asked for, or the one the noise chose
+};
+
+Deconvolved deconvolveLucyRichardson(const Plane& observed, const LucyRichardson& settings,
+                                     int jobs, const DeconvolutionConstraints& constraints = {});
 
 }  // namespace pyrelume

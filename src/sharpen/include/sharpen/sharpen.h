@@ -22,11 +22,23 @@ struct SharpenSettings {
     bool operator==(const SharpenSettings&) const = default;
 };
 
-Plane sharpenPlane(const Plane& observed, const SharpenSettings& settings, int jobs);
+// The sharpened picture and, when the deconvolution was given no count, the count it chose.
+struct SharpenedPlane {
+    Plane plane;
+    std::optional<int> chosenIterations;
+};
+SharpenedPlane sharpenPlane(const Plane& observed, const SharpenSettings& settings, int jobs);
+
+// The counts are one per channel, each chosen for its own noise; none when the deconvolution
+// was given its count or did not run.
+struct SharpenedImage {
+    Image16 image;
+    std::vector<int> chosenIterations;
+};
 
 // Each channel sharpened in floating point and rounded back (halves up, clipped to
 // 0..65535) in place of the source's samples; the source's bit depth is kept. Pass a
 // picture that is not needed afterwards as an rvalue: a frame is tens of megabytes.
-Image16 sharpenImage(Image16 source, const SharpenSettings& settings, int jobs);
+SharpenedImage sharpenImage(Image16 source, const SharpenSettings& settings, int jobs);
 
 }  // namespace pyrelume

@@ -15,10 +15,8 @@ public:
     using std::invalid_argument::invalid_argument;
 };
 
-// Chosen for stacked frames, whose noise is low: see the note in sharpen_text.cpp.
-constexpr int kDefaultLucyRichardsonIterations = 50;
-
-// "SIGMA[:ITERATIONS]": sigma in 0 < sigma <= 20, iterations a whole number in 1..500.
+// "SIGMA[:ITERATIONS]": sigma in 0 < sigma <= 20, iterations a whole number in 1..500; a
+// sigma alone leaves the count to the deconvolution.
 LucyRichardson parseLucyRichardson(std::string_view text);
 // "SIGMA:AMOUNT[:THRESHOLD]": sigma as above, amount >= 0, threshold in 0..1.
 UnsharpMask parseUnsharpMask(std::string_view text);
@@ -29,5 +27,9 @@ std::vector<UnsharpMask> parseUnsharpMasks(std::string_view text);
 std::string formatLucyRichardson(const LucyRichardson& settings);
 std::string formatUnsharpMask(const UnsharpMask& mask);
 std::string formatUnsharpMasks(const std::vector<UnsharpMask>& masks);
+
+// The counts the deconvolution chose, one per channel, as a frame's line shows them:
+// "R-L 87 iterations", "R-L 87/90/85 iterations"; "" for none.
+std::string describeChosenIterations(const std::vector<int>& counts);
 
 }  // namespace pyrelume
