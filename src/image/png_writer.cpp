@@ -4,12 +4,13 @@
 
 #include <algorithm>
 #include <array>
-#include <new>
+#include <memory>
 #include <span>
 #include <stdexcept>
 #include <string>
 
 #include "png_palette.h"
+#include "zlib_stream.h"
 
 namespace pyrelume {
 namespace {
@@ -43,58 +44,36 @@ void appendChunk(std::vector<std::uint8_t>& out, const char (&type)[5],
     appendBigEndian(out, crc);
 }
 
-// Deflates the filtered rows into IDAT chunks of kIdatSize bytes (the last one shorter).
-class IdatWriter {
-public:
-    explicit IdatWriter(std::vector<std::uint8_t>& png) : png_(png), buffer_(kIdatSize) {
-        if (deflateInit(&stream_, kDeflateLevel) != Z_OK) {
-            throw std::bad_alloc();
-        }
-        resetOutput();
+// Deflates the filtered rows of the whole image as one zlib stream into IDAT chunks of
+// kIdatSize bytes (the last one shorter).
+void appendIdat(std::vector<std::uint8_t>& png, std::span<const std::uint8_t> filteredRows) {
+    ZlibCompressor compressor;
+    const std::size_t bound = compressor.bound(filteredRows.size());
+    const auto stream = std::make_unique_for_overwrite<std::uint8_t[]>(bound);
+    const std::size_t length = compressor.compress(filteredRows, {stream.get(), bound});
+    png.reserve(png.size() + length + (length / kIdatSize + 2) * 12);
+    for (std::size_t at = 0; at < length; at += kIdatSize) {
+        appendChunk(png, "IDAT", {stream.get() + at, std::min(kIdatSize, length - at)});
     }
-    ~IdatWriter() { deflateEnd(&stream_); }
-    IdatWriter(const IdatWriter&) = delete;
-    IdatWriter& operator=(const IdatWriter&) = delete;
+}
 
-    void write(std::span<const std::uint8_t> data) { deflateAll(data, Z_NO_FLUSH); }
-    void finish() {
-        deflateAll({}, Z_FINISH);
-        emit();
-    }
+// Every row of the image, its filter byte then its samples, made at once to be deflated at
+// once; its bytes are all written before they are read, so none is cleared first.
+class FilteredRows {
+public:
+    FilteredRows(int height, std::size_t rowBytes)
+        : stride_(1 + rowBytes),
+          size_(stride_ * static_cast<std::size_t>(height)),
+          bytes_(std::make_unique_for_overwrite<std::uint8_t[]>(size_)) {}
+
+    // Row y's filter byte, followed by room for its samples.
+    std::uint8_t* row(int y) { return bytes_.get() + stride_ * static_cast<std::size_t>(y); }
+    std::span<const std::uint8_t> all() const { return {bytes_.get(), size_}; }
 
 private:
-    void deflateAll(std::span<const std::uint8_t> data, int flush) {
-        stream_.next_in = const_cast<Bytef*>(data.data());
-        stream_.avail_in = static_cast<uInt>(data.size());
-        for (;;) {
-            const int result = deflate(&stream_, flush);
-            if (result != Z_OK && result != Z_STREAM_END && result != Z_BUF_ERROR) {
-                throw std::runtime_error("deflate failed with code " + std::to_string(result));
-            }
-            const bool full = stream_.avail_out == 0;
-            if (full) {
-                emit();
-            }
-            if (result == Z_STREAM_END || (flush == Z_NO_FLUSH && stream_.avail_in == 0 && !full)) {
-                return;
-            }
-        }
-    }
-    void emit() {
-        const std::size_t used = buffer_.size() - stream_.avail_out;
-        if (used > 0) {
-            appendChunk(png_, "IDAT", {buffer_.data(), used});
-        }
-        resetOutput();
-    }
-    void resetOutput() {
-        stream_.next_out = buffer_.data();
-        stream_.avail_out = static_cast<uInt>(buffer_.size());
-    }
-
-    std::vector<std::uint8_t>& png_;
-    std::vector<std::uint8_t> buffer_;
-    z_stream stream_{};
+    std::size_t stride_;
+    std::size_t size_;
+    std::unique_ptr<std::uint8_t[]> bytes_;
 };
 
 // Colour type and bit depth of the IHDR chunk.
@@ -199,14 +178,13 @@ std::vector<std::uint8_t> writePng(const Bitmap32& image, PngLayout layout,
         appendChunk(png, "PLTE", palette);
     }
 
-    IdatWriter idat(png);
-    std::vector<std::uint8_t> row(1 + rowBytes(image.width(), layout));
-    row[0] = layout.colourType == kIndexed ? kFilterNone : kFilterSub;
+    FilteredRows rows(image.height(), rowBytes(image.width(), layout));
     for (int y = 0; y < image.height(); ++y) {
-        packRow(image.row(y), image.width(), layout, index, row.data() + 1);
-        idat.write(row);
+        std::uint8_t* row = rows.row(y);
+        row[0] = layout.colourType == kIndexed ? kFilterNone : kFilterSub;
+        packRow(image.row(y), image.width(), layout, index, row + 1);
     }
-    idat.finish();
+    appendIdat(png, rows.all());
     appendChunk(png, "IEND", {});
     return png;
 }
@@ -248,15 +226,14 @@ std::vector<std::uint8_t> encodePng16(const Image16& image) {
     const PngLayout layout{image.channels() == 3 ? kRgb : kGray,
                            static_cast<std::uint8_t>(eightBits ? 8 : 16)};
     std::vector<std::uint8_t> png = startPng(image.width(), image.height(), layout);
-    IdatWriter idat(png);
     const std::size_t samples = static_cast<std::size_t>(image.width()) * image.channels();
     const std::size_t sampleBytes = eightBits ? 1 : 2;
     const std::size_t pixelBytes = sampleBytes * image.channels();
-    std::vector<std::uint8_t> row(1 + samples * sampleBytes);
-    row[0] = kFilterSub;
+    FilteredRows rows(image.height(), samples * sampleBytes);
     for (int y = 0; y < image.height(); ++y) {
         const std::uint16_t* in = image.row(y);
-        std::uint8_t* out = row.data() + 1;
+        std::uint8_t* out = rows.row(y);
+        *out++ = kFilterSub;
         for (std::size_t i = 0; i < samples; ++i) {
             if (eightBits) {
                 out[i] = reduceTo8Bits(in[i]);
@@ -269,9 +246,8 @@ std::vector<std::uint8_t> encodePng16(const Image16& image) {
         for (std::size_t i = samples * sampleBytes; i-- > pixelBytes;) {
             out[i] = static_cast<std::uint8_t>(out[i] - out[i - pixelBytes]);
         }
-        idat.write(row);
     }
-    idat.finish();
+    appendIdat(png, rows.all());
     appendChunk(png, "IEND", {});
     return png;
 }
