@@ -15,15 +15,12 @@
 namespace pyrelume {
 namespace {
 
-// Results are saved after every command, so speed matters more than the last percent of
-// size; the yardstick is libpng's default (adaptive row filters, zlib level 6). On a 4096 x
-// 4096 synthetic sun, as the left image (smooth disk) and as the right one (saturated disk,
-// noisy sky), every row filtered SUB and deflated at level 4 comes within 2% and 5% of
-// that size in about a quarter of the time. Unfiltered rows lost 16% on the left image at
-// level 4 and more at lower levels; level 4 beat level 3 in both size and time, and the
-// adaptive choice of a filter per row cost more than it saved. Palette indexes carry no
-// order for SUB to exploit, so indexed rows stay unfiltered.
-constexpr int kDeflateLevel = 4;
+// Every row is filtered SUB and the whole image deflated at once (see zlib_stream.cpp for
+// the level). Against libpng's default (adaptive row filters, zlib level 6), on a 4096 x 4096
+// synthetic sun as the left image (smooth disk) and as the right one (saturated disk, noisy
+// sky), SUB alone came within 2% and 5% of the size. Unfiltered rows lost 16% on the left
+// image, and the adaptive choice of a filter per row cost more than it saved. Palette
+// indexes carry no order for SUB to exploit, so indexed rows stay unfiltered.
 constexpr std::uint8_t kFilterNone = 0;
 constexpr std::uint8_t kFilterSub = 1;
 constexpr std::size_t kIdatSize = 1 << 16;

@@ -71,9 +71,10 @@ toff_t sizeOfMemory(thandle_t handle) {
     return fileOf(handle).bytes.size();
 }
 
-// Strips of about this many bytes: enough of them to keep both cores busy, each long enough
-// that the restart of its deflate stream costs little size.
-constexpr std::size_t kStripBytes = 1 << 17;
+// Strips of about this many bytes: enough of them to keep every core busy, each long enough
+// that the restart of its deflate stream costs little size (strips of 64 KiB made files 3%
+// larger, of 128 KiB 1%).
+constexpr std::size_t kStripBytes = 1 << 18;
 
 using Bytes = std::vector<std::uint8_t>;
 

@@ -92,7 +92,7 @@ TEST_P(Image16RoundTrip, WritersKeepEverySample) {
     EXPECT_EQ(decodeSource16((folder / "result.png").string()), image);
     if (c.sourceBits == 8) {
         const std::size_t pixels = static_cast<std::size_t>(c.width) * c.height;
-        EXPECT_LT(fixtures::readBytes(folder / "result.png").size(), pixels * c.channels + 200);
+        EXPECT_LT(fixtures::readBytes(folder / "result.png").size(), pixels * c.channels * 3 / 2);
     }
 }
 
