@@ -155,14 +155,15 @@ std::vector<Bytes> compressStrips(const Image16& image, const StripLayout& layou
     runOnEveryCore(strips.size(), [&] {
         ZlibCompressor compressor;
         Bytes predicted(layout.rowBytes * static_cast<std::size_t>(layout.rowsPerStrip));
+        Bytes compressed(compressor.bound(predicted.size()));
         for (std::size_t s; (s = next++) < strips.size();) {
             const int y0 = static_cast<int>(s) * layout.rowsPerStrip;
             const int rows = std::min(layout.rowsPerStrip, image.height() - y0);
             const std::span<const std::uint8_t> in(
                 predicted.data(), layout.rowBytes * static_cast<std::size_t>(rows));
             predictRows(image, layout, y0, rows, predicted.data());
-            strips[s].resize(compressor.bound(in.size()));
-            strips[s].resize(compressor.compress(in, strips[s]));
+            const std::size_t length = compressor.compress(in, compressed);
+            strips[s].assign(compressed.begin(), compressed.begin() + length);
         }
     });
     return strips;
@@ -193,6 +194,13 @@ std::vector<std::uint8_t> encodeTiff16(const Image16& image) {
     const StripLayout layout = stripLayout(image);
     std::vector<Bytes> strips = compressStrips(image, layout);
     MemoryFile file;
+    // The strips, then the directory and its arrays of offsets and counts: the file's size
+    // nearly, so the buffer is not moved as it grows.
+    std::size_t stripBytes = 0;
+    for (const Bytes& strip : strips) {
+        stripBytes += strip.size();
+    }
+    file.bytes.reserve(stripBytes + strips.size() * 16 + 4096);
     const TiffOptions options = tiffOptionsCapturing(file.error);
     const auto fail = [&](const char* what) {
         throw std::runtime_error(std::string(what) + (file.error.empty() ? "" : ": " + file.error));
