@@ -246,29 +246,38 @@ public:
 private:
     static constexpr std::uint64_t kMaxInflatedStripBytes = std::uint64_t{1} << 25;
 
-    // Into the machine's byte order, then each sample plus the one of the pixel to its left.
+    // Into the machine's byte order, then the predictor undone row by row.
     void restoreSamples16(int rows) {
-        const std::size_t rowSamples = static_cast<std::size_t>(rowBytes_ / 2);
-        const std::size_t stride = static_cast<std::size_t>(layout_.samplesPerPixel);
+        const std::size_t rowSamples = rowBytes_ / 2;
         const bool swapped = TIFFIsByteSwapped(tif_);
         for (int r = 0; r < rows; ++r) {
             std::uint16_t* row = samples_.data() + static_cast<std::size_t>(r) * rowSamples;
             if (swapped) {
                 TIFFSwabArrayOfShort(row, static_cast<tmsize_t>(rowSamples));
             }
-            for (std::size_t i = stride; predicted_ && i < rowSamples; ++i) {
-                row[i] = static_cast<std::uint16_t>(row[i] + row[i - stride]);
+            if (predicted_) {
+                accumulateRow(row, rowSamples);
             }
         }
     }
 
     void restoreSamples8(int rows) {
-        const std::size_t stride = static_cast<std::size_t>(layout_.samplesPerPixel);
         auto* bytes = reinterpret_cast<std::uint8_t*>(samples_.data());
         for (int r = 0; r < rows; ++r) {
-            std::uint8_t* row = bytes + static_cast<std::size_t>(r) * rowBytes_;
-            for (std::size_t i = stride; i < rowBytes_; ++i) {
-                row[i] = static_cast<std::uint8_t>(row[i] + row[i - stride]);
+            accumulateRow(bytes + static_cast<std::size_t>(r) * rowBytes_, rowBytes_);
+        }
+    }
+
+    // Each sample plus the one of the pixel to its left, once that has been restored: a
+    // running sum per channel, kept in a register rather than read back from memory.
+    template <typename Sample>
+    void accumulateRow(Sample* row, std::size_t count) const {
+        const auto stride = static_cast<std::size_t>(layout_.samplesPerPixel);
+        for (std::size_t c = 0; c < stride && c < count; ++c) {
+            Sample sum = row[c];
+            for (std::size_t i = c + stride; i < count; i += stride) {
+                sum = static_cast<Sample>(sum + row[i]);
+                row[i] = sum;
             }
         }
     }
