@@ -7,7 +7,6 @@
 #include <memory>
 #include <span>
 #include <stdexcept>
-#include <string>
 
 #include "png_palette.h"
 #include "zlib_stream.h"

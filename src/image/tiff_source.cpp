@@ -189,25 +189,30 @@ std::vector<std::uint16_t> sampleBuffer(std::uint64_t bytes) {
 // to libtiff, whose reading and messages are then those of any other strip.
 class StripInflater {
 public:
-    // Whether the strips of this file can be inflated here at all.
-    static bool suits(TIFF* tif) {
+    // None when the strips of this file are not for libdeflate at all.
+    static std::optional<StripInflater> forFile(TIFF* tif, const ExactLayout& layout,
+                                                std::uint64_t fileSize) {
         std::uint16_t compression = COMPRESSION_NONE, predictor = PREDICTOR_NONE;
         std::uint16_t fillOrder = FILLORDER_MSB2LSB;
         TIFFGetFieldDefaulted(tif, TIFFTAG_COMPRESSION, &compression);
         TIFFGetFieldDefaulted(tif, TIFFTAG_PREDICTOR, &predictor);
         TIFFGetFieldDefaulted(tif, TIFFTAG_FILLORDER, &fillOrder);
-        return !TIFFIsTiled(tif) &&
-               (compression == COMPRESSION_ADOBE_DEFLATE || compression == COMPRESSION_DEFLATE) &&
-               (predictor == PREDICTOR_NONE || predictor == PREDICTOR_HORIZONTAL) &&
-               fillOrder == FILLORDER_MSB2LSB;
+        if (TIFFIsTiled(tif) ||
+            (compression != COMPRESSION_ADOBE_DEFLATE && compression != COMPRESSION_DEFLATE) ||
+            (predictor != PREDICTOR_NONE && predictor != PREDICTOR_HORIZONTAL) ||
+            fillOrder != FILLORDER_MSB2LSB) {
+            return std::nullopt;
+        }
+        return std::optional<StripInflater>(std::in_place, tif, layout, fileSize,
+                                            predictor == PREDICTOR_HORIZONTAL);
     }
 
-    StripInflater(TIFF* tif, const ExactLayout& layout, std::uint64_t fileSize)
-        : tif_(tif), layout_(layout), fileSize_(fileSize), rowBytes_(TIFFScanlineSize64(tif)) {
-        std::uint16_t predictor = PREDICTOR_NONE;
-        TIFFGetFieldDefaulted(tif, TIFFTAG_PREDICTOR, &predictor);
-        predicted_ = predictor == PREDICTOR_HORIZONTAL;
-    }
+    StripInflater(TIFF* tif, const ExactLayout& layout, std::uint64_t fileSize, bool predicted)
+        : tif_(tif),
+          layout_(layout),
+          fileSize_(fileSize),
+          rowBytes_(TIFFScanlineSize64(tif)),
+          predicted_(predicted) {}
 
     // Inflates the strip of `rows` rows and undoes its predictor, into samples(). False, with
     // the messages as they were, when it is libtiff's to read.
@@ -286,7 +291,7 @@ private:
     const ExactLayout& layout_;
     std::uint64_t fileSize_;
     std::size_t rowBytes_;
-    bool predicted_ = false;
+    bool predicted_;
     ZlibInflater inflater_;
     std::vector<std::uint8_t> raw_;
     std::vector<std::uint16_t> samples_;
@@ -297,10 +302,7 @@ private:
 template <typename Out>
 void readStrips(TIFF* tif, const ExactLayout& layout, Out& out, TiffMessages& messages,
                 std::uint64_t fileSize) {
-    std::optional<StripInflater> inflater;
-    if (StripInflater::suits(tif)) {
-        inflater.emplace(tif, layout, fileSize);
-    }
+    std::optional<StripInflater> inflater = StripInflater::forFile(tif, layout, fileSize);
     std::vector<std::uint16_t> buffer = sampleBuffer(TIFFScanlineSize64(tif));
     const std::size_t rowSamples = static_cast<std::size_t>(out.width()) * layout.samplesPerPixel;
     std::uint32_t rowsPerStrip = 0;
