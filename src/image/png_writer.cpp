@@ -8,6 +8,7 @@
 #include <span>
 #include <stdexcept>
 
+#include "byte_rows.h"
 #include "png_palette.h"
 #include "zlib_stream.h"
 
@@ -238,10 +239,7 @@ std::vector<std::uint8_t> encodePng16(const Image16& image) {
                 out[2 * i + 1] = static_cast<std::uint8_t>(in[i]);
             }
         }
-        // SUB from the right end, so every byte still sees its unfiltered left neighbour.
-        for (std::size_t i = samples * sampleBytes; i-- > pixelBytes;) {
-            out[i] = static_cast<std::uint8_t>(out[i] - out[i - pixelBytes]);
-        }
+        subtractLeftBytes(out, samples * sampleBytes, pixelBytes);
     }
     appendIdat(png, rows.all());
     appendChunk(png, "IEND", {});

@@ -14,6 +14,7 @@
 #include <string>
 #include <thread>
 
+#include "byte_rows.h"
 #include "tiff_messages.h"
 #include "zlib_stream.h"
 
@@ -106,10 +107,7 @@ void predictRows(const Image16& image, const StripLayout& layout, int y0, int ro
         const std::uint16_t* in = image.row(y);
         if (layout.eightBits) {
             std::transform(in, in + samples, out, reduceTo8Bits);
-            // From the right end, so every byte still sees its unpredicted left neighbour.
-            for (std::size_t i = samples; i-- > channels;) {
-                out[i] = static_cast<std::uint8_t>(out[i] - out[i - channels]);
-            }
+            subtractLeftBytes(out, samples, channels);
             continue;
         }
         for (std::size_t i = 0; i < samples; ++i) {
