@@ -9,7 +9,7 @@
 #   bench/depth16_bench.sh [BUILD_DIR] [ROUNDS]
 # SIDES (default "2048 4096"), JOBS (default "1 2") and FRAMES (frames a run, default 2)
 # pick the rows. The frames and results live under TMPDIR (default /tmp): every result is
-# synced to disk, so the disk behind it is part of the measure.
+# synced to disk, so the disk behind it counts in the times.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=$(cd "${1:-$root/build}" && pwd)
