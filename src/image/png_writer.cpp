@@ -7,6 +7,7 @@
 #include <memory>
 #include <span>
 #include <stdexcept>
+#include <utility>
 
 #include "byte_rows.h"
 #include "png_palette.h"
@@ -41,19 +42,6 @@ void appendChunk(std::vector<std::uint8_t>& out, const char (&type)[5],
     appendBigEndian(out, crc);
 }
 
-// Deflates the filtered rows of the whole image as one zlib stream into IDAT chunks of
-// kIdatSize bytes (the last one shorter).
-void appendIdat(std::vector<std::uint8_t>& png, std::span<const std::uint8_t> filteredRows) {
-    ZlibCompressor compressor;
-    const std::size_t bound = compressor.bound(filteredRows.size());
-    const auto stream = std::make_unique_for_overwrite<std::uint8_t[]>(bound);
-    const std::size_t length = compressor.compress(filteredRows, {stream.get(), bound});
-    png.reserve(png.size() + length + (length / kIdatSize + 2) * 12);
-    for (std::size_t at = 0; at < length; at += kIdatSize) {
-        appendChunk(png, "IDAT", {stream.get() + at, std::min(kIdatSize, length - at)});
-    }
-}
-
 // Every row of the image, its filter byte then its samples, made at once to be deflated at
 // once; its bytes are all written before they are read, so none is cleared first.
 class FilteredRows {
@@ -72,6 +60,30 @@ private:
     std::size_t size_;
     std::unique_ptr<std::uint8_t[]> bytes_;
 };
+
+// The filtered rows as one zlib stream, in the first `length` bytes.
+struct DeflatedRows {
+    std::unique_ptr<std::uint8_t[]> bytes;
+    std::size_t length;
+};
+
+// Takes the rows, so that they are freed once deflated, before the file is put together.
+DeflatedRows deflateRows(FilteredRows rows) {
+    ZlibCompressor compressor;
+    const std::size_t bound = compressor.bound(rows.all().size());
+    DeflatedRows stream{std::make_unique_for_overwrite<std::uint8_t[]>(bound), 0};
+    stream.length = compressor.compress(rows.all(), {stream.bytes.get(), bound});
+    return stream;
+}
+
+// The stream in IDAT chunks of kIdatSize bytes (the last one shorter).
+void appendIdat(std::vector<std::uint8_t>& png, const DeflatedRows& stream) {
+    png.reserve(png.size() + stream.length + (stream.length / kIdatSize + 2) * 12);
+    for (std::size_t at = 0; at < stream.length; at += kIdatSize) {
+        appendChunk(png, "IDAT",
+                    {stream.bytes.get() + at, std::min(kIdatSize, stream.length - at)});
+    }
+}
 
 // Colour type and bit depth of the IHDR chunk.
 struct PngLayout {
@@ -181,7 +193,8 @@ std::vector<std::uint8_t> writePng(const Bitmap32& image, PngLayout layout,
         row[0] = layout.colourType == kIndexed ? kFilterNone : kFilterSub;
         packRow(image.row(y), image.width(), layout, index, row + 1);
     }
-    appendIdat(png, rows.all());
+    const DeflatedRows stream = deflateRows(std::move(rows));  // the rows are freed here
+    appendIdat(png, stream);
     appendChunk(png, "IEND", {});
     return png;
 }
@@ -241,7 +254,8 @@ std::vector<std::uint8_t> encodePng16(const Image16& image) {
         }
         subtractLeftBytes(out, samples * sampleBytes, pixelBytes);
     }
-    appendIdat(png, rows.all());
+    const DeflatedRows stream = deflateRows(std::move(rows));  // the rows are freed here
+    appendIdat(png, stream);
     appendChunk(png, "IEND", {});
     return png;
 }
