@@ -8,13 +8,13 @@
 #   bench/load_vs_floor.sh [BUILD_DIR] [PAIRS]
 # FLOOR_DIR names the folder of floorbench.c (default: ../shared/perf beside the
 # checkout); without it the script says so and exits 0. FRAMES picks rows by name
-# (default: "4096.tif 4096-lzw.tif 4096.png 8192.tif 64.tif").
+# (default: "4096.tif 4096-lzw.tif 4096-deflate.tif 4096.png 8192.tif 64.tif").
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=$(cd "${1:-$root/build}" && pwd)
 pairs=${2:-7}
 floor_dir=${FLOOR_DIR:-$root/../shared/perf}
-frames=${FRAMES:-"4096.tif 4096-lzw.tif 4096.png 8192.tif 64.tif"}
+frames=${FRAMES:-"4096.tif 4096-lzw.tif 4096-deflate.tif 4096.png 8192.tif 64.tif"}
 
 if [[ ! -f $floor_dir/floorbench.c ]]; then
     echo "load_vs_floor: no floorbench.c in $floor_dir (set FLOOR_DIR); skipped"
@@ -39,12 +39,13 @@ run() {
 printf '%-14s %8s %10s %10s %12s %12s\n' frame ratio pyrelume floor 'pyr peak' 'floor peak'
 for frame in $frames; do
     side=${frame%%[-.]*}
-    lzw=
-    [[ $frame == *-lzw.* ]] && lzw=--lzw
+    compression=
+    [[ $frame == *-lzw.* ]] && compression=--lzw
+    [[ $frame == *-deflate.* ]] && compression=--deflate
     frame_dir="$work/${frame%%.*}"
     mkdir -p "$frame_dir/home"
     file="$frame_dir/sun.${frame##*.}"
-    "$build/bench/make-sun" $lzw "$file" "$side" "$side"
+    "$build/bench/make-sun" $compression "$file" "$side" "$side"
     printf 'set CameraBit 16\nset BG 3600\nset RadioGroup1 1\nset CheckBoxGaussian 1\ndialog %s\nclick ButtonLoadImage\n' \
         "$file" > "$frame_dir/load.txt"
     : > "$frame_dir/pairs"

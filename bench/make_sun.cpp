@@ -12,10 +12,12 @@
 namespace {
 
 int usage() {
-    std::cerr << "usage: make-sun [--lzw] OUT.tif|OUT.png WIDTH HEIGHT [BLUR [AXIS_RATIO]]\n"
-                 "  --lzw       compress a TIFF with LZW\n"
-                 "  BLUR        sigma of the seeing, pixels (0: none)\n"
-                 "  AXIS_RATIO  how oval the disk is, long / short axis (1: round)\n";
+    std::cerr
+        << "usage: make-sun [--lzw|--deflate] OUT.tif|OUT.png WIDTH HEIGHT [BLUR [AXIS_RATIO]]\n"
+           "  --lzw       compress a TIFF with LZW\n"
+           "  --deflate   compress a TIFF with deflate and the horizontal predictor\n"
+           "  BLUR        sigma of the seeing, pixels (0: none)\n"
+           "  AXIS_RATIO  how oval the disk is, long / short axis (1: round)\n";
     return 2;
 }
 
@@ -26,6 +28,9 @@ int main(int argc, char** argv) {
     auto compression = pyrelume::fixtures::TiffCompression::None;
     if (argc > 1 && std::string_view(argv[1]) == "--lzw") {
         compression = pyrelume::fixtures::TiffCompression::Lzw;
+        ++first;
+    } else if (argc > 1 && std::string_view(argv[1]) == "--deflate") {
+        compression = pyrelume::fixtures::TiffCompression::Deflate;
         ++first;
     }
     if (argc - first < 3 || argc - first > 5) {
@@ -40,7 +45,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     if (out.ends_with(".png") && compression != pyrelume::fixtures::TiffCompression::None) {
-        std::cerr << "make-sun: --lzw is for TIFF files\n";
+        std::cerr << "make-sun: --lzw and --deflate are for TIFF files\n";
         return 2;
     }
     scene.centreX = scene.width * 0.5;

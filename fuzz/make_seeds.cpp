@@ -6,6 +6,7 @@
 #include <png.h>
 #include <tiffio.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
@@ -22,6 +23,7 @@
 #include "image/bmp_writer.h"
 #include "image/jpeg_writer.h"
 #include "image/png_writer.h"
+#include "image/tiff_writer.h"
 #include "jpeg_files.h"
 #include "reader_fuzzing.h"
 #include "session_fixtures.h"
@@ -76,6 +78,14 @@ Bitmap32 smallPicture(bool translucent) {
     return picture;
 }
 
+Image16 sixteenBitResult(int channels, int sourceBits) {
+    Image16 image(kWidth, kHeight, channels);
+    image.setSourceBits(sourceBits);
+    const std::vector<std::uint16_t> samples = testSamples(image.samples().size(), 16, 5);
+    std::copy(samples.begin(), samples.end(), image.samples().begin());
+    return image;
+}
+
 std::vector<TiffFixture> tiffLayouts() {
     std::vector<TiffFixture> layouts;
     const auto add = [&](TiffFixture t) {
@@ -99,6 +109,17 @@ std::vector<TiffFixture> tiffLayouts() {
          .samplesPerPixel = 3,
          .separatePlanes = true,
          .tiled = true});
+    // Deflated strips the program inflates itself: both byte orders, separate planes.
+    add({.bits = 16,
+         .bigEndian = true,
+         .compression = COMPRESSION_ADOBE_DEFLATE,
+         .predictor = true});
+    add({.bits = 16,
+         .photometric = PHOTOMETRIC_RGB,
+         .samplesPerPixel = 3,
+         .separatePlanes = true,
+         .compression = COMPRESSION_ADOBE_DEFLATE,
+         .predictor = true});
     for (std::uint16_t compression :
          {COMPRESSION_LZW, COMPRESSION_ADOBE_DEFLATE, COMPRESSION_DEFLATE, COMPRESSION_PACKBITS}) {
         add({.bits = 16, .compression = compression});
@@ -363,6 +384,11 @@ void writeAllSeeds(const fs::path& root) {
         tiff.addWrittenBy([&](const fs::path& path) { writeTiff(path, layout); });
     }
     addAs(".tif", writtenBy([&](const fs::path& path) { writeTiff(path, tiffLayouts()[4]); }));
+    // The program's own results, read back as sources: deflated strips under the predictor.
+    for (const Image16& result : {sixteenBitResult(1, 16), sixteenBitResult(3, 8)}) {
+        tiff.add(encodeTiff16(result));
+        png.add(encodePng16(result));
+    }
     for (const PngFixture& layout : pngLayouts()) {
         const Bytes file = writtenBy([&](const fs::path& path) { writePng(path, layout); });
         png.add(file);

@@ -4,25 +4,24 @@
 
 #include <algorithm>
 #include <array>
-#include <new>
+#include <memory>
 #include <span>
 #include <stdexcept>
-#include <string>
+#include <utility>
 
+#include "byte_rows.h"
 #include "png_palette.h"
+#include "zlib_stream.h"
 
 namespace pyrelume {
 namespace {
 
-// Results are saved after every command, so speed matters more than the last percent of
-// size; the yardstick is libpng's default (adaptive row filters, zlib level 6). On a 4096 x
-// 4096 synthetic sun, as the left image (smooth disk) and as the right one (saturated disk,
-// noisy sky), every row filtered SUB and deflated at level 4 comes within 2% and 5% of
-// that size in about a quarter of the time. Unfiltered rows lost 16% on the left image at
-// level 4 and more at lower levels; level 4 beat level 3 in both size and time, and the
-// adaptive choice of a filter per row cost more than it saved. Palette indexes carry no
-// order for SUB to exploit, so indexed rows stay unfiltered.
-constexpr int kDeflateLevel = 4;
+// Every row is filtered SUB and the whole image deflated at once (see zlib_stream.cpp for
+// the level). Against libpng's default (adaptive row filters, zlib level 6), on a 4096 x 4096
+// synthetic sun as the left image (smooth disk) and as the right one (saturated disk, noisy
+// sky), SUB alone came within 2% and 5% of the size. Unfiltered rows lost 16% on the left
+// image, and the adaptive choice of a filter per row cost more than it saved. Palette
+// indexes carry no order for SUB to exploit, so indexed rows stay unfiltered.
 constexpr std::uint8_t kFilterNone = 0;
 constexpr std::uint8_t kFilterSub = 1;
 constexpr std::size_t kIdatSize = 1 << 16;
@@ -43,59 +42,48 @@ void appendChunk(std::vector<std::uint8_t>& out, const char (&type)[5],
     appendBigEndian(out, crc);
 }
 
-// Deflates the filtered rows into IDAT chunks of kIdatSize bytes (the last one shorter).
-class IdatWriter {
+// Every row of the image, its filter byte then its samples, made at once to be deflated at
+// once; its bytes are all written before they are read, so none is cleared first.
+class FilteredRows {
 public:
-    explicit IdatWriter(std::vector<std::uint8_t>& png) : png_(png), buffer_(kIdatSize) {
-        if (deflateInit(&stream_, kDeflateLevel) != Z_OK) {
-            throw std::bad_alloc();
-        }
-        resetOutput();
-    }
-    ~IdatWriter() { deflateEnd(&stream_); }
-    IdatWriter(const IdatWriter&) = delete;
-    IdatWriter& operator=(const IdatWriter&) = delete;
+    FilteredRows(int height, std::size_t rowBytes)
+        : stride_(1 + rowBytes),
+          size_(stride_ * static_cast<std::size_t>(height)),
+          bytes_(std::make_unique_for_overwrite<std::uint8_t[]>(size_)) {}
 
-    void write(std::span<const std::uint8_t> data) { deflateAll(data, Z_NO_FLUSH); }
-    void finish() {
-        deflateAll({}, Z_FINISH);
-        emit();
-    }
+    // Row y's filter byte, followed by room for its samples.
+    std::uint8_t* row(int y) { return bytes_.get() + stride_ * static_cast<std::size_t>(y); }
+    std::span<const std::uint8_t> all() const { return {bytes_.get(), size_}; }
 
 private:
-    void deflateAll(std::span<const std::uint8_t> data, int flush) {
-        stream_.next_in = const_cast<Bytef*>(data.data());
-        stream_.avail_in = static_cast<uInt>(data.size());
-        for (;;) {
-            const int result = deflate(&stream_, flush);
-            if (result != Z_OK && result != Z_STREAM_END && result != Z_BUF_ERROR) {
-                throw std::runtime_error("deflate failed with code " + std::to_string(result));
-            }
-            const bool full = stream_.avail_out == 0;
-            if (full) {
-                emit();
-            }
-            if (result == Z_STREAM_END || (flush == Z_NO_FLUSH && stream_.avail_in == 0 && !full)) {
-                return;
-            }
-        }
-    }
-    void emit() {
-        const std::size_t used = buffer_.size() - stream_.avail_out;
-        if (used > 0) {
-            appendChunk(png_, "IDAT", {buffer_.data(), used});
-        }
-        resetOutput();
-    }
-    void resetOutput() {
-        stream_.next_out = buffer_.data();
-        stream_.avail_out = static_cast<uInt>(buffer_.size());
-    }
-
-    std::vector<std::uint8_t>& png_;
-    std::vector<std::uint8_t> buffer_;
-    z_stream stream_{};
+    std::size_t stride_;
+    std::size_t size_;
+    std::unique_ptr<std::uint8_t[]> bytes_;
 };
+
+// The filtered rows as one zlib stream, in the first `length` bytes.
+struct DeflatedRows {
+    std::unique_ptr<std::uint8_t[]> bytes;
+    std::size_t length;
+};
+
+// Takes the rows, so that they are freed once deflated, before the file is put together.
+DeflatedRows deflateRows(FilteredRows rows) {
+    ZlibCompressor compressor;
+    const std::size_t bound = compressor.bound(rows.all().size());
+    DeflatedRows stream{std::make_unique_for_overwrite<std::uint8_t[]>(bound), 0};
+    stream.length = compressor.compress(rows.all(), {stream.bytes.get(), bound});
+    return stream;
+}
+
+// The stream in IDAT chunks of kIdatSize bytes (the last one shorter).
+void appendIdat(std::vector<std::uint8_t>& png, const DeflatedRows& stream) {
+    png.reserve(png.size() + stream.length + (stream.length / kIdatSize + 2) * 12);
+    for (std::size_t at = 0; at < stream.length; at += kIdatSize) {
+        appendChunk(png, "IDAT",
+                    {stream.bytes.get() + at, std::min(kIdatSize, stream.length - at)});
+    }
+}
 
 // Colour type and bit depth of the IHDR chunk.
 struct PngLayout {
@@ -199,14 +187,14 @@ std::vector<std::uint8_t> writePng(const Bitmap32& image, PngLayout layout,
         appendChunk(png, "PLTE", palette);
     }
 
-    IdatWriter idat(png);
-    std::vector<std::uint8_t> row(1 + rowBytes(image.width(), layout));
-    row[0] = layout.colourType == kIndexed ? kFilterNone : kFilterSub;
+    FilteredRows rows(image.height(), rowBytes(image.width(), layout));
     for (int y = 0; y < image.height(); ++y) {
-        packRow(image.row(y), image.width(), layout, index, row.data() + 1);
-        idat.write(row);
+        std::uint8_t* row = rows.row(y);
+        row[0] = layout.colourType == kIndexed ? kFilterNone : kFilterSub;
+        packRow(image.row(y), image.width(), layout, index, row + 1);
     }
-    idat.finish();
+    const DeflatedRows stream = deflateRows(std::move(rows));  // the rows are freed here
+    appendIdat(png, stream);
     appendChunk(png, "IEND", {});
     return png;
 }
@@ -248,15 +236,14 @@ std::vector<std::uint8_t> encodePng16(const Image16& image) {
     const PngLayout layout{image.channels() == 3 ? kRgb : kGray,
                            static_cast<std::uint8_t>(eightBits ? 8 : 16)};
     std::vector<std::uint8_t> png = startPng(image.width(), image.height(), layout);
-    IdatWriter idat(png);
     const std::size_t samples = static_cast<std::size_t>(image.width()) * image.channels();
     const std::size_t sampleBytes = eightBits ? 1 : 2;
     const std::size_t pixelBytes = sampleBytes * image.channels();
-    std::vector<std::uint8_t> row(1 + samples * sampleBytes);
-    row[0] = kFilterSub;
+    FilteredRows rows(image.height(), samples * sampleBytes);
     for (int y = 0; y < image.height(); ++y) {
         const std::uint16_t* in = image.row(y);
-        std::uint8_t* out = row.data() + 1;
+        std::uint8_t* out = rows.row(y);
+        *out++ = kFilterSub;
         for (std::size_t i = 0; i < samples; ++i) {
             if (eightBits) {
                 out[i] = reduceTo8Bits(in[i]);
@@ -265,13 +252,10 @@ std::vector<std::uint8_t> encodePng16(const Image16& image) {
                 out[2 * i + 1] = static_cast<std::uint8_t>(in[i]);
             }
         }
-        // SUB from the right end, so every byte still sees its unfiltered left neighbour.
-        for (std::size_t i = samples * sampleBytes; i-- > pixelBytes;) {
-            out[i] = static_cast<std::uint8_t>(out[i] - out[i - pixelBytes]);
-        }
-        idat.write(row);
+        subtractLeftBytes(out, samples * sampleBytes, pixelBytes);
     }
-    idat.finish();
+    const DeflatedRows stream = deflateRows(std::move(rows));  // the rows are freed here
+    appendIdat(png, stream);
     appendChunk(png, "IEND", {});
     return png;
 }

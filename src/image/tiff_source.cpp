@@ -16,6 +16,7 @@
 #include "image/image16_convert.h"
 #include "source_file.h"
 #include "tiff_messages.h"
+#include "zlib_stream.h"
 
 namespace pyrelume {
 namespace {
@@ -182,18 +183,149 @@ std::vector<std::uint16_t> sampleBuffer(std::uint64_t bytes) {
     return std::vector<std::uint16_t>(static_cast<std::size_t>(bytes / 2 + 1));
 }
 
-// Scanline by scanline: libtiff keeps at most one raw strip, we keep one decoded row.
+// Deflated strips are inflated a whole strip at a time by libdeflate, several times faster
+// than libtiff's zlib reads them row by row. A strip it cannot take exactly (a damaged
+// stream, one padded past its rows, a strip inflating beyond kMaxInflatedStripBytes) is left
+// to libtiff, whose reading and messages are then those of any other strip.
+class StripInflater {
+public:
+    // None when the strips of this file are not for libdeflate at all.
+    static std::optional<StripInflater> forFile(TIFF* tif, const ExactLayout& layout,
+                                                std::uint64_t fileSize) {
+        std::uint16_t compression = COMPRESSION_NONE, predictor = PREDICTOR_NONE;
+        std::uint16_t fillOrder = FILLORDER_MSB2LSB;
+        TIFFGetFieldDefaulted(tif, TIFFTAG_COMPRESSION, &compression);
+        TIFFGetFieldDefaulted(tif, TIFFTAG_PREDICTOR, &predictor);
+        TIFFGetFieldDefaulted(tif, TIFFTAG_FILLORDER, &fillOrder);
+        if (TIFFIsTiled(tif) ||
+            (compression != COMPRESSION_ADOBE_DEFLATE && compression != COMPRESSION_DEFLATE) ||
+            (predictor != PREDICTOR_NONE && predictor != PREDICTOR_HORIZONTAL) ||
+            fillOrder != FILLORDER_MSB2LSB) {
+            return std::nullopt;
+        }
+        return std::optional<StripInflater>(std::in_place, tif, layout, fileSize,
+                                            predictor == PREDICTOR_HORIZONTAL);
+    }
+
+    StripInflater(TIFF* tif, const ExactLayout& layout, std::uint64_t fileSize, bool predicted)
+        : tif_(tif),
+          layout_(layout),
+          fileSize_(fileSize),
+          rowBytes_(TIFFScanlineSize64(tif)),
+          predicted_(predicted) {}
+
+    // Inflates the strip of `rows` rows and undoes its predictor, into samples(). False, with
+    // the messages as they were, when it is libtiff's to read.
+    bool read(std::uint32_t strip, int rows, TiffMessages& messages) {
+        const std::uint64_t stored = TIFFGetStrileByteCount(tif_, strip);
+        const std::uint64_t offset = TIFFGetStrileOffset(tif_, strip);
+        const std::uint64_t inflated = rowBytes_ * static_cast<std::uint64_t>(rows);
+        if (stored == 0 || offset > fileSize_ || stored > fileSize_ - offset ||
+            inflated > kMaxInflatedStripBytes) {
+            return false;
+        }
+        raw_.resize(static_cast<std::size_t>(stored));
+        const std::string before = messages.error;
+        if (TIFFReadRawStrip(tif_, strip, raw_.data(), static_cast<tmsize_t>(stored)) !=
+            static_cast<tmsize_t>(stored)) {
+            messages.error = before;
+            return false;
+        }
+        if (samples_.size() * 2 < inflated) {
+            samples_.resize(static_cast<std::size_t>(inflated / 2 + 1));
+        }
+        if (!inflater_.inflateExactly(
+                raw_, {reinterpret_cast<std::uint8_t*>(samples_.data()), inflated})) {
+            return false;
+        }
+        if (layout_.bits == 16) {
+            restoreSamples16(rows);
+        } else if (predicted_) {
+            restoreSamples8(rows);
+        }
+        return true;
+    }
+
+    const void* samples() const { return samples_.data(); }
+
+private:
+    static constexpr std::uint64_t kMaxInflatedStripBytes = std::uint64_t{1} << 25;
+
+    // Into the machine's byte order, then the predictor undone row by row.
+    void restoreSamples16(int rows) {
+        const std::size_t rowSamples = rowBytes_ / 2;
+        const bool swapped = TIFFIsByteSwapped(tif_);
+        for (int r = 0; r < rows; ++r) {
+            std::uint16_t* row = samples_.data() + static_cast<std::size_t>(r) * rowSamples;
+            if (swapped) {
+                TIFFSwabArrayOfShort(row, static_cast<tmsize_t>(rowSamples));
+            }
+            if (predicted_) {
+                accumulateRow(row, rowSamples);
+            }
+        }
+    }
+
+    void restoreSamples8(int rows) {
+        auto* bytes = reinterpret_cast<std::uint8_t*>(samples_.data());
+        for (int r = 0; r < rows; ++r) {
+            accumulateRow(bytes + static_cast<std::size_t>(r) * rowBytes_, rowBytes_);
+        }
+    }
+
+    // Each sample plus the one of the pixel to its left, once that has been restored: a
+    // running sum per channel, kept in a register rather than read back from memory.
+    template <typename Sample>
+    void accumulateRow(Sample* row, std::size_t count) const {
+        const auto stride = static_cast<std::size_t>(layout_.samplesPerPixel);
+        for (std::size_t c = 0; c < stride && c < count; ++c) {
+            Sample sum = row[c];
+            for (std::size_t i = c + stride; i < count; i += stride) {
+                sum = static_cast<Sample>(sum + row[i]);
+                row[i] = sum;
+            }
+        }
+    }
+
+    TIFF* tif_;
+    const ExactLayout& layout_;
+    std::uint64_t fileSize_;
+    std::size_t rowBytes_;
+    bool predicted_;
+    ZlibInflater inflater_;
+    std::vector<std::uint8_t> raw_;
+    std::vector<std::uint16_t> samples_;
+};
+
+// Strip by strip: deflated ones through StripInflater where it can, the rest scanline by
+// scanline, where libtiff keeps at most one raw strip and we one decoded row.
 template <typename Out>
-void readStrips(TIFF* tif, const ExactLayout& layout, Out& out, const TiffMessages& messages) {
+void readStrips(TIFF* tif, const ExactLayout& layout, Out& out, TiffMessages& messages,
+                std::uint64_t fileSize) {
+    std::optional<StripInflater> inflater = StripInflater::forFile(tif, layout, fileSize);
     std::vector<std::uint16_t> buffer = sampleBuffer(TIFFScanlineSize64(tif));
     const std::size_t rowSamples = static_cast<std::size_t>(out.width()) * layout.samplesPerPixel;
+    std::uint32_t rowsPerStrip = 0;
+    TIFFGetFieldDefaulted(tif, TIFFTAG_ROWSPERSTRIP, &rowsPerStrip);
+    const int stripRows = static_cast<int>(
+        std::clamp<std::uint32_t>(rowsPerStrip, 1, static_cast<std::uint32_t>(out.height())));
     for (int plane = 0; plane < planeCount(layout); ++plane) {
-        for (int y = 0; y < out.height(); ++y) {
-            if (TIFFReadScanline(tif, buffer.data(), static_cast<std::uint32_t>(y),
-                                 static_cast<std::uint16_t>(plane)) < 0) {
-                fail("cannot read image data of row " + std::to_string(y), messages);
+        for (int y0 = 0; y0 < out.height(); y0 += stripRows) {
+            const int rows = std::min(stripRows, out.height() - y0);
+            const std::uint32_t strip = TIFFComputeStrip(tif, static_cast<std::uint32_t>(y0),
+                                                         static_cast<std::uint16_t>(plane));
+            if (inflater && inflater->read(strip, rows, messages)) {
+                storeBlock(layout,
+                           {inflater->samples(), rowSamples, plane, 0, y0, out.width(), rows}, out);
+                continue;
             }
-            storeBlock(layout, {buffer.data(), rowSamples, plane, 0, y, out.width(), 1}, out);
+            for (int y = y0; y < y0 + rows; ++y) {
+                if (TIFFReadScanline(tif, buffer.data(), static_cast<std::uint32_t>(y),
+                                     static_cast<std::uint16_t>(plane)) < 0) {
+                    fail("cannot read image data of row " + std::to_string(y), messages);
+                }
+                storeBlock(layout, {buffer.data(), rowSamples, plane, 0, y, out.width(), 1}, out);
+            }
         }
     }
 }
@@ -275,11 +407,12 @@ void readThroughRgba(TIFF* tif, Bitmap32& out, const TiffMessages& messages) {
 }
 
 template <typename Out>
-void readExact(TIFF* tif, const ExactLayout& layout, Out& out, const TiffMessages& messages) {
+void readExact(TIFF* tif, const ExactLayout& layout, Out& out, TiffMessages& messages,
+               std::uint64_t fileSize) {
     if (TIFFIsTiled(tif)) {
         readTiles(tif, layout, out, messages);
     } else {
-        readStrips(tif, layout, out, messages);
+        readStrips(tif, layout, out, messages, fileSize);
     }
 }
 
@@ -326,6 +459,7 @@ void checkStoredData(TIFF* tif, std::uint32_t height, std::uint16_t samplesPerPi
 struct TiffHeader {
     int width = 0;
     int height = 0;
+    std::uint64_t fileSize = 0;
     std::optional<ExactLayout> layout;  // none: a layout only libtiff's RGBA reader knows
 };
 
@@ -342,7 +476,7 @@ TiffHeader readHeader(TIFF* tif, std::uint64_t fileSize) {
         throw DecodeError("unsupported layout: " + std::to_string(samplesPerPixel) +
                           " samples per pixel");
     }
-    TiffHeader header{static_cast<int>(width), static_cast<int>(height),
+    TiffHeader header{static_cast<int>(width), static_cast<int>(height), fileSize,
                       exactLayout(tif, samplesPerPixel)};
     if (header.layout && TIFFIsTiled(tif)) {
         checkTileSize(tif, width, height);
@@ -364,7 +498,7 @@ auto withTiff(const std::string& path, Decode&& decode) {
 }  // namespace
 
 Bitmap32 decodeTiff(const std::string& path) {
-    return withTiff(path, [](TIFF* tif, const TiffHeader& header, const TiffMessages& messages) {
+    return withTiff(path, [](TIFF* tif, const TiffHeader& header, TiffMessages& messages) {
         // Gray samples are kept one byte a pixel; the store writes every one of them.
         const bool gray = header.layout && header.layout->channels.size() == 1;
         Bitmap32 image = gray ? Bitmap32::gray(header.width, header.height, alphaOf(kOpaqueBlack))
@@ -373,7 +507,7 @@ Bitmap32 decodeTiff(const std::string& path) {
             return image;
         }
         if (header.layout) {
-            readExact(tif, *header.layout, image, messages);
+            readExact(tif, *header.layout, image, messages, header.fileSize);
         } else {
             readThroughRgba(tif, image, messages);
         }
@@ -382,7 +516,7 @@ Bitmap32 decodeTiff(const std::string& path) {
 }
 
 Image16 decodeTiff16(const std::string& path) {
-    return withTiff(path, [](TIFF* tif, const TiffHeader& header, const TiffMessages& messages) {
+    return withTiff(path, [](TIFF* tif, const TiffHeader& header, TiffMessages& messages) {
         if (!header.layout) {
             // The layouts only libtiff's RGBA reader knows (palettes, 1-4 bits, YCbCr, CMYK)
             // hold at most 8 bits a channel: read as the 8-bit view reads them, then widened.
@@ -400,7 +534,7 @@ Image16 decodeTiff16(const std::string& path) {
                       static_cast<int>(header.layout->channels.size()));
         image.setSourceBits(header.layout->bits);
         if (!image.empty()) {
-            readExact(tif, *header.layout, image, messages);
+            readExact(tif, *header.layout, image, messages, header.fileSize);
         }
         return image;
     });

@@ -3,14 +3,20 @@
 #include <tiffio.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <exception>
 #include <memory>
+#include <span>
 #include <stdexcept>
 #include <string>
+#include <thread>
 
+#include "byte_rows.h"
 #include "tiff_messages.h"
+#include "zlib_stream.h"
 
 namespace pyrelume {
 namespace {
@@ -66,9 +72,116 @@ toff_t sizeOfMemory(thandle_t handle) {
     return fileOf(handle).bytes.size();
 }
 
-// Deflate at level 4: as for PNG results, nearly the size of the default level in much less
-// time.
-constexpr int kDeflateLevel = 4;
+// Strips of about this many bytes: enough of them to keep every core busy, each long enough
+// that the restart of its deflate stream costs little size (strips of 64 KiB made files 3%
+// larger, of 128 KiB 1%).
+constexpr std::size_t kStripBytes = 1 << 18;
+
+using Bytes = std::vector<std::uint8_t>;
+
+struct StripLayout {
+    bool eightBits;
+    std::size_t rowBytes;
+    int rowsPerStrip;
+    std::size_t count;
+};
+
+StripLayout stripLayout(const Image16& image) {
+    const bool eightBits = image.sourceBits() == 8;
+    const std::size_t rowBytes =
+        static_cast<std::size_t>(image.width()) * image.channels() * (eightBits ? 1 : 2);
+    const int rowsPerStrip = static_cast<int>(std::clamp<std::size_t>(
+        kStripBytes / rowBytes, 1, static_cast<std::size_t>(image.height())));
+    const auto count = static_cast<std::size_t>((image.height() + rowsPerStrip - 1) / rowsPerStrip);
+    return {eightBits, rowBytes, rowsPerStrip, count};
+}
+
+// Rows as the file stores them before deflate, under the horizontal predictor: each sample
+// less the same sample of the pixel to its left (modulo its size), 16-bit samples in the
+// file's little-endian order.
+void predictRows(const Image16& image, const StripLayout& layout, int y0, int rows,
+                 std::uint8_t* out) {
+    const std::size_t channels = static_cast<std::size_t>(image.channels());
+    const std::size_t samples = static_cast<std::size_t>(image.width()) * channels;
+    for (int y = y0; y < y0 + rows; ++y, out += layout.rowBytes) {
+        const std::uint16_t* in = image.row(y);
+        if (layout.eightBits) {
+            std::transform(in, in + samples, out, reduceTo8Bits);
+            subtractLeftBytes(out, samples, channels);
+            continue;
+        }
+        for (std::size_t i = 0; i < samples; ++i) {
+            const auto difference =
+                static_cast<std::uint16_t>(i < channels ? in[i] : in[i] - in[i - channels]);
+            out[2 * i] = static_cast<std::uint8_t>(difference);
+            out[2 * i + 1] = static_cast<std::uint8_t>(difference >> 8);
+        }
+    }
+}
+
+// Runs `work` on the calling thread and on one more for each further core, at most
+// `threads` in all; rethrows the first failure once every one has finished.
+template <typename Work>
+void runOnEveryCore(std::size_t threads, Work&& work) {
+    const std::size_t cores = std::max(1u, std::thread::hardware_concurrency());
+    std::vector<std::exception_ptr> failures(std::clamp<std::size_t>(threads, 1, cores));
+    const auto guarded = [&](std::size_t i) {
+        try {
+            work();
+        } catch (...) {
+            failures[i] = std::current_exception();
+        }
+    };
+    {
+        std::vector<std::jthread> helpers;
+        for (std::size_t i = 1; i < failures.size(); ++i) {
+            helpers.emplace_back(guarded, i);
+        }
+        guarded(0);
+    }
+    for (const std::exception_ptr& failure : failures) {
+        if (failure) {
+            std::rethrow_exception(failure);
+        }
+    }
+}
+
+// Each strip predicted and deflated on its own, so the strips are shared among the cores.
+std::vector<Bytes> compressStrips(const Image16& image, const StripLayout& layout) {
+    std::vector<Bytes> strips(layout.count);
+    std::atomic<std::size_t> next = 0;
+    runOnEveryCore(strips.size(), [&] {
+        ZlibCompressor compressor;
+        Bytes predicted(layout.rowBytes * static_cast<std::size_t>(layout.rowsPerStrip));
+        Bytes compressed(compressor.bound(predicted.size()));
+        for (std::size_t s; (s = next++) < strips.size();) {
+            const int y0 = static_cast<int>(s) * layout.rowsPerStrip;
+            const int rows = std::min(layout.rowsPerStrip, image.height() - y0);
+            const std::span<const std::uint8_t> in(
+                predicted.data(), layout.rowBytes * static_cast<std::size_t>(rows));
+            predictRows(image, layout, y0, rows, predicted.data());
+            const std::size_t length = compressor.compress(in, compressed);
+            strips[s].assign(compressed.begin(), compressed.begin() + length);
+        }
+    });
+    return strips;
+}
+
+void setTags(TIFF* tif, const Image16& image, const StripLayout& layout) {
+    const auto channels = static_cast<std::uint16_t>(image.channels());
+    TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, static_cast<std::uint32_t>(image.width()));
+    TIFFSetField(tif, TIFFTAG_IMAGELENGTH, static_cast<std::uint32_t>(image.height()));
+    TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, channels);
+    TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, layout.eightBits ? 8 : 16);
+    TIFFSetField(tif, TIFFTAG_SAMPLEFORMAT, SAMPLEFORMAT_UINT);
+    TIFFSetField(tif, TIFFTAG_PHOTOMETRIC,
+                 channels == 3 ? PHOTOMETRIC_RGB : PHOTOMETRIC_MINISBLACK);
+    TIFFSetField(tif, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+    TIFFSetField(tif, TIFFTAG_ORIENTATION, ORIENTATION_TOPLEFT);
+    TIFFSetField(tif, TIFFTAG_COMPRESSION, COMPRESSION_ADOBE_DEFLATE);
+    TIFFSetField(tif, TIFFTAG_PREDICTOR, PREDICTOR_HORIZONTAL);
+    TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, static_cast<std::uint32_t>(layout.rowsPerStrip));
+}
 
 }  // namespace
 
@@ -76,49 +189,33 @@ std::vector<std::uint8_t> encodeTiff16(const Image16& image) {
     if (image.empty()) {
         throw std::invalid_argument("an empty image cannot be encoded as TIFF");
     }
+    const StripLayout layout = stripLayout(image);
+    std::vector<Bytes> strips = compressStrips(image, layout);
     MemoryFile file;
+    // The strips, then the directory and its arrays of offsets and counts: the file's size
+    // nearly, so the buffer is not moved as it grows.
+    std::size_t stripBytes = 0;
+    for (const Bytes& strip : strips) {
+        stripBytes += strip.size();
+    }
+    file.bytes.reserve(stripBytes + strips.size() * 16 + 4096);
     const TiffOptions options = tiffOptionsCapturing(file.error);
     const auto fail = [&](const char* what) {
         throw std::runtime_error(std::string(what) + (file.error.empty() ? "" : ": " + file.error));
     };
     {
-        const TiffHandle tif(TIFFClientOpenExt("memory", "w", &file, readMemory, writeMemory,
+        // Little-endian whatever the machine, as predictRows lays the samples out.
+        const TiffHandle tif(TIFFClientOpenExt("memory", "wl", &file, readMemory, writeMemory,
                                                seekMemory, closeMemory, sizeOfMemory, nullptr,
                                                nullptr, options.get()));
         if (!tif) {
             fail("cannot start a TIFF file");
         }
-        const bool eightBits = image.sourceBits() == 8;
-        const auto width = static_cast<std::uint32_t>(image.width());
-        const auto height = static_cast<std::uint32_t>(image.height());
-        const auto channels = static_cast<std::uint16_t>(image.channels());
-        const std::size_t rowBytes =
-            static_cast<std::size_t>(width) * channels * (eightBits ? 1 : 2);
-        TIFFSetField(tif.get(), TIFFTAG_IMAGEWIDTH, width);
-        TIFFSetField(tif.get(), TIFFTAG_IMAGELENGTH, height);
-        TIFFSetField(tif.get(), TIFFTAG_SAMPLESPERPIXEL, channels);
-        TIFFSetField(tif.get(), TIFFTAG_BITSPERSAMPLE, eightBits ? 8 : 16);
-        TIFFSetField(tif.get(), TIFFTAG_SAMPLEFORMAT, SAMPLEFORMAT_UINT);
-        TIFFSetField(tif.get(), TIFFTAG_PHOTOMETRIC,
-                     channels == 3 ? PHOTOMETRIC_RGB : PHOTOMETRIC_MINISBLACK);
-        TIFFSetField(tif.get(), TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
-        TIFFSetField(tif.get(), TIFFTAG_ORIENTATION, ORIENTATION_TOPLEFT);
-        TIFFSetField(tif.get(), TIFFTAG_COMPRESSION, COMPRESSION_ADOBE_DEFLATE);
-        TIFFSetField(tif.get(), TIFFTAG_ZIPQUALITY, kDeflateLevel);
-        TIFFSetField(tif.get(), TIFFTAG_PREDICTOR, PREDICTOR_HORIZONTAL);
-        TIFFSetField(tif.get(), TIFFTAG_ROWSPERSTRIP,
-                     static_cast<std::uint32_t>(std::max<std::size_t>(1, 65536 / rowBytes)));
-
-        std::vector<std::uint8_t> row(rowBytes);
-        for (int y = 0; y < image.height(); ++y) {
-            const std::uint16_t* samples = image.row(y);
-            if (eightBits) {
-                std::transform(samples, samples + rowBytes, row.begin(), reduceTo8Bits);
-            } else {
-                std::memcpy(row.data(), samples, rowBytes);  // libtiff writes native order
-            }
-            if (TIFFWriteScanline(tif.get(), row.data(), static_cast<std::uint32_t>(y), 0) < 0) {
-                fail("cannot encode TIFF rows");
+        setTags(tif.get(), image, layout);
+        for (std::size_t s = 0; s < strips.size(); ++s) {
+            if (TIFFWriteRawStrip(tif.get(), static_cast<std::uint32_t>(s), strips[s].data(),
+                                  static_cast<tmsize_t>(strips[s].size())) < 0) {
+                fail("cannot write TIFF strips");
             }
         }
         if (!TIFFWriteDirectory(tif.get())) {

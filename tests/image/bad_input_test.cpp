@@ -121,6 +121,36 @@ Bytes wideSampleTiff(std::uint32_t side, std::uint32_t tileSide) {
                                   TIFFTAG_TILEOFFSETS, Bytes(64, 0));
 }
 
+// Rows of 16 pixels of 8-bit gray, a ramp.
+Bytes grayRows(int rows) {
+    Bytes bytes(16 * static_cast<std::size_t>(rows));
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        bytes[i] = static_cast<std::uint8_t>(i * 7);
+    }
+    return bytes;
+}
+
+// A 16 x 3 deflated TIFF whose strip holds `rows` rows, `damage` applied to its stream.
+Bytes deflatedTiff(
+    int rows, const std::function<void(Bytes&)>& damage = [](Bytes&) {}) {
+    Bytes strip = fixtures::zlibDeflated(grayRows(rows));
+    damage(strip);
+    return fixtures::deflatedStripTiff(16, 3, strip);
+}
+
+// A 16 x 3 deflated TIFF whose strip claims more bytes than the file has after it.
+Bytes deflatedTiffStripBeyondTheEnd() {
+    return fixtures::handMadeTiff({{TIFFTAG_IMAGEWIDTH, TIFF_LONG, 16},
+                                   {TIFFTAG_IMAGELENGTH, TIFF_LONG, 3},
+                                   {TIFFTAG_BITSPERSAMPLE, TIFF_SHORT, 8},
+                                   {TIFFTAG_COMPRESSION, TIFF_SHORT, COMPRESSION_ADOBE_DEFLATE},
+                                   {TIFFTAG_PHOTOMETRIC, TIFF_SHORT, PHOTOMETRIC_MINISBLACK},
+                                   {TIFFTAG_STRIPOFFSETS, TIFF_LONG, 0},
+                                   {TIFFTAG_ROWSPERSTRIP, TIFF_LONG, 3},
+                                   {TIFFTAG_STRIPBYTECOUNTS, TIFF_LONG, 1000}},
+                                  TIFFTAG_STRIPOFFSETS, fixtures::zlibDeflated(grayRows(2)));
+}
+
 // A 24-bit 4 x 4 BMP with one field changed.
 Bytes bmp(const std::function<void(fixtures::BmpFixture&)>& change) {
     fixtures::BmpFixture b;
@@ -200,6 +230,18 @@ const BadInputCase kCases[] = {
      Failure::Decode, "the file holds too little data for the image it claims: "},
     {"TiffTileCutShort", Decoder::Tiff, [](auto&) { return grayTiff(64, 64, 100, 64); },
      Failure::Decode, "the file holds too little data for the image it claims: "},
+    // A deflated strip libdeflate cannot inflate exactly is libtiff's to read and to explain.
+    {"DeflatedTiffStripShortOfItsRows", Decoder::Tiff, [](auto&) { return deflatedTiff(2); },
+     Failure::Decode, "cannot read image data of row 2 (ZIPDecode"},
+    {"DeflatedTiffStripOfABadBlockType", Decoder::Tiff,
+     [](auto&) { return deflatedTiff(3, [](Bytes& s) { s[2] = 0xFF; }); }, Failure::Decode,
+     "cannot read image data of row 0 (ZIPDecode"},
+    {"DeflatedTiffStripOfABadChecksum", Decoder::Tiff,
+     [](auto&) { return deflatedTiff(3, [](Bytes& s) { s.back() ^= 1; }); }, Failure::Decode,
+     "cannot read image data of row"},
+    {"DeflatedTiffStripBeyondTheEnd", Decoder::Tiff,
+     [](auto&) { return deflatedTiffStripBeyondTheEnd(); }, Failure::Decode,
+     "cannot read image data of row"},
     {"TiffWithGiantTile", Decoder::Tiff, [](auto&) { return grayTiff(16, 16, 100, 65536); },
      Failure::Decode, "tiles of 65536 x 65536"},
     // Under the fuzz target's memory limit: an 8 GiB tile buffer was allocated before reading.

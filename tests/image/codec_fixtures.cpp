@@ -229,15 +229,33 @@ std::vector<std::uint8_t> handMadePng(std::uint32_t width, std::uint32_t height,
     header.insert(header.end(), {static_cast<std::uint8_t>(bitDepth),
                                  static_cast<std::uint8_t>(colorType), 0, 0, 0});
     appendPngChunk(out, "IHDR", header);
-    uLongf packedSize = compressBound(static_cast<uLong>(rawRows.size()));
-    std::vector<std::uint8_t> packed(packedSize);
-    check(compress(packed.data(), &packedSize, rawRows.data(),
-                   static_cast<uLong>(rawRows.size())) == Z_OK,
-          "cannot deflate");
-    packed.resize(packedSize);
-    appendPngChunk(out, "IDAT", packed);
+    appendPngChunk(out, "IDAT", zlibDeflated(rawRows));
     appendPngChunk(out, "IEND", {});
     return out;
+}
+
+std::vector<std::uint8_t> zlibDeflated(const std::vector<std::uint8_t>& bytes) {
+    uLongf packedSize = compressBound(static_cast<uLong>(bytes.size()));
+    std::vector<std::uint8_t> packed(packedSize);
+    check(compress(packed.data(), &packedSize, bytes.data(), static_cast<uLong>(bytes.size())) ==
+              Z_OK,
+          "cannot deflate");
+    packed.resize(packedSize);
+    return packed;
+}
+
+std::vector<std::uint8_t> deflatedStripTiff(std::uint32_t width, std::uint32_t height,
+                                            const std::vector<std::uint8_t>& stripBytes) {
+    return handMadeTiff(
+        {{TIFFTAG_IMAGEWIDTH, TIFF_LONG, width},
+         {TIFFTAG_IMAGELENGTH, TIFF_LONG, height},
+         {TIFFTAG_BITSPERSAMPLE, TIFF_SHORT, 8},
+         {TIFFTAG_COMPRESSION, TIFF_SHORT, COMPRESSION_ADOBE_DEFLATE},
+         {TIFFTAG_PHOTOMETRIC, TIFF_SHORT, PHOTOMETRIC_MINISBLACK},
+         {TIFFTAG_STRIPOFFSETS, TIFF_LONG, 0},
+         {TIFFTAG_ROWSPERSTRIP, TIFF_LONG, height},
+         {TIFFTAG_STRIPBYTECOUNTS, TIFF_LONG, static_cast<std::uint32_t>(stripBytes.size())}},
+        TIFFTAG_STRIPOFFSETS, stripBytes);
 }
 
 std::vector<std::uint8_t> readBytes(const std::filesystem::path& path) {

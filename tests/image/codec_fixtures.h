@@ -56,6 +56,14 @@ void writePng(const std::filesystem::path& path, const PngFixture& png);
 std::vector<std::uint8_t> handMadePng(std::uint32_t width, std::uint32_t height, int bitDepth,
                                       int colorType, const std::vector<std::uint8_t>& rawRows);
 
+// `bytes` as one zlib stream, as PNG's IDAT and TIFF's deflate strips hold them.
+std::vector<std::uint8_t> zlibDeflated(const std::vector<std::uint8_t>& bytes);
+
+// An 8-bit gray TIFF of width x height pixels in one deflated strip of `stripBytes`, which
+// need not hold the rows the image has.
+std::vector<std::uint8_t> deflatedStripTiff(std::uint32_t width, std::uint32_t height,
+                                            const std::vector<std::uint8_t>& stripBytes);
+
 std::vector<std::uint8_t> readBytes(const std::filesystem::path& path);
 
 }  // namespace pyrelume::fixtures

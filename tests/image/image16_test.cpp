@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 #include <png.h>
+#include <tiffio.h>
+
+#include <memory>
 
 #include "codec_fixtures.h"
 #include "fixture_files.h"
@@ -42,21 +45,54 @@ struct RoundTripCase {
     const char* name;
     int channels;
     int sourceBits;
+    int width = 53;
+    int height = 29;
 };
+
+// The file as libtiff's own decoding reads it (its zlib, its predictor), 8-bit samples
+// widened by 257; deflate with the horizontal predictor expected.
+Image16 readWithLibtiff(const std::filesystem::path& path) {
+    const std::unique_ptr<TIFF, decltype(&TIFFClose)> tif(TIFFOpen(path.c_str(), "r"), TIFFClose);
+    std::uint32_t width = 0, height = 0;
+    std::uint16_t channels = 0, bits = 0, compression = 0, predictor = 0;
+    TIFFGetField(tif.get(), TIFFTAG_IMAGEWIDTH, &width);
+    TIFFGetField(tif.get(), TIFFTAG_IMAGELENGTH, &height);
+    TIFFGetField(tif.get(), TIFFTAG_SAMPLESPERPIXEL, &channels);
+    TIFFGetField(tif.get(), TIFFTAG_BITSPERSAMPLE, &bits);
+    TIFFGetField(tif.get(), TIFFTAG_COMPRESSION, &compression);
+    TIFFGetField(tif.get(), TIFFTAG_PREDICTOR, &predictor);
+    EXPECT_EQ(compression, COMPRESSION_ADOBE_DEFLATE);
+    EXPECT_EQ(predictor, PREDICTOR_HORIZONTAL);
+    Image16 image(static_cast<int>(width), static_cast<int>(height), channels);
+    image.setSourceBits(bits);
+    std::vector<std::uint16_t> row(static_cast<std::size_t>(TIFFScanlineSize64(tif.get())));
+    const std::size_t samples = std::size_t{width} * channels;
+    for (std::uint32_t y = 0; y < height; ++y) {
+        EXPECT_EQ(TIFFReadScanline(tif.get(), row.data(), y, 0), 1) << "row " << y;
+        const auto* bytes = reinterpret_cast<const std::uint8_t*>(row.data());
+        for (std::size_t i = 0; i < samples; ++i) {
+            image.row(static_cast<int>(y))[i] =
+                bits == 16 ? row[i] : static_cast<std::uint16_t>(bytes[i] * 257);
+        }
+    }
+    return image;
+}
 
 class Image16RoundTrip : public ::testing::TestWithParam<RoundTripCase> {};
 
 // What is written is read back sample for sample, and an 8-bit source stays 8-bit.
 TEST_P(Image16RoundTrip, WritersKeepEverySample) {
     const RoundTripCase& c = GetParam();
-    const Image16 image = rampImage(53, 29, c.channels, c.sourceBits);
+    const Image16 image = rampImage(c.width, c.height, c.channels, c.sourceBits);
     fixtures::TempFolder folder;
     writeTiff16(folder / "result.tif", image);
     writePng16(folder / "result.png", image);
     EXPECT_EQ(decodeSource16((folder / "result.tif").string()), image);
+    EXPECT_EQ(readWithLibtiff(folder / "result.tif"), image);
     EXPECT_EQ(decodeSource16((folder / "result.png").string()), image);
     if (c.sourceBits == 8) {
-        EXPECT_LT(fixtures::readBytes(folder / "result.png").size(), 53u * 29 * c.channels + 200);
+        const std::size_t pixels = static_cast<std::size_t>(c.width) * c.height;
+        EXPECT_LT(fixtures::readBytes(folder / "result.png").size(), pixels * c.channels * 3 / 2);
     }
 }
 
@@ -64,7 +100,10 @@ INSTANTIATE_TEST_SUITE_P(Layouts, Image16RoundTrip,
                          ::testing::Values(RoundTripCase{"Gray16", 1, 16},
                                            RoundTripCase{"Rgb16", 3, 16},
                                            RoundTripCase{"Gray8", 1, 8},
-                                           RoundTripCase{"Rgb8", 3, 8}),
+                                           RoundTripCase{"Rgb8", 3, 8},
+                                           // Strips compressed apart and put back in order.
+                                           RoundTripCase{"Rgb16InManyStrips", 3, 16, 1500, 90},
+                                           RoundTripCase{"Gray8InManyStrips", 1, 8, 9000, 70}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Image16, WritingAnEmptyImageFailsAndLeavesNoFile) {

@@ -83,6 +83,15 @@ const LayoutCase kLayouts[] = {
     {"Gray16PackBits", 16, kBlack, 1, false, false, false, COMPRESSION_PACKBITS, false},
     {"Gray16AdobeDeflate", 16, kBlack, 1, false, false, false, COMPRESSION_ADOBE_DEFLATE, false},
     {"Gray16OldDeflate", 16, kBlack, 1, true, false, false, COMPRESSION_DEFLATE, false},
+    {"Gray16DeflatePredictorMM", 16, kBlack, 1, true, false, false, COMPRESSION_ADOBE_DEFLATE,
+     true},
+    {"Gray8ZeroIsWhiteDeflatePredictor", 8, kWhite, 1, false, false, false, COMPRESSION_DEFLATE,
+     true},
+    {"Rgb8DeflatePredictor", 8, kRgb, 3, false, false, false, COMPRESSION_ADOBE_DEFLATE, true},
+    {"Rgba16DeflatePredictorSeparatePlanes", 16, kRgb, 4, false, true, false,
+     COMPRESSION_ADOBE_DEFLATE, true},
+    {"Gray16WithAlphaDeflateMM", 16, kBlack, 2, true, false, false, COMPRESSION_ADOBE_DEFLATE,
+     false},
     {"Rgb8LzwPredictor", 8, kRgb, 3, false, false, false, COMPRESSION_LZW, true},
     {"Rgb16DeflateTiles", 16, kRgb, 3, false, false, true, COMPRESSION_ADOBE_DEFLATE, true},
     {"Rgb8PackBitsSeparatePlanes", 8, kRgb, 3, true, true, false, COMPRESSION_PACKBITS, false},
@@ -179,6 +188,23 @@ TEST(TiffSource, ByteOrderDoesNotChangeTheValues) {
         EXPECT_TRUE(sameImage(decodeTiff((folder / "ii.tif").string()),
                               decodeTiff((folder / "mm.tif").string())))
             << "photometric " << photometric;
+    }
+}
+
+// Some writers pad the last strip to the full rows of a strip; libtiff reads only the rows the
+// image has, and so does the program.
+TEST(TiffSource, DeflatedStripPaddedPastTheImageGivesItsRows) {
+    std::vector<std::uint8_t> rows(16 * 5);
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        rows[i] = static_cast<std::uint8_t>(i * 7);
+    }
+    fixtures::TempFolder folder;
+    fixtures::writeBytes(folder / "padded.tif",
+                         fixtures::deflatedStripTiff(16, 3, fixtures::zlibDeflated(rows)));
+    const Image16 image = decodeTiff16((folder / "padded.tif").string());
+    ASSERT_EQ(image.samples().size(), 16u * 3);
+    for (std::size_t i = 0; i < image.samples().size(); ++i) {
+        ASSERT_EQ(image.samples()[i], rows[i] * 257) << i;
     }
 }
 

@@ -36,6 +36,9 @@ void writeGrayTiff(const std::filesystem::path& path, int width, int height, int
     TIFFSetField(tiff, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
     if (compression == TiffCompression::Lzw) {
         TIFFSetField(tiff, TIFFTAG_COMPRESSION, COMPRESSION_LZW);
+    } else if (compression == TiffCompression::Deflate) {
+        TIFFSetField(tiff, TIFFTAG_COMPRESSION, COMPRESSION_ADOBE_DEFLATE);
+        TIFFSetField(tiff, TIFFTAG_PREDICTOR, PREDICTOR_HORIZONTAL);
     }
     TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, TIFFDefaultStripSize(tiff, 0));
     std::vector<std::uint8_t> bytes;

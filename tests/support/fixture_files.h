@@ -7,7 +7,8 @@
 
 namespace pyrelume::fixtures {
 
-enum class TiffCompression { None, Lzw };
+// Deflate is written with the horizontal predictor, as most programs write deflated frames.
+enum class TiffCompression { None, Lzw, Deflate };
 
 // Writes a gray TIFF in strips of libtiff's default size for tests and benchmarks that need a
 // source file: samples are row by row, top row first, 8 or 16 bits each.

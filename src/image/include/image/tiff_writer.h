@@ -9,8 +9,9 @@ namespace pyrelume {
 
 // Encodes a gray or RGB TIFF of 16 bits a sample, or of 8 when the image came from an 8-bit
 // source (each sample rounded to the nearest 8-bit level): one image, deflated with the
-// horizontal predictor, strips of about 64 KiB. Throws std::invalid_argument for an empty
-// image and std::runtime_error with libtiff's reason when encoding fails.
+// horizontal predictor, in strips of about 256 KiB compressed on every core. Throws
+// std::invalid_argument for an empty image and std::runtime_error with libtiff's reason when
+// encoding fails.
 std::vector<std::uint8_t> encodeTiff16(const Image16& image);
 
 }  // namespace pyrelume
