@@ -74,6 +74,12 @@ FrameOutcome composeOneFrame(const std::string& file, const ComposeSettings& set
         if (!composed->chosenIterations.empty()) {
             outcome.disk += "; " + describeChosenIterations(composed->chosenIterations);
         }
+        const CaptureTimeSettings& asked = settings.frame.capture;
+        if (composed->moment) {
+            outcome.disk += "; " + momentText(*composed->moment);
+        } else if (asked.userTime || asked.fromFileModified) {
+            outcome.disk += "; " + composed->noMoment;
+        }
         outcome.results = namesIn(staged);
         publish(staged, outcome.results, file, settingsLine);
     } catch (const std::bad_alloc&) {

@@ -88,6 +88,17 @@ CLI::Validator sharpenText(Parse parse) {
         "");
 }
 
+// A time as --time takes it.
+CLI::Validator captureTimeText() {
+    return CLI::Validator(
+        [](const std::string& text) -> std::string {
+            return captureTimeFromUserText(text)
+                       ? std::string()
+                       : "\"" + text + "\" is no date and time YYYY-MM-DDThh:mm[:ss][Z|+hh:mm]";
+        },
+        "");
+}
+
 }  // namespace
 
 CLI::Option* addLucyRichardsonOption(CLI::App& app, std::optional<std::string>& text) {
@@ -148,6 +159,12 @@ std::vector<StoredFallback> declareComposeOptions(CLI::App& app, ComposeSettings
            decl::kComposite);
     addNumberOption(app, decl::kFeather, frame.composite.seamless.feather);
     addNumberOption(app, decl::kLimbOffset, frame.composite.seamless.limbOffset);
+    app.add_option(decl::kCaptureTime.option, frame.capture.userTime, decl::kCaptureTime.help)
+        ->check(captureTimeText())
+        ->type_name(decl::kCaptureTime.typeName);
+    addNumberOption(app, decl::kUtcOffset, frame.capture.utcOffsetHours);
+    app.add_flag(decl::kTimeFromModified.option, frame.capture.fromFileModified,
+                 decl::kTimeFromModified.help);
     app.add_flag("--round-disk", frame.limb.roundDisk,
                  "stretch the frame along the limb's ellipse so an oval disk becomes round, "
                  "then compose");

@@ -43,6 +43,7 @@ FitsLibrary openFitsLibrary() {
     PYRELUME_RESOLVE(getHduAddress, fits_get_hduaddrll);
     PYRELUME_RESOLVE(getImageEquivalentType, fits_get_img_equivtype);
     PYRELUME_RESOLVE(readImage, fits_read_img);
+    PYRELUME_RESOLVE(readKeyString, fits_read_key_str);
 #undef PYRELUME_RESOLVE
     return library;
 }

@@ -19,6 +19,7 @@ struct FitsLibrary {
     decltype(&fits_get_hduaddrll) getHduAddress;
     decltype(&fits_get_img_equivtype) getImageEquivalentType;
     decltype(&fits_read_img) readImage;
+    decltype(&fits_read_key_str) readKeyString;
 };
 
 // Throws DecodeError naming the library when it cannot be opened or lacks a function.

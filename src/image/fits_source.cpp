@@ -6,6 +6,7 @@
 #include <cstring>
 #include <filesystem>
 #include <limits>
+#include <map>
 #include <memory>
 #include <span>
 #include <string>
@@ -280,6 +281,25 @@ Image16 decodeFits16(const std::string& path) {
             }
             return image;
         });
+}
+
+std::map<std::string, std::string> readFitsKeywords(const std::string& path,
+                                                    std::initializer_list<const char*> names) {
+    checkSignature(path);
+    const FitsHandle handle = openFits(path);
+    fitsfile* fits = handle.get();
+    moveToImage(fits);
+    std::map<std::string, std::string> values;
+    for (const char* name : names) {
+        char value[FLEN_VALUE] = {};
+        int status = 0;
+        if (fitsLibrary().readKeyString(fits, name, value, nullptr, &status) == 0) {
+            values[name] = value;
+        } else {
+            fitsLibrary().clearErrorMessages();  // a missing key is no failure
+        }
+    }
+    return values;
 }
 
 }  // namespace pyrelume

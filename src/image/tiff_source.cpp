@@ -540,4 +540,15 @@ Image16 decodeTiff16(const std::string& path) {
     });
 }
 
+std::optional<std::string> readTiffDateTime(const std::string& path) {
+    checkSignature(path);
+    TiffMessages messages;
+    const TiffHandle handle = openTiff(path, messages);
+    char* text = nullptr;
+    if (TIFFGetField(handle.get(), TIFFTAG_DATETIME, &text) != 1 || text == nullptr) {
+        return std::nullopt;
+    }
+    return std::string(text);
+}
+
 }  // namespace pyrelume

@@ -190,7 +190,13 @@ StepResult<ComposedFrame> composeFrame(const std::string& path, const FrameSetti
         if (StepResult<Done> coloured = run.colour(*limb); !coloured) {
             return coloured.failure();
         }
-        return ComposedFrame{std::move(*limb), run.chosenIterations()};
+        ComposedFrame composed{std::move(*limb), run.chosenIterations(), std::nullopt, {}};
+        if (StepResult<FrameMoment> moment = frameMoment(path, settings.capture)) {
+            composed.moment = *moment;
+        } else {
+            composed.noMoment = moment.failure().reason;
+        }
+        return composed;
     });
 }
 

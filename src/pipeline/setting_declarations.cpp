@@ -95,6 +95,27 @@ const SettingDeclaration kSharpen{.option = "--no-sharpen",
                                   .storedSection = "Sharpen",
                                   .windowDefault = "0"};
 
+const SettingDeclaration kCaptureTime{
+    .option = "--time",
+    .help =
+        "when the frames were taken, for those whose FITS header, name and TIFF DateTime "
+        "tell nothing: YYYY-MM-DDThh:mm[:ss], local unless it ends in Z or an offset",
+    .typeName = "TIME"};
+const SettingDeclaration kUtcOffset{
+    .option = "--utc-offset",
+    .defaultValue = "0",
+    .help =
+        "hours the capture computer's clock was ahead of UTC, for times that name no zone "
+        "(+2 for CEST, -5 for EST; default 0)",
+    .typeName = "HOURS",
+    .range = NumberRange{-14, 14}};
+const SettingDeclaration kTimeFromModified{
+    .option = "--time-from-mtime",
+    .defaultValue = "false",
+    .help =
+        "take a frame's modification time when nothing else tells when it was taken "
+        "(copying a file often renews it)"};
+
 std::vector<const SettingDeclaration*> storedSettings() {
     return {&kCameraDepth, &kBackground, &kIntensity,      &kDenoise,      &kComposite,
             &kPalette,     &kSaveAs,     &kLucyRichardson, &kUnsharpMasks, &kSharpen};

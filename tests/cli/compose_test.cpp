@@ -132,6 +132,9 @@ TEST(Compose, RefusesABadValueInOneLineBeforeTouchingAFile) {
         {{frame, "--limb-offset", "2x"}, "--limb-offset: \"2x\" is not a number from -200 to 200"},
         {{frame, "--suffix", "../x"},
          "--suffix: \"../x\" holds a /: it is put into each result's file name"},
+        {{frame, "--time", "2024-13-01T10:00"},
+         "--time: \"2024-13-01T10:00\" is no date and time YYYY-MM-DDThh:mm[:ss][Z|+hh:mm]"},
+        {{frame, "--utc-offset", "nan"}, "--utc-offset: \"nan\" is not a number from -14 to 14"},
         {{frame, "--frobnicate"}, "The following argument was not expected: --frobnicate"},
         // No palette strip in the program's folders: every frame would fail at its end.
         {{frame, "--colorize", "target", "--palette", "Dark"},
@@ -148,6 +151,24 @@ TEST(Compose, RefusesABadValueInOneLineBeforeTouchingAFile) {
     const CommandRun help = compose(night.folder.path(), {"--help"});
     EXPECT_EQ(help.status, 0);
     EXPECT_NE(help.out.find("--camera-bit 8|10|12|14|16"), std::string::npos) << help.out;
+}
+
+// A frame's line says when it was taken, where that came from, and how the Sun was turned.
+TEST(Compose, TellsEachFramesCaptureTime) {
+    Night night;
+    const fs::path stamped = night.folder / "2024-08-05-0940_3-Sun.tif";
+    fs::copy_file(night.files[0], stamped);
+    const std::pair<std::vector<std::string>, std::string> cases[] = {
+        {{stamped.string(), "--utc-offset", "2"},
+         "; 2024-08-05 07:40:18 UTC from the file name, P +"},
+        {{night.files[0], "--time", "2024-08-05T09:40Z"}, "; 2024-08-05 09:40:00 UTC from --time"},
+        {{night.files[0], "--time-from-mtime"}, " UTC from the file's modification time, P "},
+    };
+    for (const auto& [arguments, told] : cases) {
+        const CommandRun run = compose(night.folder.path(), arguments);
+        EXPECT_EQ(run.status, 0) << run.err;
+        EXPECT_NE(run.out.find(told), std::string::npos) << run.out;
+    }
 }
 
 // The window's Seamless tick stands for --composite left out, as its other stored values do.

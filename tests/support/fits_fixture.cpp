@@ -32,6 +32,9 @@ void writeFits(const std::filesystem::path& path, const FitsFixture& fits) {
     }
     std::vector<long> axes = fits.axes;
     fits_create_img(file, fits.bitpix, static_cast<int>(axes.size()), axes.data(), &status);
+    for (const auto& [key, value] : fits.textKeys) {
+        fits_write_key_str(file, key.c_str(), value.c_str(), nullptr, &status);
+    }
     std::vector<double> values = fits.values;
     if (!values.empty()) {
         fits_write_img(file, TDOUBLE, 1, static_cast<LONGLONG>(values.size()), values.data(),

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace pyrelume::fixtures {
@@ -16,6 +17,8 @@ struct FitsFixture {
     std::vector<double> values;
     bool inExtension = false;  // after a primary HDU that holds only keywords
     bool tileCompressed = false;
+    std::vector<std::pair<std::string, std::string>> textKeys =
+        {};  // written into the image's header
 };
 void writeFits(const std::filesystem::path& path, const FitsFixture& fits);
 

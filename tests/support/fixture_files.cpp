@@ -22,6 +22,16 @@ void appendLittleEndian(std::vector<std::uint8_t>& out, std::uint32_t value, int
 
 }  // namespace
 
+void setTiffDateTime(const std::filesystem::path& path, const std::string& dateTime) {
+    TIFF* tiff = TIFFOpen(path.c_str(), "r+");
+    if (!tiff) {
+        throw std::runtime_error("cannot open " + path.string());
+    }
+    TIFFSetField(tiff, TIFFTAG_DATETIME, dateTime.c_str());
+    TIFFRewriteDirectory(tiff);
+    TIFFClose(tiff);
+}
+
 void writeGrayTiff(const std::filesystem::path& path, int width, int height, int bitsPerSample,
                    const std::vector<std::uint16_t>& samples, TiffCompression compression) {
     TIFF* tiff = TIFFOpen(path.c_str(), "w");

@@ -16,6 +16,9 @@ void writeGrayTiff(const std::filesystem::path& path, int width, int height, int
                    const std::vector<std::uint16_t>& samples,
                    TiffCompression compression = TiffCompression::None);
 
+// Gives the TIFF at `path` a DateTime tag, as a capture program writes it.
+void setTiffDateTime(const std::filesystem::path& path, const std::string& dateTime);
+
 // The same as an 8- or 16-bit gray PNG, with a gAMA chunk when gama is not 0.
 void writeGrayPng(const std::filesystem::path& path, int width, int height, int bitsPerSample,
                   const std::vector<std::uint16_t>& samples, std::uint32_t gama = 0);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <initializer_list>
+#include <map>
 #include <string>
 
 #include "image/bitmap32.h"
@@ -24,5 +26,10 @@ Bitmap32 decodeFits(const std::string& path);
 // The same image at full depth: 16-bit integers as V above, 8-bit ones scaled by 257 (source
 // bits 8), everything else scaled from its own range to 0..65535; one channel or three.
 Image16 decodeFits16(const std::string& path);
+
+// The values of the keywords `names` in the header of the file's image, quotes taken off; a
+// keyword the header lacks is left out. Throws DecodeError when the file is no readable FITS.
+std::map<std::string, std::string> readFitsKeywords(const std::string& path,
+                                                    std::initializer_list<const char*> names);
 
 }  // namespace pyrelume

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "image/bitmap32.h"
@@ -20,5 +21,9 @@ Bitmap32 decodeTiff(const std::string& path);
 // The same file at full depth for the layouts above (8-bit samples scaled by 257, zero-is-white
 // inverted); other layouts are refused with DecodeError.
 Image16 decodeTiff16(const std::string& path);
+
+// The file's DateTime tag ("YYYY:MM:DD hh:mm:ss" when the writer kept to the format); nothing
+// when it has none. Throws DecodeError when the file is no readable TIFF.
+std::optional<std::string> readTiffDateTime(const std::string& path);
 
 }  // namespace pyrelume

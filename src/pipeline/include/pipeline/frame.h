@@ -1,10 +1,12 @@
 #pragma once
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "image/color32.h"
+#include "pipeline/capture_steps.h"
 #include "pipeline/frame_settings.h"
 #include "pipeline/limb_steps.h"
 #include "pipeline/step_result.h"
@@ -17,6 +19,9 @@ namespace pyrelume {
 struct ComposedFrame {
     FittedLimb limb;
     std::vector<int> chosenIterations;  // the counts the deconvolution chose, when it did
+    // When the frame was taken; a frame that does not tell is composed all the same.
+    std::optional<FrameMoment> moment;
+    std::string noMoment;  // why there is no moment
 };
 
 // Composes the frame at `path` into `folder` (made when missing): the source view

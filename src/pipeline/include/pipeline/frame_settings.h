@@ -10,6 +10,7 @@
 #include "image/image_format.h"
 #include "image/point.h"
 #include "intake/recombine.h"
+#include "pipeline/capture_steps.h"
 #include "sharpen/sharpen.h"
 
 namespace pyrelume {
@@ -63,6 +64,7 @@ struct FrameSettings {
     CompositeSettings composite;
     ColourSettings colour;
     OutputSettings output;
+    CaptureTimeSettings capture;
 };
 
 }  // namespace pyrelume

@@ -20,9 +20,9 @@ struct NumberRange {
 };
 
 struct SettingDeclaration {
-    std::string option = {};              // "--camera-bit"
-    std::string storedKey = {};           // the settings file's key in [Controls]; "" when not stored
-    std::string defaultValue = {};        // as it would be typed
+    std::string option = {};        // "--camera-bit"
+    std::string storedKey = {};     // the settings file's key in [Controls]; "" when not stored
+    std::string defaultValue = {};  // as it would be typed
     std::vector<std::string> words = {};  // a choice's words, by the index the file stores
     std::string help = {};
     std::string typeName = {};  // how the help names the value
@@ -49,6 +49,9 @@ extern const SettingDeclaration kSaveAs;
 extern const SettingDeclaration kLucyRichardson;
 extern const SettingDeclaration kUnsharpMasks;
 extern const SettingDeclaration kSharpen;
+extern const SettingDeclaration kCaptureTime;
+extern const SettingDeclaration kUtcOffset;
+extern const SettingDeclaration kTimeFromModified;
 
 // Every declaration with a stored key, for the checks that the window's controls agree.
 std::vector<const SettingDeclaration*> storedSettings();

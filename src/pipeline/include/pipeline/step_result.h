@@ -20,6 +20,7 @@ enum class FailureKind {
     PaletteMissing,  // the palette strip cannot be read
     Unwritable,      // a result cannot be written
     OutOfRange,      // a value beyond what the arithmetic of a step can hold
+    NoCaptureTime,   // nothing tells when the frame was taken
 };
 
 struct StepFailure {
