@@ -49,6 +49,25 @@ int wordIndexOf(const std::vector<std::string>& words, const std::string& word) 
     return -1;
 }
 
+// The first word that reads as a short option the command does not know and is no number:
+// most often a file whose name begins with a dash.
+std::optional<std::string> dashedFileName(const CLI::App& app,
+                                          const std::vector<std::string>& arguments) {
+    for (const std::string& word : arguments) {
+        if (word == "--") {
+            break;
+        }
+        double number = 0;
+        const auto [end, error] = std::from_chars(word.data(), word.data() + word.size(), number);
+        const bool isNumber = error == std::errc() && end == word.data() + word.size();
+        if (word.size() > 1 && word[0] == '-' && word[1] != '-' && !isNumber &&
+            app.get_option_no_throw(word.substr(0, word.find('='))) == nullptr) {
+            return word;
+        }
+    }
+    return std::nullopt;
+}
+
 }  // namespace
 
 std::optional<int> parseArguments(CLI::App& app, const std::vector<std::string>& arguments,
@@ -64,7 +83,14 @@ std::optional<int> parseArguments(CLI::App& app, const std::vector<std::string>&
         out << version.what() << '\n';
         return 0;
     } catch (const CLI::ParseError& error) {
-        err << usageErrorLine(app, error.what()) << '\n';
+        std::string why = error.what();
+        // Only a word left over or a file missing can be a file the parser took for an option.
+        const bool leftOver = dynamic_cast<const CLI::RequiredError*>(&error) != nullptr ||
+                              dynamic_cast<const CLI::ExtrasError*>(&error) != nullptr;
+        if (const auto dashed = leftOver ? dashedFileName(app, arguments) : std::nullopt) {
+            why += "; a file named " + *dashed + " is given as ./" + *dashed + " or after --";
+        }
+        err << usageErrorLine(app, why) << '\n';
         return 2;
     }
     return std::nullopt;

@@ -136,6 +136,8 @@ TEST(Compose, RefusesABadValueInOneLineBeforeTouchingAFile) {
          "--time: \"2024-13-01T10:00\" is no date and time YYYY-MM-DDThh:mm[:ss][Z|+hh:mm]"},
         {{frame, "--utc-offset", "nan"}, "--utc-offset: \"nan\" is not a number from -14 to 14"},
         {{frame, "--frobnicate"}, "The following argument was not expected: --frobnicate"},
+        {{"-dash.tif"},
+         "FILE is required; a file named -dash.tif is given as ./-dash.tif or after --"},
         // No palette strip in the program's folders: every frame would fail at its end.
         {{frame, "--colorize", "target", "--palette", "Dark"},
          "--colorize needs the palette Dark: cannot open file " +
