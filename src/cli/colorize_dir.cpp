@@ -1,7 +1,9 @@
 #include "cli/colorize_dir.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <map>
 #include <optional>
 #include <ostream>
 
@@ -21,13 +23,38 @@ std::string seconds(std::chrono::steady_clock::duration elapsed) {
     return text;
 }
 
+// Two files of the run whose results would overwrite each other: foo.tif and foo.png both
+// make foo-Clr.png.
+std::optional<std::string> sameOutputs(const std::vector<std::string>& files) {
+    std::map<std::string, const std::string*> byOutput;
+    for (const std::string& file : files) {
+        const auto [found, added] = byOutput.emplace(batchOutputName(file), &file);
+        if (!added) {
+            return *found->second + " and " + file + " would both write " + found->first +
+                   "; rename one of them";
+        }
+    }
+    return std::nullopt;
+}
+
+// Why nothing is coloured in a folder whose files are all results of earlier runs, or none.
+std::string nothingToColour(const std::string& folder, const std::vector<std::string>& listed) {
+    const auto outputs = std::count_if(listed.begin(), listed.end(), isBatchOutput);
+    if (outputs == 0) {
+        return "no BMP, JPG, PNG or TIF file to colour in " + folder;
+    }
+    return "every picture in " + folder +
+           " is the result of an earlier run (NAME-Clr.png): --include-outputs colours them too";
+}
+
 }  // namespace
 
 int colorizeDirCommand(const std::vector<std::string>& arguments, const ProgramFolders& folders,
                        bool, std::ostream& out, std::ostream& err) {
     CLI::App app(
         "Colours every BMP, JPG, PNG and TIF of DIR through a palette strip into\n"
-        "NAME-Clr.png files beside them, in name order. A file that cannot be\n"
+        "NAME-Clr.png files beside them, BMP first, then JPG, PNG and TIF, each kind in\n"
+        "name order. A file that cannot be\n"
         "coloured is named and skipped.",
         "pyrelume-cli colorize-dir");
     std::string folder;
@@ -70,20 +97,24 @@ int colorizeDirCommand(const std::vector<std::string>& arguments, const ProgramF
                         out << counter << " -> " << batchOutputName(input) << std::endl;
                     }
                 }};
-        const BatchSummary summary = colorizeFolder(folder, strip, options, listener);
-        if (summary.listed == 0) {
-            err << "pyrelume-cli colorize-dir: no BMP, JPG, PNG or TIF file to colour in " << folder
-                << '\n';
+        const std::vector<std::string> listed = listBatchFiles(folder);
+        std::vector<std::string> files = listed;
+        if (!options.includeOutputs) {
+            std::erase_if(files, isBatchOutput);
+        }
+        if (files.empty()) {
+            err << "pyrelume-cli colorize-dir: " << nothingToColour(folder, listed) << '\n';
             return 1;
         }
+        if (const auto clash = sameOutputs(files)) {
+            err << "pyrelume-cli colorize-dir: " << *clash << '\n';
+            return 1;
+        }
+        const BatchSummary summary = colorizeFolder(folder, strip, options, listener);
         out << summary.listed - summary.failed << " of " << summary.listed << " files coloured, "
             << summary.failed << " failed, in " << seconds(std::chrono::steady_clock::now() - start)
             << '\n';
-        if (summary.failed > 0) {
-            return 1;
-        }
-        out << "Batch colorization completed successfully.\n";
-        return 0;
+        return summary.failed > 0 ? 1 : 0;
     } catch (const std::exception& error) {
         err << "pyrelume-cli colorize-dir: " << error.what() << '\n';
         return 1;

@@ -36,7 +36,7 @@ TEST(ColorizeDir, ColoursAFolderWithTheNamedPaletteAndReportsProgress) {
         (folder / "b.tif").string() + " -> " + (folder / "b-Clr.png").string() +
         "\n2 of 2 files coloured, 0 failed, in "))
         << run.out;
-    EXPECT_TRUE(run.out.ends_with(" s\nBatch colorization completed successfully.\n")) << run.out;
+    EXPECT_TRUE(run.out.ends_with(" s\n")) << run.out;
     EXPECT_EQ(readRgbaPng(folder / "a-Clr.png").pixel(0, 0), color32(255, 250, 200, 100));
     EXPECT_EQ(readRgbaPng(folder / "b-Clr.png").pixel(0, 0), color32(255, 10, 20, 30));
 }
@@ -44,6 +44,13 @@ TEST(ColorizeDir, ColoursAFolderWithTheNamedPaletteAndReportsProgress) {
 TEST(ColorizeDir, RefusesWhatItCannotDo) {
     fixtures::TempFolder home;
     fs::create_directory(home / "empty");
+    fixtures::writeBytes(home / "HalphaPaletteBright.bmp", encodeBmp(Bitmap32(1, 2)));
+    const Bitmap32 picture(3, 2, color32(255, 9, 9, 9));
+    fs::create_directory(home / "outputs");
+    fixtures::writeBytes(home / "outputs" / "a-Clr.png", encodePng(picture, PngChannels::Rgb));
+    fs::create_directory(home / "clash");
+    fixtures::writeBytes(home / "clash" / "foo.bmp", encodeBmp(picture));
+    fixtures::writeBytes(home / "clash" / "foo.png", encodePng(picture, PngChannels::Rgb));
     const struct {
         std::vector<std::string> arguments;
         int status;
@@ -64,6 +71,19 @@ TEST(ColorizeDir, RefusesWhatItCannotDo) {
          1,
          "pyrelume-cli colorize-dir: cannot open file " +
              (home / "HalphaPaletteDark.bmp").string()},
+        {{(home / "empty").string()},
+         1,
+         "pyrelume-cli colorize-dir: no BMP, JPG, PNG or TIF file to colour in "},
+        {{(home / "outputs").string()},
+         1,
+         "pyrelume-cli colorize-dir: every picture in " + (home / "outputs").string() +
+             " is the result of an earlier run (NAME-Clr.png): --include-outputs colours them "
+             "too\n"},
+        {{(home / "clash").string()},
+         1,
+         "pyrelume-cli colorize-dir: " + (home / "clash" / "foo.bmp").string() + " and " +
+             (home / "clash" / "foo.png").string() + " would both write " +
+             (home / "clash" / "foo-Clr.png").string() + "; rename one of them\n"},
         {{(home / "empty").string(), "--palette", "User2", "--jobs", "0"},
          2,
          "pyrelume-cli colorize-dir: --jobs: \"0\" is not a whole number from 1 to 1024"},
@@ -73,6 +93,7 @@ TEST(ColorizeDir, RefusesWhatItCannotDo) {
         EXPECT_EQ(run.status, c.status);
         EXPECT_TRUE(run.err.starts_with(c.err)) << run.err;
     }
+    EXPECT_FALSE(fs::exists(home / "clash" / "foo-Clr.png"));
 }
 
 TEST(ColorizeDir, NamesAndSkipsABadFileAndLeavesEarlierOutputsAlone) {
