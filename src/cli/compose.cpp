@@ -21,6 +21,21 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// What a run's results depend on beyond its settings line: the palette strip's colours, when
+// the run colours, so that a strip drawn anew makes results that are no longer fresh.
+std::string paletteIdentity(const ComposeSettings& settings, const std::vector<Color32>& palette) {
+    if (settings.frame.colour.views == ColouredViews::None) {
+        return {};
+    }
+    std::uint64_t hash = 14695981039346656037ull;  // FNV-1a
+    for (const Color32 colour : palette) {
+        hash = (hash ^ static_cast<std::uint64_t>(colour)) * 1099511628211ull;
+    }
+    char text[32];
+    std::snprintf(text, sizeof text, " palette %016llx", static_cast<unsigned long long>(hash));
+    return text;
+}
+
 std::string seconds(std::chrono::steady_clock::duration elapsed) {
     char text[32];
     std::snprintf(text, sizeof text, "%.1f s", std::chrono::duration<double>(elapsed).count());
@@ -121,6 +136,7 @@ int composeCommand(const std::vector<std::string>& arguments, const ProgramFolde
             << files.size() << " of " << settings.files.size() << " files\n";
     }
     out << std::flush;
+    const std::string recordKey = settingsUsed + paletteIdentity(settings, palette);
 
     const int total = static_cast<int>(files.size());
     Report report(total, out, err);
@@ -129,10 +145,10 @@ int composeCommand(const std::vector<std::string>& arguments, const ProgramFolde
     const auto worker = [&] {
         for (int i = next++; i < total; i = next++) {
             const std::string& file = files[static_cast<std::size_t>(i)];
-            if (settings.skipExisting && hasFreshResults(file, settingsUsed)) {
+            if (settings.skipExisting && hasFreshResults(file, recordKey)) {
                 report.skipped(file);
             } else {
-                report.frame(file, composeOneFrame(file, settings, palette, settingsUsed));
+                report.frame(file, composeOneFrame(file, settings, palette, recordKey));
             }
         }
     };

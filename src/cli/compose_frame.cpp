@@ -40,6 +40,9 @@ void publish(const fs::path& staged, const std::vector<std::string>& names, cons
     for (const std::string& name : names) {
         fs::copy_file(staged / name, landing.path() / name);
     }
+    // Should a rename fail half-way, the results are a mix of two runs: no record may vouch
+    // for them until the new one is complete.
+    fs::remove(recordOf(file));
     for (const std::string& name : names) {
         fs::rename(landing.path() / name, folder / name);
     }

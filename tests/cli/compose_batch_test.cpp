@@ -14,6 +14,7 @@
 #include <tuple>
 
 #include "compose_night.h"
+#include "image/bmp_writer.h"
 
 namespace pyrelume {
 namespace {
@@ -97,6 +98,40 @@ TEST(ComposeRun, SkipExistingLeavesAloneOnlyFramesWithFreshResultsOfTheSameSetti
     EXPECT_EQ(resultsIn(night.folder / "processed"),
               (std::vector<std::string>{"BlendedVersion-a.png", "BlendedVersion-b.png",
                                         "Image-8BitHigh-a.png", "Image-8BitHigh-b.png"}));
+}
+
+// A run that fails while moving its results in leaves no record vouching for the mix of old and
+// new results, and a palette strip drawn anew makes coloured results stale.
+TEST(ComposeRun, SkipExistingTrustsOnlyWhatTheRecordedRunWrote) {
+    Night night;
+    const fs::path processed = night.folder / "processed";
+    const fs::path record = processed / ".a.tif.results";
+    const std::vector<std::string> base = {night.files[0], "--camera-bit", "12",
+                                           "--format",     "png",          "--skip-existing"};
+    ASSERT_EQ(compose(night.folder.path(), base).status, 0);
+    ASSERT_TRUE(fs::exists(record));
+    fs::remove(processed / "Image-8BitHigh-a.png");
+    fs::create_directories(processed / "Image-8BitHigh-a.png" / "in-the-way");
+    fs::last_write_time(night.files[0], fs::file_time_type::clock::now() + std::chrono::hours(1));
+    EXPECT_EQ(compose(night.folder.path(), base).status, 1);
+    EXPECT_FALSE(fs::exists(record));
+    fs::remove_all(processed / "Image-8BitHigh-a.png");
+    fs::last_write_time(night.files[0], fs::file_time_type::clock::now() - std::chrono::hours(1));
+    EXPECT_NE(compose(night.folder.path(), base).out.find("1 of 1 files composed"),
+              std::string::npos);
+
+    std::vector<std::string> coloured = base;
+    coloured.insert(coloured.end(), {"--colorize", "target"});
+    const auto drawStrip = [&](std::uint8_t level) {
+        fixtures::writeBytes(night.folder / "HalphaPaletteBright.bmp",
+                             encodeBmp(Bitmap32(1, 256, color32(255, level, level, level))));
+    };
+    drawStrip(10);
+    ASSERT_EQ(compose(night.folder.path(), coloured).status, 0);
+    EXPECT_NE(compose(night.folder.path(), coloured).out.find("1 skipped"), std::string::npos);
+    drawStrip(20);
+    EXPECT_NE(compose(night.folder.path(), coloured).out.find("1 of 1 files composed"),
+              std::string::npos);
 }
 
 // Sharpening the window stored counts as a setting of the run: it shows in the settings line,
