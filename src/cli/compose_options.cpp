@@ -165,6 +165,14 @@ std::vector<StoredFallback> declareComposeOptions(CLI::App& app, ComposeSettings
     addNumberOption(app, decl::kUtcOffset, frame.capture.utcOffsetHours);
     app.add_flag(decl::kTimeFromModified.option, frame.capture.fromFileModified,
                  decl::kTimeFromModified.help);
+    OrientationSettings& orientation = frame.orientation;
+    app.add_flag(decl::kNorthUp.option, orientation.northUp, decl::kNorthUp.help);
+    addNumberOption(app, decl::kCameraAngle, orientation.cameraAngle);
+    words(decl::kFlip, [&](int item) {
+        orientation.flip = static_cast<Flip>(item);
+    })->default_str(decl::kFlip.defaultValue);
+    addNumberOption(app, decl::kCrop, orientation.cropRadii);
+    addNumberOption(app, decl::kSize, orientation.size);
     app.add_flag("--round-disk", frame.limb.roundDisk,
                  "stretch the frame along the limb's ellipse so an oval disk becomes round, "
                  "then compose");

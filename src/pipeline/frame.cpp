@@ -7,6 +7,7 @@
 #include "image/image16_convert.h"
 #include "pipeline/composite_steps.h"
 #include "pipeline/intake_steps.h"
+#include "pipeline/orientation_steps.h"
 
 namespace pyrelume {
 namespace {
@@ -137,6 +138,7 @@ public:
     }
 
     const std::vector<int>& chosenIterations() const { return frame_.chosenIterations; }
+    void orientResults(const OrientedView& view) { view_ = view; }
 
 private:
     enum class View { Source, Target };
@@ -150,14 +152,16 @@ private:
     }
 
     // A view's result: at full depth when full-depth results are asked for.
+    // A view's result: at full depth when full-depth results are asked for, seen through the
+    // frame's oriented view when there is one.
     StepResult<Done> saveView(View view, const Bitmap32& image, const std::string& baseName) {
         const Image16& fullDepth = view == View::Source ? frame_.source16 : frame_.composite16;
         if (!settings_.output.fullDepth || fullDepth.empty()) {
-            return save(image, baseName);
+            return view_ ? save(orient(image, *view_), baseName) : save(image, baseName);
         }
         return attemptStep(FailureKind::Unwritable, [&] {
-            saveResult16(fullDepth, frame_.path, baseName, settings_.output.suffix,
-                         *settings_.output.fullDepth, folder_);
+            saveResult16(view_ ? orient(fullDepth, *view_) : fullDepth, frame_.path, baseName,
+                         settings_.output.suffix, *settings_.output.fullDepth, folder_);
             return Done{};
         });
     }
@@ -166,6 +170,7 @@ private:
     const std::vector<Color32>& palette_;
     std::filesystem::path folder_;
     WorkingFrame frame_;
+    std::optional<OrientedView> view_;
 };
 
 }  // namespace
@@ -181,6 +186,20 @@ StepResult<ComposedFrame> composeFrame(const std::string& path, const FrameSetti
     if (!limb) {
         return limb.failure();
     }
+    ComposedFrame composed{*limb, {}, std::nullopt, {}};
+    if (StepResult<FrameMoment> moment = frameMoment(path, settings.capture)) {
+        composed.moment = *moment;
+    } else {
+        composed.noMoment = moment.failure().reason;
+    }
+    if (settings.orientation.active()) {
+        StepResult<OrientedView> view =
+            orientedView(settings.orientation, limb->circle, composed.moment, composed.noMoment);
+        if (!view) {
+            return view.failure();
+        }
+        run.orientResults(*view);
+    }
     // The pixel work below throws only for a picture beyond the memory or a radius beyond
     // the checked arithmetic; both end the frame with the library's reason.
     return attemptStep(FailureKind::OutOfRange, [&]() -> StepResult<ComposedFrame> {
@@ -190,12 +209,7 @@ StepResult<ComposedFrame> composeFrame(const std::string& path, const FrameSetti
         if (StepResult<Done> coloured = run.colour(*limb); !coloured) {
             return coloured.failure();
         }
-        ComposedFrame composed{std::move(*limb), run.chosenIterations(), std::nullopt, {}};
-        if (StepResult<FrameMoment> moment = frameMoment(path, settings.capture)) {
-            composed.moment = *moment;
-        } else {
-            composed.noMoment = moment.failure().reason;
-        }
+        composed.chosenIterations = run.chosenIterations();
         return composed;
     });
 }

@@ -116,6 +116,45 @@ const SettingDeclaration kTimeFromModified{
         "take a frame's modification time when nothing else tells when it was taken "
         "(copying a file often renews it)"};
 
+const SettingDeclaration kNorthUp{
+    .option = "--north-up",
+    .defaultValue = "false",
+    .help =
+        "turn each composite and colouring about its disk's centre so that solar north is up, "
+        "from the frame's capture time and --camera-angle; a frame that tells no time is "
+        "not composed. With camera angle 0 the camera's up is celestial north and the picture "
+        "is not mirrored (east to the left); solar north then lies P degrees "
+        "counter-clockwise from the top"};
+const SettingDeclaration kCameraAngle{
+    .option = "--camera-angle",
+    .defaultValue = "0",
+    .help =
+        "the angle from celestial north to the camera's up, towards east, in degrees "
+        "(default 0)",
+    .typeName = "DEG",
+    .range = NumberRange{-360, 360}};
+const SettingDeclaration kFlip{.option = "--flip",
+                               .defaultValue = "none",
+                               .words = {"none", "h", "v", "hv"},
+                               .help =
+                                   "mirror each result left-right (h), top-bottom (v) or both "
+                                   "before turning it, for diagonals and mirrors"};
+const SettingDeclaration kCrop{
+    .option = "--crop",
+    .defaultValue = "1.3",
+    .help =
+        "a square of 2 x RADII disk radii around the disk's centre, the frame's edge filled "
+        "with black (1.05 to 10; --north-up and --flip crop at 1.3 when it is left out)",
+    .typeName = "RADII",
+    .range = NumberRange{1.05, 10}};
+const SettingDeclaration kSize{
+    .option = "--size",
+    .help =
+        "the crop's side in pixels after resampling, so every frame's disk has the same "
+        "radius, PX / (2 x RADII) (64 to 16384; default: the crop at the frame's own scale)",
+    .typeName = "PX",
+    .range = NumberRange{64, 16384, true}};
+
 std::vector<const SettingDeclaration*> storedSettings() {
     return {&kCameraDepth, &kBackground, &kIntensity,      &kDenoise,      &kComposite,
             &kPalette,     &kSaveAs,     &kLucyRichardson, &kUnsharpMasks, &kSharpen};

@@ -11,6 +11,7 @@
 #include "image/point.h"
 #include "intake/recombine.h"
 #include "pipeline/capture_steps.h"
+#include "pipeline/orientation_steps.h"
 #include "sharpen/sharpen.h"
 
 namespace pyrelume {
@@ -65,6 +66,7 @@ struct FrameSettings {
     ColourSettings colour;
     OutputSettings output;
     CaptureTimeSettings capture;
+    OrientationSettings orientation;
 };
 
 }  // namespace pyrelume

@@ -52,6 +52,11 @@ extern const SettingDeclaration kSharpen;
 extern const SettingDeclaration kCaptureTime;
 extern const SettingDeclaration kUtcOffset;
 extern const SettingDeclaration kTimeFromModified;
+extern const SettingDeclaration kNorthUp;
+extern const SettingDeclaration kCameraAngle;
+extern const SettingDeclaration kFlip;
+extern const SettingDeclaration kCrop;
+extern const SettingDeclaration kSize;
 
 // Every declaration with a stored key, for the checks that the window's controls agree.
 std::vector<const SettingDeclaration*> storedSettings();

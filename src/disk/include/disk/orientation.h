@@ -1,0 +1,28 @@
+#pragma once
+
+#include "image/image16.h"
+
+namespace pyrelume {
+
+// Mirrors applied to a frame before it is turned: for diagonals and mirrors in the optical path.
+enum class Flip { None, Horizontal, Vertical, Both };
+
+// A square view of a frame around its disk: the disk's centre at the view's centre, the
+// frame turned clockwise by `clockwiseDegrees` (after `flip`), `side` pixels a side covering
+// 2 x `halfWidth` source pixels. Samples come from a Catmull-Rom bicubic over the source, held
+// within the range of their neighbours so a sharp limb rings neither up nor down; what lies
+// beyond the source is `background`.
+struct OrientedView {
+    double centreX;
+    double centreY;
+    double clockwiseDegrees = 0;
+    Flip flip = Flip::None;
+    double halfWidth;
+    int side;
+    std::uint16_t background = 0;
+};
+
+// Throws ImageSizeError when the view is larger than a picture may be.
+Image16 orientView(const Image16& source, const OrientedView& view);
+
+}  // namespace pyrelume

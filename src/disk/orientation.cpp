@@ -1,0 +1,86 @@
+#include "disk/orientation.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <numbers>
+
+#include "image/bitmap32.h"
+
+namespace pyrelume {
+namespace {
+
+// Catmull-Rom weights for the four samples around a position t past the second.
+std::array<double, 4> cubicWeights(double t) {
+    const double t2 = t * t;
+    const double t3 = t2 * t;
+    return {(-t3 + 2 * t2 - t) / 2, (3 * t3 - 5 * t2 + 2) / 2, (-3 * t3 + 4 * t2 + t) / 2,
+            (t3 - t2) / 2};
+}
+
+// The source's sample of `channel` at a real position, or the background beyond the source.
+double sampleAt(const Image16& source, double x, double y, int channel, double background) {
+    const int x0 = static_cast<int>(std::floor(x));
+    const int y0 = static_cast<int>(std::floor(y));
+    if (x0 < 0 || y0 < 0 || x0 >= source.width() || y0 >= source.height()) {
+        return background;
+    }
+    const std::array<double, 4> wx = cubicWeights(x - x0);
+    const std::array<double, 4> wy = cubicWeights(y - y0);
+    double sum = 0;
+    double low = 65535;
+    double high = 0;
+    for (int j = 0; j < 4; ++j) {
+        const int sy = std::clamp(y0 - 1 + j, 0, source.height() - 1);
+        double rowSum = 0;
+        for (int i = 0; i < 4; ++i) {
+            const int sx = std::clamp(x0 - 1 + i, 0, source.width() - 1);
+            const double value = source.sample(sx, sy, channel);
+            rowSum += wx[static_cast<std::size_t>(i)] * value;
+            if ((i == 1 || i == 2) && (j == 1 || j == 2)) {
+                low = std::min(low, value);
+                high = std::max(high, value);
+            }
+        }
+        sum += wy[static_cast<std::size_t>(j)] * rowSum;
+    }
+    return std::clamp(sum, low, high);
+}
+
+}  // namespace
+
+Image16 orientView(const Image16& source, const OrientedView& view) {
+    checkImageSize(view.side, view.side);
+    Image16 result(view.side, view.side, source.channels(), view.background);
+    result.setSourceBits(source.sourceBits());
+    if (source.empty() || view.side == 0) {
+        return result;
+    }
+    const double scale = 2 * view.halfWidth / view.side;  // source pixels an output pixel
+    const double angle = view.clockwiseDegrees * std::numbers::pi / 180;
+    const double cosine = std::cos(angle);
+    const double sine = std::sin(angle);
+    const double middle = (view.side - 1) / 2.0;
+    const bool mirrorX = view.flip == Flip::Horizontal || view.flip == Flip::Both;
+    const bool mirrorY = view.flip == Flip::Vertical || view.flip == Flip::Both;
+    for (int v = 0; v < view.side; ++v) {
+        std::uint16_t* row = result.row(v);
+        for (int u = 0; u < view.side; ++u) {
+            // Undo the turn (y grows downwards), then the mirrors, about the disk's centre.
+            const double dx = (u - middle) * scale;
+            const double dy = (v - middle) * scale;
+            const double sx = dx * cosine + dy * sine;
+            const double sy = -dx * sine + dy * cosine;
+            const double x = view.centreX + (mirrorX ? -sx : sx);
+            const double y = view.centreY + (mirrorY ? -sy : sy);
+            for (int c = 0; c < source.channels(); ++c) {
+                const double value = sampleAt(source, x, y, c, view.background);
+                row[static_cast<std::size_t>(u) * source.channels() + c] =
+                    static_cast<std::uint16_t>(std::lround(value));
+            }
+        }
+    }
+    return result;
+}
+
+}  // namespace pyrelume
