@@ -168,9 +168,7 @@ std::vector<StoredFallback> declareComposeOptions(CLI::App& app, ComposeSettings
     OrientationSettings& orientation = frame.orientation;
     app.add_flag(decl::kNorthUp.option, orientation.northUp, decl::kNorthUp.help);
     addNumberOption(app, decl::kCameraAngle, orientation.cameraAngle);
-    words(decl::kFlip, [&](int item) {
-        orientation.flip = static_cast<Flip>(item);
-    })->default_str(decl::kFlip.defaultValue);
+    words(decl::kFlip, [&](int item) { orientation.flip = static_cast<Flip>(item); });
     addNumberOption(app, decl::kCrop, orientation.cropRadii);
     addNumberOption(app, decl::kSize, orientation.size);
     app.add_flag("--round-disk", frame.limb.roundDisk,
