@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <numbers>
+#include <vector>
 
 #include "image/bitmap32.h"
 
@@ -47,6 +48,22 @@ double sampleAt(const Image16& source, double x, double y, int channel, double b
     return std::clamp(sum, low, high);
 }
 
+// The median of the samples of `channel` along the source's four edges.
+double borderMedian(const Image16& source, int channel) {
+    std::vector<std::uint16_t> border;
+    for (int x = 0; x < source.width(); ++x) {
+        border.push_back(source.sample(x, 0, channel));
+        border.push_back(source.sample(x, source.height() - 1, channel));
+    }
+    for (int y = 0; y < source.height(); ++y) {
+        border.push_back(source.sample(0, y, channel));
+        border.push_back(source.sample(source.width() - 1, y, channel));
+    }
+    const auto middle = border.begin() + static_cast<std::ptrdiff_t>(border.size() / 2);
+    std::nth_element(border.begin(), middle, border.end());
+    return *middle;
+}
+
 }  // namespace
 
 Image16 orientView(const Image16& source, const OrientedView& view) {
@@ -63,6 +80,10 @@ Image16 orientView(const Image16& source, const OrientedView& view) {
     const double middle = (view.side - 1) / 2.0;
     const bool mirrorX = view.flip == Flip::Horizontal || view.flip == Flip::Both;
     const bool mirrorY = view.flip == Flip::Vertical || view.flip == Flip::Both;
+    std::vector<double> sky(static_cast<std::size_t>(source.channels()), view.background);
+    for (int c = 0; view.fillWithSky && c < source.channels(); ++c) {
+        sky[static_cast<std::size_t>(c)] = borderMedian(source, c);
+    }
     for (int v = 0; v < view.side; ++v) {
         std::uint16_t* row = result.row(v);
         for (int u = 0; u < view.side; ++u) {
@@ -74,7 +95,7 @@ Image16 orientView(const Image16& source, const OrientedView& view) {
             const double x = view.centreX + (mirrorX ? -sx : sx);
             const double y = view.centreY + (mirrorY ? -sy : sy);
             for (int c = 0; c < source.channels(); ++c) {
-                const double value = sampleAt(source, x, y, c, view.background);
+                const double value = sampleAt(source, x, y, c, sky[static_cast<std::size_t>(c)]);
                 row[static_cast<std::size_t>(u) * source.channels() + c] =
                     static_cast<std::uint16_t>(std::lround(value));
             }

@@ -22,7 +22,8 @@ StepResult<OrientedView> orientedView(const OrientationSettings& settings, const
                         .clockwiseDegrees = turn,
                         .flip = settings.flip,
                         .halfWidth = halfWidth,
-                        .side = side};
+                        .side = side,
+                        .fillWithSky = true};
 }
 
 Image16 orient(const Image16& image, const OrientedView& view) {

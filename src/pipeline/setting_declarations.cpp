@@ -143,8 +143,9 @@ const SettingDeclaration kCrop{
     .option = "--crop",
     .defaultValue = "1.3",
     .help =
-        "a square of 2 x RADII disk radii around the disk's centre, the frame's edge filled "
-        "with black (1.05 to 10; --north-up and --flip crop at 1.3 when it is left out)",
+        "a square of 2 x RADII disk radii around the disk's centre, the sky beyond the frame's "
+        "edge filled with its level (1.05 to 10; --north-up and --flip crop at 1.3 when it is "
+        "left out)",
     .typeName = "RADII",
     .range = NumberRange{1.05, 10}};
 const SettingDeclaration kSize{

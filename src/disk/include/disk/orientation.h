@@ -11,7 +11,8 @@ enum class Flip { None, Horizontal, Vertical, Both };
 // frame turned clockwise by `clockwiseDegrees` (after `flip`), `side` pixels a side covering
 // 2 x `halfWidth` source pixels. Samples come from a Catmull-Rom bicubic over the source, held
 // within the range of their neighbours so a sharp limb rings neither up nor down; what lies
-// beyond the source is `background`.
+// beyond the source is `background`, or with `fillWithSky` the median of the source's border in
+// each channel, so the frame's edge does not show as a step in the sky.
 struct OrientedView {
     double centreX;
     double centreY;
@@ -20,6 +21,7 @@ struct OrientedView {
     double halfWidth;
     int side;
     std::uint16_t background = 0;
+    bool fillWithSky = false;
 };
 
 // Throws ImageSizeError when the view is larger than a picture may be.
