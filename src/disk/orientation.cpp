@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <numbers>
+#include <optional>
 #include <vector>
 
 #include "image/bitmap32.h"
@@ -19,31 +20,46 @@ std::array<double, 4> cubicWeights(double t) {
             (t3 - t2) / 2};
 }
 
-// The source's sample of `channel` at a real position, or the background beyond the source.
-double sampleAt(const Image16& source, double x, double y, int channel, double background) {
+// The 4 x 4 source pixels around a real position and their Catmull-Rom weights, the same for
+// every channel; edge pixels repeat beyond the source's sides.
+struct Neighbourhood {
+    std::array<int, 4> xs;
+    std::array<int, 4> ys;
+    std::array<double, 4> wx;
+    std::array<double, 4> wy;
+};
+
+// Nothing for a position beyond the source.
+std::optional<Neighbourhood> neighbourhoodAt(const Image16& source, double x, double y) {
     const int x0 = static_cast<int>(std::floor(x));
     const int y0 = static_cast<int>(std::floor(y));
     if (x0 < 0 || y0 < 0 || x0 >= source.width() || y0 >= source.height()) {
-        return background;
+        return std::nullopt;
     }
-    const std::array<double, 4> wx = cubicWeights(x - x0);
-    const std::array<double, 4> wy = cubicWeights(y - y0);
+    Neighbourhood around{{}, {}, cubicWeights(x - x0), cubicWeights(y - y0)};
+    for (int k = 0; k < 4; ++k) {
+        around.xs[static_cast<std::size_t>(k)] = std::clamp(x0 - 1 + k, 0, source.width() - 1);
+        around.ys[static_cast<std::size_t>(k)] = std::clamp(y0 - 1 + k, 0, source.height() - 1);
+    }
+    return around;
+}
+
+// The interpolated sample of `channel`, held within the four nearest samples.
+double sampleAt(const Image16& source, const Neighbourhood& around, int channel) {
     double sum = 0;
     double low = 65535;
     double high = 0;
-    for (int j = 0; j < 4; ++j) {
-        const int sy = std::clamp(y0 - 1 + j, 0, source.height() - 1);
+    for (std::size_t j = 0; j < 4; ++j) {
         double rowSum = 0;
-        for (int i = 0; i < 4; ++i) {
-            const int sx = std::clamp(x0 - 1 + i, 0, source.width() - 1);
-            const double value = source.sample(sx, sy, channel);
-            rowSum += wx[static_cast<std::size_t>(i)] * value;
+        for (std::size_t i = 0; i < 4; ++i) {
+            const double value = source.sample(around.xs[i], around.ys[j], channel);
+            rowSum += around.wx[i] * value;
             if ((i == 1 || i == 2) && (j == 1 || j == 2)) {
                 low = std::min(low, value);
                 high = std::max(high, value);
             }
         }
-        sum += wy[static_cast<std::size_t>(j)] * rowSum;
+        sum += around.wy[j] * rowSum;
     }
     return std::clamp(sum, low, high);
 }
@@ -94,8 +110,10 @@ Image16 orientView(const Image16& source, const OrientedView& view) {
             const double sy = -dx * sine + dy * cosine;
             const double x = view.centreX + (mirrorX ? -sx : sx);
             const double y = view.centreY + (mirrorY ? -sy : sy);
+            const std::optional<Neighbourhood> around = neighbourhoodAt(source, x, y);
             for (int c = 0; c < source.channels(); ++c) {
-                const double value = sampleAt(source, x, y, c, sky[static_cast<std::size_t>(c)]);
+                const double value =
+                    around ? sampleAt(source, *around, c) : sky[static_cast<std::size_t>(c)];
                 row[static_cast<std::size_t>(u) * source.channels() + c] =
                     static_cast<std::uint16_t>(std::lround(value));
             }
