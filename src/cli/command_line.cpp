@@ -296,7 +296,7 @@ std::string settingsLine(const CLI::App& app) {
     std::string line;
     for (const CLI::Option* option : app.get_options()) {
         if (option->get_positional() || option == app.get_help_ptr() ||
-            option->get_group() == kRunningGroup) {
+            option->get_group() == kRunningGroup || option->get_group() == kMovieGroup) {
             continue;
         }
         const std::vector<std::string>& results = option->results();

@@ -11,10 +11,10 @@
 #include <thread>
 
 #include "cli/command_line.h"
-#include "cli/compose_frame.h"
 #include "cli/compose_options.h"
 #include "cli/interruption.h"
 #include "colour/save_result.h"
+#include "night/night_run.h"
 
 namespace pyrelume {
 namespace {
@@ -43,11 +43,11 @@ std::string seconds(std::chrono::steady_clock::duration elapsed) {
 }
 
 // Reports each frame as it finishes, in whatever order the jobs end, and keeps the counts.
-class Report {
+class Report : public NightProgress {
 public:
     Report(int total, std::ostream& out, std::ostream& err) : total_(total), out_(out), err_(err) {}
 
-    void frame(const std::string& file, const FrameOutcome& outcome) {
+    void frameComposed(const std::string& file, const FrameOutcome& outcome) override {
         const std::lock_guard lock(mutex_);
         const std::string counter =
             "[" + std::to_string(++done_) + "/" + std::to_string(total_) + "] " + file + ": ";
@@ -67,11 +67,31 @@ public:
         out_ << counter << results << " (" << outcome.disk << ")" << std::endl;
     }
 
-    void skipped(const std::string& file) {
+    void frameSkipped(const std::string& file) override {
         const std::lock_guard lock(mutex_);
         ++skipped_;
         out_ << "[" << ++done_ << "/" << total_ << "] " << file
              << ": skipped, its results are up to date" << std::endl;
+    }
+
+    void leftOutOfMovie(const std::string& file, const std::string& reason) override {
+        const std::lock_guard lock(mutex_);
+        err_ << "pyrelume-cli compose: " << file << ": left out of the movie: " << reason
+             << std::endl;
+    }
+
+    // The movie's line; the exit status of the movie's part of the run.
+    int movie(const std::filesystem::path& movie, const AnimationSettings& settings,
+              const StepResult<MovieSummary>& made) {
+        if (!made) {
+            err_ << "pyrelume-cli compose: " << movie.string() << ": " << made.failure().reason
+                 << std::endl;
+            return 1;
+        }
+        out_ << "movie " << movie.string() << ": " << made->frames << " frames at "
+             << settings.fps << " fps" << (settings.bounce ? ", forward and back" : "") << ", "
+             << made->leftOut << " left out; table " << made->table.string() << std::endl;
+        return made->leftOut == 0 ? 0 : 1;
     }
 
     // The line of a run cut short by a signal: what is done stays done.
@@ -128,39 +148,39 @@ int composeCommand(const std::vector<std::string>& arguments, const ProgramFolde
         return *status;
     }
     const auto start = std::chrono::steady_clock::now();
-    const std::vector<std::string> files = settings.shard.of(settings.files);
+    std::vector<std::string> files = settings.shard.of(settings.files);
     const std::string settingsUsed = settingsLine(app);
     out << "settings: " << settingsUsed << '\n';
+    if (!settings.animation.movie.empty()) {
+        const NightOrder night = inNightOrder(files, settings.frame.capture);
+        files = night.files;
+        if (night.order.timeOrdered) {
+            out << "movie: the frames in the order they were taken\n";
+        } else {
+            out << "movie: " << night.order.withoutTime << " of " << files.size()
+                << " frames tell no capture time: the frames in the order of their names\n";
+        }
+    }
     if (settings.shard.count > 1) {
         out << "shard " << settings.shard.index << "/" << settings.shard.count << ": "
             << files.size() << " of " << settings.files.size() << " files\n";
     }
     out << std::flush;
-    const std::string recordKey = settingsUsed + paletteIdentity(settings, palette);
+    const NightSettings night{.frame = settings.frame,
+                              .suffix = settings.suffix,
+                              .jobs = settings.jobs,
+                              .skipExisting = settings.skipExisting,
+                              .animation = settings.animation,
+                              .recordKey = settingsUsed + paletteIdentity(settings, palette)};
 
-    const int total = static_cast<int>(files.size());
-    Report report(total, out, err);
+    Report report(static_cast<int>(files.size()), out, err);
     const InterruptionGuard interruption([&](int signal) { report.interrupted(signal); });
-    std::atomic<int> next{0};
-    const auto worker = [&] {
-        for (int i = next++; i < total; i = next++) {
-            const std::string& file = files[static_cast<std::size_t>(i)];
-            if (settings.skipExisting && hasFreshResults(file, recordKey)) {
-                report.skipped(file);
-            } else {
-                report.frame(file, composeOneFrame(file, settings, palette, recordKey));
-            }
-        }
-    };
-    std::vector<std::thread> threads;
-    for (int t = 1; t < std::min(settings.jobs, total); ++t) {
-        threads.emplace_back(worker);
-    }
-    worker();
-    for (std::thread& thread : threads) {
-        thread.join();
-    }
-    return report.finish(std::chrono::steady_clock::now() - start);
+    const std::atomic<bool> never{false};
+    const std::optional<StepResult<MovieSummary>> movie =
+        runNight(files, night, palette, report, never);
+    const int status = report.finish(std::chrono::steady_clock::now() - start);
+    const int movieStatus = movie ? report.movie(settings.animation.movie, settings.animation, *movie) : 0;
+    return std::max(status, movieStatus);
 }
 
 }  // namespace pyrelume

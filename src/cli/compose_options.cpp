@@ -99,6 +99,46 @@ CLI::Validator captureTimeText() {
         "");
 }
 
+// Full-disk frames of a movie must all be one size: cropped about their disk at the size asked,
+// else at this one.
+constexpr int kMovieSize = 1024;
+
+void declareMovieOptions(CLI::App& app, AnimationSettings& movie) {
+    app.add_option(decl::kAnimate.option, movie.movie, decl::kAnimate.help)
+        ->type_name(decl::kAnimate.typeName)
+        ->group(kMovieGroup);
+    addNumberOption(app, decl::kFps, movie.fps)->group(kMovieGroup);
+    addNumberOption(app, decl::kQuality, movie.quality)->group(kMovieGroup);
+    app.add_flag(decl::kBounce.option, movie.bounce, decl::kBounce.help)->group(kMovieGroup);
+    addWordOption(app, decl::kAlign.option, decl::kAlign.words, decl::kAlign.help,
+                  [&](int item) { movie.align = static_cast<AlignMethod>(item); })
+        ->default_str(decl::kAlign.defaultValue)
+        ->group(kMovieGroup);
+}
+
+// A movie needs all the frames of one run, each the same size and placed alike.
+void completeMovieSettings(CLI::App& app, ComposeSettings& settings) {
+    const AnimationSettings& movie = settings.animation;
+    if (movie.movie.empty()) {
+        return;
+    }
+    if (settings.shard.count > 1) {
+        throw CLI::ValidationError("--animate makes one movie of all the frames: no --shard");
+    }
+    if (StepResult<Done> writable = checkMovie(movie); !writable) {
+        throw CLI::ValidationError("--animate " + movie.movie.string() + ": " +
+                                   writable.failure().reason);
+    }
+    FrameSettings& frame = settings.frame;
+    if (movie.align == AlignMethod::Image) {
+        frame.limb.closeUps = true;
+    } else if (!frame.orientation.size) {
+        // Typed as it were, so that the settings line, and the records, tell it.
+        app.get_option(decl::kSize.option)->add_result(std::to_string(kMovieSize));
+        frame.orientation.size = kMovieSize;
+    }
+}
+
 }  // namespace
 
 CLI::Option* addLucyRichardsonOption(CLI::App& app, std::optional<std::string>& text) {
@@ -207,6 +247,7 @@ std::vector<StoredFallback> declareComposeOptions(CLI::App& app, ComposeSettings
                  "and are newer than it")
         ->group(kRunningGroup);
     addShardOption(app, settings.shard);
+    declareMovieOptions(app, settings.animation);
     CLI::Option* lucyRichardson = addLucyRichardsonOption(app, settings.lucyRichardson);
     CLI::Option* unsharpMasks = addUnsharpMaskOption(app, settings.unsharpMasks);
     app.add_flag(decl::kSharpen.option, settings.noSharpen, decl::kSharpen.help)
@@ -215,7 +256,7 @@ std::vector<StoredFallback> declareComposeOptions(CLI::App& app, ComposeSettings
     return fallbacks;
 }
 
-void completeComposeSettings(const CLI::App& app, ComposeSettings& settings) {
+void completeComposeSettings(CLI::App& app, ComposeSettings& settings) {
     const bool typedFormat = app.get_option(decl::kSaveAs.option)->count() > 0;
     const int item = settings.format.value_or(kPngFormatItem);
     if (settings.depth == 16 && !fullDepthFormatOfItem(item)) {
@@ -241,6 +282,7 @@ void completeComposeSettings(const CLI::App& app, ComposeSettings& settings) {
     if (settings.depth == 16) {
         frame.output.fullDepth = fullDepthFormatOfItem(settings.format.value_or(kPngFormatItem));
     }
+    completeMovieSettings(app, settings);
     frame.intake.sharpening = {};
     if (settings.lucyRichardson) {
         frame.intake.sharpening.lucyRichardson = parseLucyRichardson(*settings.lucyRichardson);
@@ -248,12 +290,6 @@ void completeComposeSettings(const CLI::App& app, ComposeSettings& settings) {
     for (const std::string& mask : settings.unsharpMasks) {
         frame.intake.sharpening.unsharpMasks.push_back(parseUnsharpMask(mask));
     }
-}
-
-FrameSettings frameSettingsFor(const ComposeSettings& settings, const std::string& file) {
-    FrameSettings frame = settings.frame;
-    frame.output.suffix = settings.suffix + fs::path(file).stem().string();
-    return frame;
 }
 
 void applyStoredSharpening(CLI::App& app, const SettingsFile& stored) {

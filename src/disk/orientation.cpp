@@ -83,8 +83,9 @@ double borderMedian(const Image16& source, int channel) {
 }  // namespace
 
 Image16 orientView(const Image16& source, const OrientedView& view) {
-    checkImageSize(view.side, view.side);
-    Image16 result(view.side, view.side, source.channels(), view.background);
+    const int rows = view.rows > 0 ? view.rows : view.side;
+    checkImageSize(view.side, rows);
+    Image16 result(view.side, rows, source.channels(), view.background);
     result.setSourceBits(source.sourceBits());
     if (source.empty() || view.side == 0) {
         return result;
@@ -93,19 +94,20 @@ Image16 orientView(const Image16& source, const OrientedView& view) {
     const double angle = view.clockwiseDegrees * std::numbers::pi / 180;
     const double cosine = std::cos(angle);
     const double sine = std::sin(angle);
-    const double middle = (view.side - 1) / 2.0;
+    const double middleX = (view.side - 1) / 2.0;
+    const double middleY = (rows - 1) / 2.0;
     const bool mirrorX = view.flip == Flip::Horizontal || view.flip == Flip::Both;
     const bool mirrorY = view.flip == Flip::Vertical || view.flip == Flip::Both;
     std::vector<double> sky(static_cast<std::size_t>(source.channels()), view.background);
     for (int c = 0; view.fillWithSky && c < source.channels(); ++c) {
         sky[static_cast<std::size_t>(c)] = borderMedian(source, c);
     }
-    for (int v = 0; v < view.side; ++v) {
+    for (int v = 0; v < rows; ++v) {
         std::uint16_t* row = result.row(v);
         for (int u = 0; u < view.side; ++u) {
             // Undo the turn (y grows downwards), then the mirrors, about the disk's centre.
-            const double dx = (u - middle) * scale;
-            const double dy = (v - middle) * scale;
+            const double dx = (u - middleX) * scale;
+            const double dy = (v - middleY) * scale;
             const double sx = dx * cosine + dy * sine;
             const double sy = -dx * sine + dy * cosine;
             const double x = view.centreX + (mirrorX ? -sx : sx);

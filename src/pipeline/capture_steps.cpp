@@ -102,18 +102,45 @@ StepResult<FrameMoment> frameMoment(const std::string& path, const CaptureTimeSe
     return FrameMoment{*utc, *sun};
 }
 
-std::string momentText(const FrameMoment& moment) {
-    const auto seconds = std::chrono::floor<std::chrono::seconds>(moment.utc.time);
-    const auto day = std::chrono::floor<std::chrono::days>(seconds);
+namespace {
+
+// The calendar date and clock time of a moment, to the millisecond.
+struct CivilTime {
+    int year;
+    unsigned month, day;
+    long hours, minutes, seconds, milliseconds;
+};
+
+CivilTime civilTime(TimePoint time) {
+    const auto day = std::chrono::floor<std::chrono::days>(time);
     const std::chrono::year_month_day date(day);
-    const std::chrono::hh_mm_ss clock(seconds - day);
+    const std::chrono::hh_mm_ss clock(time - day);
+    return {static_cast<int>(date.year()),
+            static_cast<unsigned>(date.month()),
+            static_cast<unsigned>(date.day()),
+            static_cast<long>(clock.hours().count()),
+            static_cast<long>(clock.minutes().count()),
+            static_cast<long>(clock.seconds().count()),
+            static_cast<long>(clock.subseconds().count())};
+}
+
+}  // namespace
+
+std::string momentText(const FrameMoment& moment) {
+    const CivilTime t = civilTime(moment.utc.time);
     char text[160];
-    std::snprintf(
-        text, sizeof text, "%04d-%02u-%02u %02ld:%02ld:%02ld UTC from %s, P %+.2f, B0 %+.2f",
-        static_cast<int>(date.year()), static_cast<unsigned>(date.month()),
-        static_cast<unsigned>(date.day()), static_cast<long>(clock.hours().count()),
-        static_cast<long>(clock.minutes().count()), static_cast<long>(clock.seconds().count()),
-        sourceName(moment.utc.source), moment.sun.p, moment.sun.b0);
+    std::snprintf(text, sizeof text,
+                  "%04d-%02u-%02u %02ld:%02ld:%02ld UTC from %s, P %+.2f, B0 %+.2f", t.year,
+                  t.month, t.day, t.hours, t.minutes, t.seconds, sourceName(moment.utc.source),
+                  moment.sun.p, moment.sun.b0);
+    return text;
+}
+
+std::string isoTime(const FrameMoment& moment) {
+    const CivilTime t = civilTime(moment.utc.time);
+    char text[64];
+    std::snprintf(text, sizeof text, "%04d-%02u-%02uT%02ld:%02ld:%02ld.%03ldZ", t.year, t.month,
+                  t.day, t.hours, t.minutes, t.seconds, t.milliseconds);
     return text;
 }
 

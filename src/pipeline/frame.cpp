@@ -107,14 +107,14 @@ public:
                         composite.blend ? "BlendedVersion" : "Un-BlendedVersion");
     }
 
-    StepResult<Done> colour(const FittedLimb& limb) {
+    StepResult<Done> colour(const std::vector<EllipseFit>& roundingSteps) {
         const ColourSettings& colour = settings_.colour;
         const PaletteDirection direction =
             colour.negative ? PaletteDirection::Negative : PaletteDirection::Colorize;
         if (colour.views == ColouredViews::Source || colour.views == ColouredViews::Both) {
             if (settings_.output.fullDepth) {
                 frame_.source16 = colourThroughPalette16(
-                    sourceAtFullDepth(frame_.path, frame_.sharpened, limb.roundingSteps), palette_,
+                    sourceAtFullDepth(frame_.path, frame_.sharpened, roundingSteps), palette_,
                     direction);
             }
             const Bitmap32 coloured = colourThroughPalette(frame_.source, palette_, direction);
@@ -183,30 +183,43 @@ StepResult<ComposedFrame> composeFrame(const std::string& path, const FrameSetti
         return loaded.failure();
     }
     StepResult<FittedLimb> limb = run.fitLimb();
-    if (!limb) {
+    const bool closeUp =
+        !limb && limb.failure().kind == FailureKind::NoDisk && settings.limb.closeUps;
+    if (!limb && !closeUp) {
         return limb.failure();
     }
-    ComposedFrame composed{*limb, {}, std::nullopt, {}};
+    ComposedFrame composed;
+    if (limb) {
+        composed.limb = *limb;
+    }
     if (StepResult<FrameMoment> moment = frameMoment(path, settings.capture)) {
         composed.moment = *moment;
     } else {
         composed.noMoment = moment.failure().reason;
     }
     if (settings.orientation.active()) {
+        if (closeUp) {
+            return StepFailure{FailureKind::NoDisk,
+                               limb.failure().reason + " (turning and cropping need the disk)"};
+        }
         StepResult<OrientedView> view =
             orientedView(settings.orientation, limb->circle, composed.moment, composed.noMoment);
         if (!view) {
             return view.failure();
         }
+        composed.view = *view;
         run.orientResults(*view);
     }
     // The pixel work below throws only for a picture beyond the memory or a radius beyond
     // the checked arithmetic; both end the frame with the library's reason.
     return attemptStep(FailureKind::OutOfRange, [&]() -> StepResult<ComposedFrame> {
-        if (StepResult<Done> joined = run.composite(*limb); !joined) {
+        if (StepResult<Done> joined = closeUp ? StepResult<Done>(Done{}) : run.composite(*limb);
+            !joined) {
             return joined.failure();
         }
-        if (StepResult<Done> coloured = run.colour(*limb); !coloured) {
+        if (StepResult<Done> coloured = run.colour(limb ? limb->roundingSteps
+                                                        : std::vector<EllipseFit>{});
+            !coloured) {
             return coloured.failure();
         }
         composed.chosenIterations = run.chosenIterations();

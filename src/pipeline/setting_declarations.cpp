@@ -156,6 +156,38 @@ const SettingDeclaration kSize{
     .typeName = "PX",
     .range = NumberRange{64, 16384, true}};
 
+const SettingDeclaration kAnimate{
+    .option = "--animate",
+    .help =
+        "make the frames, in the order they were taken (by name when one tells no time), into "
+        "a movie: .mp4 (H.264), .webm (VP9) or .gif (the palette strip's colours); a table of "
+        "each frame's time, disk, turn and shift goes beside it as .csv. Full-disk frames are "
+        "cropped alike (--crop 1.3, --size 1024 when left out)",
+    .typeName = "MOVIE"};
+const SettingDeclaration kFps{.option = "--fps",
+                              .defaultValue = "10",
+                              .help = "the movie's frames a second (default 10)",
+                              .typeName = "N",
+                              .range = NumberRange{0.1, 120}};
+const SettingDeclaration kQuality{
+    .option = "--quality",
+    .help =
+        "the movie encoder's constant rate factor, lower is better and larger (H.264 0-51, "
+        "default 20; VP9 0-63, default 32); a GIF loses nothing and takes none",
+    .typeName = "CRF",
+    .range = NumberRange{0, 63, true}};
+const SettingDeclaration kBounce{.option = "--bounce",
+                                 .defaultValue = "false",
+                                 .help = "play the movie forward then back"};
+const SettingDeclaration kAlign{
+    .option = "--align",
+    .defaultValue = "disk",
+    .words = {"disk", "image"},
+    .help =
+        "place the movie's frames on the fitted disk (full-disk frames), or on the picture "
+        "itself against the first frame, to a tenth of a pixel (close-ups showing an arc of "
+        "the limb; a frame without a whole disk then keeps its other results)"};
+
 std::vector<const SettingDeclaration*> storedSettings() {
     return {&kCameraDepth, &kBackground, &kIntensity,      &kDenoise,      &kComposite,
             &kPalette,     &kSaveAs,     &kLucyRichardson, &kUnsharpMasks, &kSharpen};

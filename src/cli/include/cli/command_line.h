@@ -78,6 +78,9 @@ CLI::Option* addShardOption(CLI::App& app, Shard& shard);
 // The group of the options that say how a run goes (how many jobs, which frames) rather than
 // what it makes; settingsLine leaves them out.
 inline constexpr const char* kRunningGroup = "Running";
+// The group of the options of the movie made of a run's results, which leave each frame's
+// results as they are; settingsLine leaves them out too.
+inline constexpr const char* kMovieGroup = "Movie";
 
 // The options that decide what a run makes, as they would be typed, with the values they got
 // from the command line or the settings file, or their defaults: "--camera-bit 12 --denoise".

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "cli/command_line.h"
+#include "pipeline/animation.h"
 #include "pipeline/frame_settings.h"
 #include "pipeline/setting_declarations.h"
 #include "shell/program_folders.h"
@@ -33,6 +34,7 @@ struct ComposeSettings {
     std::optional<std::string> lucyRichardson;
     std::vector<std::string> unsharpMasks;
     bool noSharpen = false;
+    AnimationSettings animation;  // the movie made of the results, when it names one
 };
 
 // Declares every compose option on `app`, each bound to its field of `settings`.
@@ -55,11 +57,9 @@ std::vector<Color32> readComposePalette(const ComposeSettings& settings,
 
 // Refuses, as a usage error (CLI::ValidationError), options that cannot go together: 16-bit
 // results in a format of 8 bits, TIFF results at 8 bits, three limb points with --round-disk
-// (which finds the limb itself). Run once the stored values are in; a format only stored, not
+// (which finds the limb itself), a movie sharded or that cannot be written. Run once the stored
+// values are in; a format only stored, not
 // typed, gives way to PNG at 16 bits. Then completes the frame settings from the options.
-void completeComposeSettings(const CLI::App& app, ComposeSettings& settings);
-
-// The settings of one frame of the run: the suffix takes the frame's name.
-FrameSettings frameSettingsFor(const ComposeSettings& settings, const std::string& file);
+void completeComposeSettings(CLI::App& app, ComposeSettings& settings);
 
 }  // namespace pyrelume

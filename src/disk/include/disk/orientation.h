@@ -9,7 +9,7 @@ enum class Flip { None, Horizontal, Vertical, Both };
 
 // A square view of a frame around its disk: the disk's centre at the view's centre, the
 // frame turned clockwise by `clockwiseDegrees` (after `flip`), `side` pixels a side covering
-// 2 x `halfWidth` source pixels. Samples come from a Catmull-Rom bicubic over the source, held
+// 2 x `halfWidth` source pixels; `rows` high instead when given, for a frame moved as a whole. Samples come from a Catmull-Rom bicubic over the source, held
 // within the range of their neighbours so a sharp limb rings neither up nor down; what lies
 // beyond the source is `background`, or with `fillWithSky` the median of the source's border in
 // each channel, so the frame's edge does not show as a step in the sky.
@@ -20,6 +20,7 @@ struct OrientedView {
     Flip flip = Flip::None;
     double halfWidth;
     int side;
+    int rows = 0;  // 0: side
     std::uint16_t background = 0;
     bool fillWithSky = false;
 };

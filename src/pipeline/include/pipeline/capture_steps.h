@@ -31,5 +31,7 @@ StepResult<FrameMoment> frameMoment(const std::string& path, const CaptureTimeSe
 
 // "2024-08-05 09:40:18 UTC from the file name, P -12.34, B0 +5.67": for a frame's line.
 std::string momentText(const FrameMoment& moment);
+// "2024-08-05T09:40:18.000Z": for tables and headers.
+std::string isoTime(const FrameMoment& moment);
 
 }  // namespace pyrelume

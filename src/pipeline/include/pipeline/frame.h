@@ -9,6 +9,7 @@
 #include "pipeline/capture_steps.h"
 #include "pipeline/frame_settings.h"
 #include "pipeline/limb_steps.h"
+#include "pipeline/orientation_steps.h"
 #include "pipeline/step_result.h"
 
 // One frame from its file to its results, as the window makes them with the same settings:
@@ -17,11 +18,14 @@
 namespace pyrelume {
 
 struct ComposedFrame {
-    FittedLimb limb;
+    // Nothing for a close-up, a frame showing only an arc of the limb, when close-ups are let
+    // through.
+    std::optional<FittedLimb> limb;
     std::vector<int> chosenIterations;  // the counts the deconvolution chose, when it did
     // When the frame was taken; a frame that does not tell is composed all the same.
     std::optional<FrameMoment> moment;
     std::string noMoment;  // why there is no moment
+    std::optional<OrientedView> view;  // how the results were turned and cropped
 };
 
 // Composes the frame at `path` into `folder` (made when missing): the source view
@@ -29,7 +33,8 @@ struct ComposedFrame {
 // without blend) and the colourings asked for ("SColorization", "Colorization",
 // "SNegativeColoring", "NegativeColoring"), each named with the settings' suffix. `palette`
 // is the strip the colourings use (unused without colouring); `jobs` the threads sharpening
-// may take. Stops at the first failing step with its failure; what was saved before stays.
+// may take. A close-up let through by the settings has no composite, its other results made as
+// usual. Stops at the first failing step with its failure; what was saved before stays.
 StepResult<ComposedFrame> composeFrame(const std::string& path, const FrameSettings& settings,
                                        const std::vector<Color32>& palette,
                                        const std::filesystem::path& folder, int jobs);

@@ -57,6 +57,11 @@ extern const SettingDeclaration kCameraAngle;
 extern const SettingDeclaration kFlip;
 extern const SettingDeclaration kCrop;
 extern const SettingDeclaration kSize;
+extern const SettingDeclaration kAnimate;
+extern const SettingDeclaration kFps;
+extern const SettingDeclaration kQuality;
+extern const SettingDeclaration kBounce;
+extern const SettingDeclaration kAlign;
 
 // Every declaration with a stored key, for the checks that the window's controls agree.
 std::vector<const SettingDeclaration*> storedSettings();

@@ -21,6 +21,7 @@ enum class FailureKind {
     Unwritable,      // a result cannot be written
     OutOfRange,      // a value beyond what the arithmetic of a step can hold
     NoCaptureTime,   // nothing tells when the frame was taken
+    Unaligned,       // the frame cannot be placed on the others
 };
 
 struct StepFailure {

@@ -1,12 +1,12 @@
-#include "cli/compose_frame.h"
+#include "night/frame_results.h"
 
 #include <algorithm>
 #include <fstream>
 
-#include "cli/scratch_folder.h"
 #include "colour/save_result.h"
 #include "disk/auto_limb.h"
 #include "image/atomic_file.h"
+#include "night/scratch_folder.h"
 #include "pipeline/frame.h"
 #include "sharpen/parallel_rows.h"
 #include "sharpen/sharpen_text.h"
@@ -32,8 +32,11 @@ std::vector<std::string> namesIn(const fs::path& folder) {
 
 // Copies the staged results beside their final places first and renames them only when every
 // copy is complete, so a full disk leaves none of them behind.
+// Marks the line of a record that tells where the results put the frame.
+const std::string kPlacementMark = "frame: ";
+
 void publish(const fs::path& staged, const std::vector<std::string>& names, const std::string& file,
-             const std::string& settingsLine) {
+             const std::string& settingsLine, const FramePlacement& placement) {
     const fs::path folder = resultFolder(file);
     fs::create_directories(folder);
     const ScratchFolder landing(folder, ".compose-");
@@ -50,13 +53,14 @@ void publish(const fs::path& staged, const std::vector<std::string>& names, cons
     for (const std::string& name : names) {
         record += name + "\n";
     }
+    record += kPlacementMark + placementText(placement) + "\n";
     writeFileAtomically(recordOf(file).string(),
                         {reinterpret_cast<const std::uint8_t*>(record.data()), record.size()});
 }
 
 }  // namespace
 
-FrameOutcome composeOneFrame(const std::string& file, const ComposeSettings& settings,
+FrameOutcome composeOneFrame(const std::string& file, const FrameSettings& settings,
                              const std::vector<Color32>& palette, const std::string& settingsLine) {
     FrameOutcome outcome;
     try {
@@ -64,27 +68,32 @@ FrameOutcome composeOneFrame(const std::string& file, const ComposeSettings& set
         const fs::path staged = scratch.path() / "results";
         fs::create_directory(staged);
         StepResult<ComposedFrame> composed =
-            composeFrame(file, frameSettingsFor(settings, file), palette, staged, defaultJobs());
+            composeFrame(file, settings, palette, staged, defaultJobs());
         if (!composed) {
             outcome.failure = composed.failure().reason;
             return outcome;
         }
-        outcome.disk = diskPanelCaption(composed->limb.circle);
-        if (const std::optional<AutoLimbFit>& fit = composed->limb.automatic) {
-            outcome.disk += "; limb " + limbQualityText(*fit);
-            outcome.warning = limbQualityWarning(*fit);
+        if (const std::optional<FittedLimb>& limb = composed->limb) {
+            outcome.disk = diskPanelCaption(limb->circle);
+            if (const std::optional<AutoLimbFit>& fit = limb->automatic) {
+                outcome.disk += "; limb " + limbQualityText(*fit);
+                outcome.warning = limbQualityWarning(*fit);
+            }
+        } else {
+            outcome.disk = "close-up: no whole disk, no composite";
         }
         if (!composed->chosenIterations.empty()) {
             outcome.disk += "; " + describeChosenIterations(composed->chosenIterations);
         }
-        const CaptureTimeSettings& asked = settings.frame.capture;
+        const CaptureTimeSettings& asked = settings.capture;
         if (composed->moment) {
             outcome.disk += "; " + momentText(*composed->moment);
         } else if (asked.userTime || asked.fromFileModified) {
             outcome.disk += "; " + composed->noMoment;
         }
         outcome.results = namesIn(staged);
-        publish(staged, outcome.results, file, settingsLine);
+        outcome.placement = placementOf(*composed);
+        publish(staged, outcome.results, file, settingsLine, outcome.placement);
     } catch (const std::bad_alloc&) {
         outcome.failure = "Out of memory";
     } catch (const std::exception& error) {
@@ -106,6 +115,9 @@ bool hasFreshResults(const std::string& file, const std::string& settingsLine) {
     const fs::file_time_type source = fs::last_write_time(file, error);
     bool any = false;
     while (!error && std::getline(record, line)) {
+        if (line.starts_with(kPlacementMark)) {
+            continue;
+        }
         const fs::file_time_type result = fs::last_write_time(resultFolder(file) / line, error);
         any = true;
         if (!error && result <= source) {
@@ -113,6 +125,23 @@ bool hasFreshResults(const std::string& file, const std::string& settingsLine) {
         }
     }
     return any && !error;
+}
+
+std::optional<FrameRecord> recordedResults(const std::string& file) {
+    std::ifstream record(recordOf(file));
+    std::string line;
+    if (!std::getline(record, line)) {
+        return std::nullopt;
+    }
+    FrameRecord recorded;
+    while (std::getline(record, line)) {
+        if (line.starts_with(kPlacementMark)) {
+            recorded.placement = placementFromText(line.substr(kPlacementMark.size()));
+        } else {
+            recorded.results.push_back(line);
+        }
+    }
+    return recorded;
 }
 
 }  // namespace pyrelume

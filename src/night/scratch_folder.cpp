@@ -1,4 +1,4 @@
-#include "cli/scratch_folder.h"
+#include "night/scratch_folder.h"
 
 #include <signal.h>
 #include <stdlib.h>

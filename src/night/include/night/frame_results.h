@@ -5,7 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "cli/compose_options.h"
+#include "image/color32.h"
+#include "pipeline/animation.h"
+#include "pipeline/frame_settings.h"
 
 namespace pyrelume {
 
@@ -14,17 +16,26 @@ struct FrameOutcome {
     std::string disk;                    // the disk figures, when the limb was fitted
     std::string warning;                 // why the limb fit deserves a look, when it does
     std::vector<std::string> results;    // the names of its result files, in name order
+    FramePlacement placement;            // where its results put it
 };
 
 // Composes one frame through the pipeline's steps (load, fit the limb, insert the disk,
 // colour), as the window does with the same settings; the results are gathered aside and moved
 // into the result folder together once every step succeeded, with a note of the settings that
 // made them. The first failing step's reason is the failure.
-FrameOutcome composeOneFrame(const std::string& file, const ComposeSettings& settings,
+FrameOutcome composeOneFrame(const std::string& file, const FrameSettings& settings,
                              const std::vector<Color32>& palette, const std::string& settingsLine);
 
 // True when a run with the same settings line left all of the frame's results, each newer
 // than the frame.
 bool hasFreshResults(const std::string& file, const std::string& settingsLine);
+
+// What the record of a frame's results says: their names, and where they put the frame
+// (nothing of a record from before records told it).
+struct FrameRecord {
+    std::vector<std::string> results;
+    std::optional<FramePlacement> placement;
+};
+std::optional<FrameRecord> recordedResults(const std::string& file);
 
 }  // namespace pyrelume

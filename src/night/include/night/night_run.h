@@ -1,0 +1,58 @@
+#pragma once
+
+#include <atomic>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "image/color32.h"
+#include "night/frame_results.h"
+#include "pipeline/animation.h"
+#include "pipeline/frame_settings.h"
+
+// A whole night's frames composed on worker threads, each frame's results appearing together,
+// and when asked made into a movie as they end: what `compose` runs and the window's night too.
+
+namespace pyrelume {
+
+struct NightSettings {
+    FrameSettings frame;
+    std::string suffix = "-";  // put before each frame's name in its results' names
+    int jobs = 1;              // frames composed at once
+    bool skipExisting = false;
+    AnimationSettings animation;  // no movie when it names none
+    // What a frame's record must say for its results to be taken as they are (skipExisting).
+    std::string recordKey;
+
+    bool animates() const { return !animation.movie.empty(); }
+};
+
+// The settings of one frame of the night: the suffix takes the frame's name.
+FrameSettings frameSettingsFor(const NightSettings& settings, const std::string& file);
+
+// What a night tells as it goes. Called from the worker threads, one call at a time.
+class NightProgress {
+public:
+    virtual ~NightProgress() = default;
+    virtual void frameComposed(const std::string& file, const FrameOutcome& outcome) = 0;
+    virtual void frameSkipped(const std::string& file) = 0;
+    virtual void leftOutOfMovie(const std::string& file, const std::string& reason) = 0;
+};
+
+// The frames in the order a movie shows them: by capture time, else by name (see captureOrder).
+struct NightOrder {
+    std::vector<std::string> files;
+    FrameOrder order;
+};
+NightOrder inNightOrder(const std::vector<std::string>& files, const CaptureTimeSettings& capture);
+
+// Composes `files` (in that order when a movie is made of them) and makes the movie. Frames not
+// yet begun when `stop` is set are left alone; the movie is then not made. The movie's summary,
+// or why it could not be made; nothing without a movie or when stopped.
+std::optional<StepResult<MovieSummary>> runNight(const std::vector<std::string>& files,
+                                                 const NightSettings& settings,
+                                                 const std::vector<Color32>& palette,
+                                                 NightProgress& progress,
+                                                 const std::atomic<bool>& stop);
+
+}  // namespace pyrelume

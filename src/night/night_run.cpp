@@ -1,0 +1,134 @@
+#include "night/night_run.h"
+
+#include <algorithm>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
+#include "colour/save_result.h"
+
+namespace pyrelume {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Each frame's results as its job ends, waited for in the night's order by the movie.
+class EndedFrames {
+public:
+    explicit EndedFrames(std::size_t count) : results_(count), ended_(count, false) {}
+
+    void end(std::size_t i, std::optional<FrameRecord> results) {
+        const std::lock_guard lock(mutex_);
+        results_[i] = std::move(results);
+        ended_[i] = true;
+        changed_.notify_all();
+    }
+
+    // Nothing when the frame failed, or was never begun because the night stopped.
+    std::optional<FrameRecord> take(std::size_t i, const std::atomic<bool>& stop) {
+        std::unique_lock lock(mutex_);
+        changed_.wait(lock, [&] { return ended_[i] || stop; });
+        return ended_[i] ? std::move(results_[i]) : std::nullopt;
+    }
+
+    void wakeAll() { changed_.notify_all(); }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::vector<std::optional<FrameRecord>> results_;
+    std::vector<bool> ended_;
+};
+
+// Streams each frame's result into the movie as soon as it and those before it have ended, so
+// the movie is ready soon after the last frame; a frame that failed or cannot be placed is named
+// and left out.
+std::optional<StepResult<MovieSummary>> makeMovie(const std::vector<std::string>& files,
+                                                  const NightSettings& settings,
+                                                  const std::vector<Color32>& palette,
+                                                  EndedFrames& ended, NightProgress& progress,
+                                                  const std::atomic<bool>& stop) {
+    NightMovie movie(settings.animation, palette);
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        const std::string& file = files[i];
+        const std::optional<FrameRecord> results = ended.take(i, stop);
+        if (stop) {
+            return std::nullopt;
+        }
+        const std::optional<std::string> shown =
+            results ? movieResultOf(results->results) : std::nullopt;
+        if (!shown) {
+            movie.leaveOut(file, results ? "it has no result to show" : "it failed");
+            continue;
+        }
+        const StepResult<Done> added = movie.add(file, resultFolder(file) / *shown,
+                                                 results->placement.value_or(FramePlacement{}));
+        if (!added) {
+            progress.leftOutOfMovie(file, added.failure().reason);
+        }
+    }
+    return movie.finish();
+}
+
+}  // namespace
+
+FrameSettings frameSettingsFor(const NightSettings& settings, const std::string& file) {
+    FrameSettings frame = settings.frame;
+    frame.output.suffix = settings.suffix + fs::path(file).stem().string();
+    return frame;
+}
+
+NightOrder inNightOrder(const std::vector<std::string>& files, const CaptureTimeSettings& capture) {
+    NightOrder night{{}, captureOrder(files, capture)};
+    for (const std::size_t i : night.order.indices) {
+        night.files.push_back(files[i]);
+    }
+    return night;
+}
+
+std::optional<StepResult<MovieSummary>> runNight(const std::vector<std::string>& files,
+                                                 const NightSettings& settings,
+                                                 const std::vector<Color32>& palette,
+                                                 NightProgress& progress,
+                                                 const std::atomic<bool>& stop) {
+    const std::size_t total = files.size();
+    EndedFrames ended(total);
+    std::atomic<std::size_t> next{0};
+    const auto worker = [&] {
+        for (std::size_t i = next++; i < total && !stop; i = next++) {
+            const std::string& file = files[i];
+            std::optional<FrameRecord> results;
+            if (settings.skipExisting && hasFreshResults(file, settings.recordKey)) {
+                progress.frameSkipped(file);
+                results = recordedResults(file);
+            } else {
+                const FrameOutcome outcome = composeOneFrame(file, frameSettingsFor(settings, file),
+                                                             palette, settings.recordKey);
+                progress.frameComposed(file, outcome);
+                if (!outcome.failure) {
+                    results = FrameRecord{outcome.results, outcome.placement};
+                }
+            }
+            ended.end(i, std::move(results));
+        }
+        ended.wakeAll();
+    };
+    // With a movie, this thread encodes while every job composes.
+    const int jobs = static_cast<int>(std::min<std::size_t>(settings.jobs, total));
+    std::vector<std::thread> threads;
+    for (int t = settings.animates() ? 0 : 1; t < jobs; ++t) {
+        threads.emplace_back(worker);
+    }
+    std::optional<StepResult<MovieSummary>> movie;
+    if (settings.animates()) {
+        movie = makeMovie(files, settings, palette, ended, progress, stop);
+    } else {
+        worker();
+    }
+    for (std::thread& thread : threads) {
+        thread.join();
+    }
+    return movie;
+}
+
+}  // namespace pyrelume

@@ -1,0 +1,329 @@
+#include "pipeline/animation.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <sstream>
+
+#include "align/phase_correlation.h"
+#include "image/atomic_file.h"
+#include "image/image16_convert.h"
+#include "image/image_file_reader.h"
+#include "image/image_format.h"
+#include "movie/movie_writer.h"
+#include "pipeline/orientation_steps.h"
+
+namespace pyrelume {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string number(double value, int decimals) {
+    char text[48];
+    std::snprintf(text, sizeof text, "%.*f", decimals, value);
+    return text;
+}
+
+// A field of the table, quoted when a comma, quote or line break in it would split it.
+std::string csvField(const std::string& text) {
+    if (text.find_first_of(",\"\n\r") == std::string::npos) {
+        return text;
+    }
+    std::string quoted = "\"";
+    for (const char c : text) {
+        quoted += c == '"' ? std::string("\"\"") : std::string(1, c);
+    }
+    return quoted + "\"";
+}
+
+const char* kTableHeader =
+    "frame,file,capture_time_utc,centre_x,centre_y,radius,p_deg,rotation_deg,shift_x,shift_y,"
+    "method,quality,note\n";
+
+Bitmap32 readPicture(const fs::path& picture) {
+    const ImageFormatEntry& entry = imageFormatEntry(imageFormatOf(picture.string()));
+    return entry.readFrame ? entry.readFrame(picture.string()) : readImageFile(picture.string());
+}
+
+}  // namespace
+
+StepResult<Done> checkMovie(const AnimationSettings& settings) {
+    if (const std::optional<std::string> problem = movieProblem(settings.movie)) {
+        return StepFailure{FailureKind::Unwritable, *problem};
+    }
+    return Done{};
+}
+
+fs::path alignmentTableOf(const fs::path& movie) {
+    fs::path table = movie;
+    return table.replace_extension(".csv");
+}
+
+FrameOrder captureOrder(const std::vector<std::string>& files,
+                        const CaptureTimeSettings& capture) {
+    FrameOrder order;
+    std::vector<std::optional<TimePoint>> moments;
+    for (const std::string& file : files) {
+        StepResult<FrameMoment> moment = frameMoment(file, capture);
+        moments.push_back(moment ? std::optional(moment->utc.time) : std::nullopt);
+        order.withoutTime += moment ? 0 : 1;
+    }
+    order.indices.resize(files.size());
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        order.indices[i] = i;
+    }
+    order.timeOrdered = order.withoutTime == 0;
+    std::stable_sort(order.indices.begin(), order.indices.end(),
+                     [&](std::size_t a, std::size_t b) {
+                         if (order.timeOrdered && *moments[a] != *moments[b]) {
+                             return *moments[a] < *moments[b];
+                         }
+                         return files[a] < files[b];
+                     });
+    return order;
+}
+
+FramePlacement placementOf(const ComposedFrame& composed) {
+    FramePlacement placement;
+    if (composed.moment) {
+        placement.captureTime = isoTime(*composed.moment);
+        placement.p = composed.moment->sun.p;
+    }
+    if (composed.limb) {
+        placement.disk = composed.limb->circle;
+        if (composed.limb->automatic) {
+            placement.limbRms = composed.limb->automatic->outlineRms();
+        }
+    }
+    if (const std::optional<OrientedView>& view = composed.view) {
+        const double scale = 2 * view->halfWidth / view->side;
+        const double middle = (view->side - 1) / 2.0 * scale;
+        placement.rotation = view->clockwiseDegrees;
+        placement.shiftX = middle - view->centreX;
+        placement.shiftY = middle - view->centreY;
+    }
+    return placement;
+}
+
+std::string placementText(const FramePlacement& placement) {
+    std::ostringstream text;
+    text << (placement.captureTime.empty() ? "-" : placement.captureTime);
+    if (placement.disk) {
+        text << ' ' << number(placement.disk->centerX, 3) << ' '
+             << number(placement.disk->centerY, 3) << ' ' << number(placement.disk->radius, 3);
+    } else {
+        text << " - - -";
+    }
+    text << ' ' << (placement.p ? number(*placement.p, 3) : "-") << ' '
+         << number(placement.rotation, 3) << ' ' << number(placement.shiftX, 3) << ' '
+         << number(placement.shiftY, 3) << ' '
+         << (placement.limbRms ? number(*placement.limbRms, 3) : "-");
+    return text.str();
+}
+
+std::optional<FramePlacement> placementFromText(const std::string& text) {
+    std::istringstream fields(text);
+    std::string time, x, y, r, p, rotation, shiftX, shiftY, rms, more;
+    if (!(fields >> time >> x >> y >> r >> p >> rotation >> shiftX >> shiftY >> rms) ||
+        (fields >> more)) {
+        return std::nullopt;
+    }
+    const auto optionalNumber = [](const std::string& field) -> std::optional<double> {
+        if (field == "-") {
+            return std::nullopt;
+        }
+        return std::stod(field);
+    };
+    try {
+        FramePlacement placement;
+        placement.captureTime = time == "-" ? "" : time;
+        if (x != "-") {
+            placement.disk = CircleFit{std::stod(x), std::stod(y), std::stod(r)};
+        }
+        placement.p = optionalNumber(p);
+        placement.rotation = std::stod(rotation);
+        placement.shiftX = std::stod(shiftX);
+        placement.shiftY = std::stod(shiftY);
+        placement.limbRms = optionalNumber(rms);
+        return placement;
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+}
+
+std::optional<std::string> movieResultOf(const std::vector<std::string>& names) {
+    static const char* const kPreferred[] = {
+        "NegativeColoring", "Colorization",      "BlendedVersion", "Un-BlendedVersion",
+        "SNegativeColoring", "SColorization", "Image-8BitHigh"};
+    for (const char* base : kPreferred) {
+        std::optional<std::string> found;
+        for (const std::string& name : names) {
+            if (name.rfind(base, 0) == 0 && (!found || imageFormatOf(name) == ImageFormat::Png)) {
+                found = name;
+            }
+        }
+        if (found) {
+            return found;
+        }
+    }
+    return std::nullopt;
+}
+
+// The movie being written: the encoder once the first frame gives the size, the reference the
+// others are aligned on, the table's lines, and what a bounce plays back.
+struct NightMovie::Encoding {
+    AnimationSettings settings;
+    std::vector<Color32> palette;
+    std::optional<MovieWriter> writer;
+    std::unique_ptr<PhaseCorrelator> reference;
+    int width = 0;
+    int height = 0;
+    std::string table = kTableHeader;
+    struct Shown {
+        fs::path picture;
+        double shiftX;
+        double shiftY;
+    };
+    std::vector<Shown> shown;
+    int leftOut = 0;
+
+    void row(const std::string& frame, const std::string& file, const FramePlacement& placement,
+             const std::string& method, const std::string& quality, const std::string& note) {
+        const auto optional = [](const std::optional<double>& value, int decimals) {
+            return value ? number(*value, decimals) : std::string();
+        };
+        table += frame + "," + csvField(file) + "," + placement.captureTime + ",";
+        if (placement.disk) {
+            table += number(placement.disk->centerX, 3) + "," + number(placement.disk->centerY, 3) +
+                     "," + number(placement.disk->radius, 3);
+        } else {
+            table += ",,";
+        }
+        table += "," + optional(placement.p, 3) + "," + number(placement.rotation, 3) + "," +
+                 number(placement.shiftX, 3) + "," + number(placement.shiftY, 3) + "," + method +
+                 "," + quality + "," + csvField(note) + "\n";
+    }
+
+    // The picture moved by the found shift, sub-pixel, so its content lies where the first
+    // frame's does; the frame's edge filled with its sky.
+    Bitmap32 moved(const Bitmap32& picture, double dx, double dy) const {
+        if (dx == 0 && dy == 0) {
+            return picture;
+        }
+        const OrientedView view{.centreX = (picture.width() - 1) / 2.0 + dx,
+                                .centreY = (picture.height() - 1) / 2.0 + dy,
+                                .halfWidth = picture.width() / 2.0,
+                                .side = picture.width(),
+                                .rows = picture.height(),
+                                .fillWithSky = true};
+        return orient(picture, view);
+    }
+
+    void encode(const Bitmap32& picture) {
+        if (!writer) {
+            MovieSettings movie;
+            movie.fps = settings.fps;
+            movie.quality = settings.quality;
+            movie.palette = palette;
+            writer.emplace(settings.movie, picture.width(), picture.height(), movie);
+        }
+        writer->add(picture);
+    }
+};
+
+NightMovie::NightMovie(const AnimationSettings& settings, const std::vector<Color32>& palette)
+    : encoding_(std::make_unique<Encoding>()) {
+    encoding_->settings = settings;
+    encoding_->palette = palette;
+}
+
+NightMovie::~NightMovie() = default;
+
+StepResult<Done> NightMovie::add(const std::string& file, const fs::path& picturePath,
+                                 const FramePlacement& placement) {
+    Encoding& e = *encoding_;
+    const bool byImage = e.settings.align == AlignMethod::Image;
+    const std::string method = byImage ? "image" : "disk";
+    const std::string frameNumber = std::to_string(e.shown.size() + 1);
+    const auto leave = [&](const std::string& reason) -> StepResult<Done> {
+        ++e.leftOut;
+        e.row("", file, placement, method, "", reason);
+        return StepFailure{FailureKind::Unaligned, reason};
+    };
+    StepResult<Bitmap32> picture = attemptStep(FailureKind::Unreadable, [&] {
+        return readPicture(picturePath);
+    });
+    if (!picture) {
+        return leave("its result cannot be read: " + picture.failure().reason);
+    }
+    if (e.width == 0) {
+        e.width = picture->width();
+        e.height = picture->height();
+    } else if (picture->width() != e.width || picture->height() != e.height) {
+        return leave("its result is " + std::to_string(picture->width()) + " x " +
+                     std::to_string(picture->height()) + ", the movie's frames " +
+                     std::to_string(e.width) + " x " + std::to_string(e.height));
+    }
+    double dx = 0, dy = 0;
+    std::string quality = placement.limbRms ? number(*placement.limbRms, 3) : "";
+    FramePlacement shownPlacement = placement;
+    if (byImage) {
+        const Image16 grey = widenTo16Bits(*picture, 1);
+        if (!e.reference) {
+            e.reference = std::make_unique<PhaseCorrelator>(grey);
+            quality = number(1, 3);
+        } else {
+            StepResult<ImageShift> shift = attemptStep(FailureKind::Unaligned, [&] {
+                return e.reference->shiftOf(grey);
+            });
+            if (!shift) {
+                return leave(shift.failure().reason);
+            }
+            if (shift->quality < kLeastAlignmentQuality) {
+                return leave("it could not be aligned on the first frame (correlation " +
+                             number(shift->quality, 3) + ")");
+            }
+            dx = shift->dx;
+            dy = shift->dy;
+            quality = number(shift->quality, 3);
+        }
+        shownPlacement.shiftX -= dx;
+        shownPlacement.shiftY -= dy;
+    }
+    StepResult<Done> encoded = attemptStep(FailureKind::Unwritable, [&] {
+        e.encode(e.moved(*picture, dx, dy));
+        return Done{};
+    });
+    if (!encoded) {
+        return encoded;
+    }
+    e.shown.push_back({picturePath, dx, dy});
+    e.row(frameNumber, file, shownPlacement, method, quality, "");
+    return Done{};
+}
+
+void NightMovie::leaveOut(const std::string& file, const std::string& reason) {
+    ++encoding_->leftOut;
+    encoding_->row("", file, {}, "", "", reason);
+}
+
+StepResult<MovieSummary> NightMovie::finish() {
+    Encoding& e = *encoding_;
+    if (!e.writer) {
+        return StepFailure{FailureKind::Unaligned, "no frame could be shown"};
+    }
+    return attemptStep(FailureKind::Unwritable, [&] {
+        if (e.settings.bounce) {
+            for (auto it = e.shown.rbegin() + 1; it < e.shown.rend(); ++it) {
+                e.writer->add(e.moved(readPicture(it->picture), it->shiftX, it->shiftY));
+            }
+        }
+        e.writer->finish();
+        const fs::path table = alignmentTableOf(e.settings.movie);
+        writeFileAtomically(table.string(),
+                            {reinterpret_cast<const std::uint8_t*>(e.table.data()), e.table.size()});
+        return MovieSummary{static_cast<int>(e.shown.size()), e.leftOut, table};
+    });
+}
+
+}  // namespace pyrelume

@@ -1,0 +1,171 @@
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "compose_night.h"
+#include "movie_reader.h"
+
+namespace pyrelume {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Frames of a short night: each named with its capture time after a letter that puts the names
+// out of the order of the times, the disk wandering a little from frame to frame.
+struct TimedNight {
+    fixtures::TempFolder folder;
+    std::vector<std::string> files;  // in the order they were taken
+
+    explicit TimedNight(int count) {
+        const char* letters = "qcxamz";
+        for (int i = 0; i < count; ++i) {
+            add(letters[i % 6], i);
+        }
+    }
+
+    std::string add(char letter, int minute) {
+        const fixtures::SunScene scene{.width = 240,
+                                       .height = 230,
+                                       .centreX = 118 + 3.3 * minute,
+                                       .centreY = 112 - 2.1 * minute,
+                                       .radius = 80,
+                                       .seed = static_cast<unsigned>(minute + 1),
+                                       .seeingSigma = 1.5 + 0.5 * minute,
+                                       .noise = 0.002,
+                                       .cameraBits = 12};
+        char name[64];
+        std::snprintf(name, sizeof name, "%c_Sun_2024-08-05T09:%02d:00Z.tif", letter, 40 + minute);
+        files.push_back((folder / name).string());
+        fixtures::writeGrayTiff(files.back(), scene.width, scene.height, 16,
+                                fixtures::syntheticSun(scene));
+        return files.back();
+    }
+
+    CommandRun run(std::vector<std::string> options) const {
+        std::vector<std::string> arguments = files;
+        arguments.insert(arguments.end(), options.begin(), options.end());
+        return compose(folder.path(), arguments);
+    }
+
+    std::vector<std::vector<std::string>> table(const std::string& name) const {
+        std::ifstream in(folder / name);
+        std::vector<std::vector<std::string>> rows;
+        std::string line;
+        while (std::getline(in, line)) {
+            std::vector<std::string> fields;
+            std::stringstream split(line);
+            for (std::string field; std::getline(split, field, ',');) {
+                fields.push_back(field);
+            }
+            rows.push_back(fields);
+        }
+        return rows;
+    }
+};
+
+int framesOf(const fs::path& movie, fixtures::MovieFacts* facts = nullptr) {
+    int frames = 0;
+    const fixtures::MovieFacts read = fixtures::readMovie(movie, [&](const Bitmap32&) { ++frames; });
+    if (facts) {
+        *facts = read;
+    }
+    return frames;
+}
+
+TEST(Animate, MakesTheNightIntoAMovieInTheOrderTheFramesWereTaken) {
+    TimedNight night(4);
+    const CommandRun run =
+        night.run({"--animate", (night.folder / "night.mp4").string(), "--fps", "5", "--size",
+                   "128", "--format", "png"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_NE(run.out.find("movie: the frames in the order they were taken"), std::string::npos);
+    fixtures::MovieFacts facts;
+    EXPECT_EQ(framesOf(night.folder / "night.mp4", &facts), 4);
+    EXPECT_EQ(facts.width, 128);
+    EXPECT_EQ(facts.height, 128);
+    EXPECT_DOUBLE_EQ(facts.fps, 5);
+
+    const auto rows = night.table("night.csv");
+    ASSERT_EQ(rows.size(), 5u);
+    EXPECT_EQ(rows[0][0], "frame");
+    for (std::size_t i = 1; i < rows.size(); ++i) {
+        EXPECT_EQ(rows[i][0], std::to_string(i));
+        EXPECT_EQ(rows[i][1], night.files[i - 1]);
+        EXPECT_EQ(rows[i][2], "2024-08-05T09:" + std::to_string(39 + i) + ":00.000Z");
+        EXPECT_NEAR(std::stod(rows[i][3]), 118 + 3.3 * static_cast<double>(i - 1), 0.1);
+        EXPECT_EQ(rows[i][10], "disk");
+    }
+    for (const fs::directory_entry& entry : fs::directory_iterator(night.folder.path())) {
+        EXPECT_EQ(entry.path().filename().string().find(".night"), std::string::npos)
+            << "a temporary left: " << entry.path();
+    }
+}
+
+// A GIF plays forward then back: every frame but the last twice; a frame that cannot be
+// composed is named and left out, the others shown.
+TEST(Animate, BouncesAndLeavesOutAFrameThatFails) {
+    TimedNight night(3);
+    const fs::path blank = night.folder / "r_Sun_2024-08-05T09:50:00Z.tif";
+    fixtures::writeGrayTiff(blank, 64, 64, 16, std::vector<std::uint16_t>(64 * 64, 900));
+    std::vector<std::string> arguments = night.files;
+    for (const std::string& option :
+         {blank.string(), std::string("--animate"), (night.folder / "night.gif").string(),
+          std::string("--bounce"), std::string("--size"), std::string("96")}) {
+        arguments.push_back(option);
+    }
+    const CommandRun run = compose(night.folder.path(), arguments);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.out.find("3 frames at 10 fps, forward and back, 1 left out"), std::string::npos)
+        << run.out;
+    EXPECT_EQ(framesOf(night.folder / "night.gif"), 5);
+    const auto rows = night.table("night.csv");
+    ASSERT_EQ(rows.size(), 5u);
+    EXPECT_EQ(rows[4][0], "");
+    EXPECT_EQ(rows[4][1], blank.string());
+}
+
+// Nothing is composed when the movie could not be written.
+TEST(Animate, RefusesAMovieItCannotWriteBeforeAnyFrame) {
+    TimedNight night(1);
+    const struct {
+        std::vector<std::string> options;
+        std::string says;
+    } cases[] = {
+        {{"--animate", (night.folder / "night.avi").string()}, "night.avi"},
+        {{"--animate", (night.folder / "missing" / "night.mp4").string()}, "missing"},
+        {{"--animate", (night.folder / "night.mp4").string(), "--shard", "1/2"}, "--shard"},
+        {{"--animate", (night.folder / "night.mp4").string(), "--fps", "0"}, "--fps"},
+    };
+    for (const auto& c : cases) {
+        const CommandRun run = night.run(c.options);
+        EXPECT_EQ(run.status, 2) << c.says;
+        EXPECT_NE(run.err.find(c.says), std::string::npos) << run.err;
+        EXPECT_FALSE(fs::exists(night.folder / "processed")) << c.says;
+    }
+}
+
+// Adding the next frames to a night costs only those frames: the others' results, and where
+// they put each frame, come from their records.
+TEST(Animate, ReusesTheFramesOfAnEarlierRun) {
+    TimedNight night(2);
+    const std::vector<std::string> options = {
+        "--animate", (night.folder / "night.webm").string(), "--size", "96", "--skip-existing"};
+    ASSERT_EQ(night.run(options).status, 0);
+    night.add('b', 2);
+    const CommandRun again = night.run(options);
+    ASSERT_EQ(again.status, 0) << again.err;
+    EXPECT_NE(again.out.find("1 of 3 files composed, 0 failed, 2 skipped"), std::string::npos)
+        << again.out;
+    EXPECT_EQ(framesOf(night.folder / "night.webm"), 3);
+    const auto rows = night.table("night.csv");
+    ASSERT_EQ(rows.size(), 4u);
+    for (std::size_t i = 1; i < rows.size(); ++i) {
+        EXPECT_EQ(rows[i][1], night.files[i - 1]);
+        EXPECT_NEAR(std::stod(rows[i][5]), 80, 0.5) << "the radius of frame " << i;
+    }
+}
+
+}  // namespace
+}  // namespace pyrelume
