@@ -77,14 +77,14 @@ int createNotedTemporary(const std::filesystem::path& path, std::filesystem::pat
         int error = 0;
         makeNoted([&]() -> std::optional<std::filesystem::path> {
             const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-            error = errno;
             if (fd < 0) {
+                error = errno;
                 return std::nullopt;
             }
             ::close(fd);
             return temporary;
         });
-        if (error == 0 || (error != EEXIST || attempt == 100)) {
+        if (error != EEXIST || attempt == 100) {
             return error;
         }
     }
