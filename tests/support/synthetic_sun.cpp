@@ -98,9 +98,14 @@ double diskFactor(const SunScene& scene, double dx, double dy, double r) {
 
 std::vector<std::uint16_t> syntheticSun(const SunScene& scene) {
     std::vector<double> levels(static_cast<std::size_t>(scene.width) * scene.height);
-    std::uint32_t noise = scene.seed * 2654435761u + 1;
+    const unsigned noiseSeed = scene.noiseSeed != 0 ? scene.noiseSeed : scene.seed;
+    std::uint32_t noise = noiseSeed * 2654435761u + 1;
     constexpr double kSky = 600.0;
     const Mottling mottling(scene.seed);
+    auto mottlingAt = [&](int x, int y) {
+        return scene.structureFollowsDisk ? mottling.at(x - scene.centreX, y - scene.centreY)
+                                          : mottling.at(x, y);
+    };
     const double verticalScale = 1.0 / (1.0 - scene.flattening);
     for (int y = 0; y < scene.height; ++y) {
         for (int x = 0; x < scene.width; ++x) {
@@ -118,7 +123,7 @@ std::vector<std::uint16_t> syntheticSun(const SunScene& scene) {
                 level +=
                     scene.diskLevel * (1.0 - 0.55 * (1.0 - mu)) *
                     diskFactor(scene, x - scene.centreX, y - scene.centreY, r) *
-                    (scene.fineStructure > 0 ? 1.0 + scene.fineStructure * mottling.at(x, y) : 1.0);
+                    (scene.fineStructure > 0 ? 1.0 + scene.fineStructure * mottlingAt(x, y) : 1.0);
             } else if (r < 1.0 + scene.prominenceHeight) {
                 if ((r - 1.0) * scene.radius < 3.0) {
                     level += scene.rimLevel;
@@ -128,7 +133,8 @@ std::vector<std::uint16_t> syntheticSun(const SunScene& scene) {
                 const double height = (r - 1.0) / scene.prominenceHeight;
                 for (int p = 0; p < scene.prominences; ++p) {
                     const double at =
-                        2.0 * std::numbers::pi * (p + 0.3 * (scene.seed % 3)) / scene.prominences;
+                        2.0 * std::numbers::pi * (p + 0.3 * (scene.seed % 3)) / scene.prominences +
+                        scene.prominenceTurn;
                     const double off = std::remainder(angle - at, 2.0 * std::numbers::pi);
                     const double width = 0.05 * (1.0 - height);
                     if (std::abs(off) < width) {
@@ -143,7 +149,7 @@ std::vector<std::uint16_t> syntheticSun(const SunScene& scene) {
     if (scene.seeingSigma > 0) {
         blurGaussian(levels, scene.width, scene.height, scene.seeingSigma);
     }
-    std::mt19937 random(scene.seed);
+    std::mt19937 random(noiseSeed);
     std::normal_distribution<double> gaussian(0.0, scene.noise * 65535.0);
     const double step = std::ldexp(1.0, 16 - scene.cameraBits);
     std::vector<std::uint16_t> samples(levels.size());

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <numbers>
 #include <vector>
 
 #include "image/bitmap32.h"
@@ -52,6 +53,14 @@ struct SunScene {
     int cameraBits = 16;
     SteppedArc steppedArc{};  // applied with the disk, before the blur
     int filaments = 0;        // dark lanes, at fixed angles, across the outer tenth of the disk
+
+    // For a sequence of frames of one scene: with structureFollowsDisk the mottling is laid
+    // on the disk rather than on the frame, so moving the centre moves the whole scene; a
+    // noiseSeed other than 0 draws the grain and the noise from it instead of the seed, so
+    // frames of the same scene differ in their noise alone.
+    bool structureFollowsDisk = false;
+    unsigned noiseSeed = 0;
+    double prominenceTurn = 0;  // turns the prominences about the centre, radians from x toward y
 };
 
 // A small stacked 12-bit frame as a camera writes it: seeing of sigma 1.5 and 0.15 % noise.
@@ -65,6 +74,36 @@ inline SunScene smallStackedFrame(int width, int height, double centreX, double 
             .seeingSigma = 1.5,
             .noise = 0.0015,
             .cameraBits = 12};
+}
+
+// A close-up at long focal length, as prominences are imaged: a 12-bit frame in which a disk
+// of radius 1800 lies below the frame, its limb an arc across the frame's upper half, the
+// mottling on the disk and a prominence rising from the arc into the sky. (shiftX, shiftY)
+// moves the whole scene; the seeing, the prominences' brightness and the noise seed change
+// from frame to frame as they do in a night's capture.
+inline SunScene closeUp(double shiftX, double shiftY, double seeingSigma, double prominenceLevel,
+                        unsigned noiseSeed) {
+    constexpr int kWidth = 1024;
+    constexpr int kHeight = 768;
+    constexpr double kRadius = 1800;
+    constexpr double kLimbY = 300;  // where the arc crosses the frame's middle column
+    return {.width = kWidth,
+            .height = kHeight,
+            .centreX = kWidth / 2.0 + shiftX,
+            .centreY = kLimbY + kRadius + shiftY,
+            .radius = kRadius,
+            .seed = 3,  // puts the first prominence at prominenceTurn
+            .prominences = 7,
+            .fineStructure = 0.08,
+            .prominenceLevel = prominenceLevel,
+            .prominenceHeight = 0.08,
+            .seeingSigma = seeingSigma,
+            .noise = 0.0015,
+            .cameraBits = 12,
+            .structureFollowsDisk = true,
+            .noiseSeed = noiseSeed,
+            // The first prominence a little right of straight above the centre, in the frame.
+            .prominenceTurn = -std::numbers::pi / 2 + 0.1};
 }
 
 std::vector<std::uint16_t> syntheticSun(const SunScene& scene);

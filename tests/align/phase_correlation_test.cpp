@@ -1,0 +1,177 @@
+#include "align/phase_correlation.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <future>
+#include <random>
+#include <vector>
+
+#include "synthetic_sun.h"
+
+namespace pyrelume {
+namespace {
+
+using fixtures::closeUp;
+using fixtures::SunScene;
+
+Image16 gray(int width, int height, const std::vector<std::uint16_t>& samples) {
+    Image16 image(width, height, 1);
+    std::copy(samples.begin(), samples.end(), image.samples().begin());
+    return image;
+}
+
+Image16 frameOf(const SunScene& scene) {
+    return gray(scene.width, scene.height, fixtures::syntheticSun(scene));
+}
+
+// One frame of a night's sequence: where the scene lies, the seeing, the prominences'
+// brightness as a part of the disk's.
+struct Frame {
+    double shiftX, shiftY, seeingSigma, prominenceShare;
+};
+
+constexpr double kDiskLevel = SunScene{}.diskLevel;
+
+// The shifts found against the first frame scatter about the true ones by at most 0.2 pixel
+// (root mean square) through seeing that blurs each frame differently, prominences that
+// brighten and fade, noise and 12-bit samples; every frame is aligned with confidence.
+TEST(PhaseCorrelation, CloseUpsOfTheLimbAlignToAFifthOfAPixel) {
+    const std::vector<Frame> frames = {
+        {0.0, 0.0, 2.0, 0.05},     {12.3, -4.7, 1.5, 0.06},    {-23.85, 8.2, 3.2, 0.02},
+        {47.6, 31.15, 2.6, 0.10},  {-49.4, -45.55, 4.0, 0.08}, {5.5, 49.9, 1.8, 0.03},
+        {-0.25, -0.75, 3.6, 0.09}, {30.7, -38.3, 2.2, 0.04},   {-15.1, 22.65, 3.9, 0.07},
+        {38.45, 0.35, 1.6, 0.02},  {-36.9, -12.4, 2.9, 0.10},  {2.05, -27.8, 3.4, 0.05},
+    };
+    auto sceneOf = [](const Frame& frame, unsigned index) {
+        return closeUp(frame.shiftX, frame.shiftY, frame.seeingSigma,
+                       frame.prominenceShare * kDiskLevel, 100 + index);
+    };
+    const PhaseCorrelator correlator(frameOf(sceneOf(frames[0], 0)));
+    double squares = 0;
+    for (unsigned i = 0; i < frames.size(); ++i) {
+        const ImageShift shift = correlator.shiftOf(frameOf(sceneOf(frames[i], i)));
+        const double errorX = shift.dx - (frames[i].shiftX - frames[0].shiftX);
+        const double errorY = shift.dy - (frames[i].shiftY - frames[0].shiftY);
+        SCOPED_TRACE(testing::Message() << "frame " << i << ": found (" << shift.dx << ", "
+                                        << shift.dy << "), quality " << shift.quality);
+        std::printf("frame %u: err (%.3f, %.3f) q %.3f\n", i, errorX, errorY, shift.quality);
+        EXPECT_LT(std::hypot(errorX, errorY), 0.5);
+        EXPECT_GE(shift.quality, kLeastAlignmentQuality);
+        squares += errorX * errorX + errorY * errorY;
+    }
+    const double rms = std::sqrt(squares / frames.size());
+    std::printf("rms %.4f\n", rms);
+    EXPECT_LE(rms, 0.2);
+}
+
+// A whole disk in the frame, in gray or in colour, aligns as well as a close-up does.
+TEST(PhaseCorrelation, FullDiskFramesAlign) {
+    auto scene = [](double shiftX, double shiftY, double seeingSigma, unsigned noiseSeed) {
+        SunScene sun = fixtures::smallStackedFrame(640, 480, 320 + shiftX, 240 + shiftY, 200);
+        sun.fineStructure = 0.08;
+        sun.structureFollowsDisk = true;
+        sun.seeingSigma = seeingSigma;
+        sun.noiseSeed = noiseSeed;
+        return sun;
+    };
+    const PhaseCorrelator correlator(frameOf(scene(0, 0, 1.5, 1)));
+    const std::vector<Frame> frames = {
+        {17.4, -9.6, 2.5, 0}, {-40.25, 33.8, 3.5, 0}, {0.5, 0.5, 1.5, 0}};
+    for (unsigned i = 0; i < frames.size(); ++i) {
+        const Frame& frame = frames[i];
+        const SunScene sun = scene(frame.shiftX, frame.shiftY, frame.seeingSigma, 2 + i);
+        const std::vector<std::uint16_t> samples = fixtures::syntheticSun(sun);
+        Image16 colour(sun.width, sun.height, 3);
+        for (std::size_t p = 0; p < samples.size(); ++p) {
+            // Red brighter than the gray, blue dimmer: their mean is the gray.
+            colour.samples()[3 * p] = static_cast<std::uint16_t>(samples[p] * 1.2);
+            colour.samples()[3 * p + 1] = samples[p];
+            colour.samples()[3 * p + 2] = static_cast<std::uint16_t>(samples[p] * 0.8);
+        }
+        for (const Image16& image : {gray(sun.width, sun.height, samples), colour}) {
+            const ImageShift shift = correlator.shiftOf(image);
+            SCOPED_TRACE(testing::Message() << "frame " << i << " of " << image.channels()
+                                            << " channels, quality " << shift.quality);
+            std::printf("full %u: err (%.3f, %.3f) q %.3f\n", i, shift.dx - frame.shiftX,
+                        shift.dy - frame.shiftY, shift.quality);
+            EXPECT_NEAR(shift.dx, frame.shiftX, 0.2);
+            EXPECT_NEAR(shift.dy, frame.shiftY, 0.2);
+            EXPECT_GE(shift.quality, kLeastAlignmentQuality);
+        }
+    }
+}
+
+// Frames with nothing in common with the reference have no peak to trust, and a frame with
+// nothing at all in it none either; whichever of the two is the reference.
+TEST(PhaseCorrelation, FramesWithoutTheSceneAreBelowTheLeastQuality) {
+    const SunScene sun = closeUp(0, 0, 2.0, 0.05 * kDiskLevel, 1);
+    const Image16 sunFrame = frameOf(sun);
+    const Image16 flat(sun.width, sun.height, 1, 600);
+    std::mt19937 random(7);
+    std::normal_distribution<double> noise(2000, 300);
+    Image16 noiseFrame(sun.width, sun.height, 1);
+    for (std::uint16_t& sample : noiseFrame.samples()) {
+        sample = static_cast<std::uint16_t>(std::clamp(noise(random), 0.0, 65535.0));
+    }
+    SunScene sky = sun;
+    sky.diskLevel = 0;
+    sky.prominenceLevel = 0;
+    const Image16 skyFrame = frameOf(sky);
+
+    struct Pair {
+        const char* what;
+        const Image16& reference;
+        const Image16& frame;
+    };
+    for (const Pair& pair :
+         {Pair{"flat frame", sunFrame, flat}, Pair{"noise", sunFrame, noiseFrame},
+          Pair{"sky alone", sunFrame, skyFrame}, Pair{"flat reference", flat, sunFrame},
+          Pair{"noise reference", noiseFrame, sunFrame}}) {
+        const ImageShift shift = PhaseCorrelator(pair.reference).shiftOf(pair.frame);
+        std::printf("%s: q %.3f\n", pair.what, shift.quality);
+        EXPECT_LT(shift.quality, kLeastAlignmentQuality) << pair.what;
+    }
+}
+
+TEST(PhaseCorrelation, FramesThatCannotBeComparedThrow) {
+    const Image16 reference(64, 48, 1, 1000);
+    const PhaseCorrelator correlator(reference);
+    EXPECT_THROW(correlator.shiftOf(Image16(48, 64, 1, 1000)), AlignError);
+    EXPECT_THROW(correlator.shiftOf(Image16(64, 47, 1, 1000)), AlignError);
+    EXPECT_THROW(correlator.shiftOf(Image16()), AlignError);
+    EXPECT_THROW(PhaseCorrelator{Image16()}, AlignError);
+}
+
+// Frames measured at once from several threads get the shifts they get one at a time.
+TEST(PhaseCorrelation, ThreadsShareOneReference) {
+    auto frame = [](double shiftX, unsigned noiseSeed) {
+        SunScene sun = fixtures::smallStackedFrame(256, 192, 128 + shiftX, 96, 70);
+        sun.fineStructure = 0.08;
+        sun.structureFollowsDisk = true;
+        sun.noiseSeed = noiseSeed;
+        return frameOf(sun);
+    };
+    const PhaseCorrelator correlator(frame(0, 1));
+    std::vector<Image16> frames;
+    for (unsigned i = 0; i < 6; ++i) {
+        frames.push_back(frame(1.7 * i, 2 + i));
+    }
+    std::vector<std::future<ImageShift>> running;
+    for (const Image16& image : frames) {
+        running.push_back(std::async(std::launch::async,
+                                     [&correlator, &image] { return correlator.shiftOf(image); }));
+    }
+    for (std::size_t i = 0; i < frames.size(); ++i) {
+        const ImageShift together = running[i].get();
+        const ImageShift alone = correlator.shiftOf(frames[i]);
+        EXPECT_EQ(together.dx, alone.dx);
+        EXPECT_EQ(together.dy, alone.dy);
+        EXPECT_NEAR(alone.dx, 1.7 * i, 0.2);
+    }
+}
+
+}  // namespace
+}  // namespace pyrelume
