@@ -88,9 +88,9 @@ public:
                  << std::endl;
             return 1;
         }
-        out_ << "movie " << movie.string() << ": " << made->frames << " frames at "
-             << settings.fps << " fps" << (settings.bounce ? ", forward and back" : "") << ", "
-             << made->leftOut << " left out; table " << made->table.string() << std::endl;
+        out_ << "movie " << movie.string() << ": " << made->frames << " frames at " << settings.fps
+             << " fps" << (settings.bounce ? ", forward and back" : "") << ", " << made->leftOut
+             << " left out; table " << made->table.string() << std::endl;
         return made->leftOut == 0 ? 0 : 1;
     }
 
@@ -179,7 +179,8 @@ int composeCommand(const std::vector<std::string>& arguments, const ProgramFolde
     const std::optional<StepResult<MovieSummary>> movie =
         runNight(files, night, palette, report, never);
     const int status = report.finish(std::chrono::steady_clock::now() - start);
-    const int movieStatus = movie ? report.movie(settings.animation.movie, settings.animation, *movie) : 0;
+    const int movieStatus =
+        movie ? report.movie(settings.animation.movie, settings.animation, *movie) : 0;
     return std::max(status, movieStatus);
 }
 

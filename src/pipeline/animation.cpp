@@ -59,8 +59,7 @@ fs::path alignmentTableOf(const fs::path& movie) {
     return table.replace_extension(".csv");
 }
 
-FrameOrder captureOrder(const std::vector<std::string>& files,
-                        const CaptureTimeSettings& capture) {
+FrameOrder captureOrder(const std::vector<std::string>& files, const CaptureTimeSettings& capture) {
     FrameOrder order;
     std::vector<std::optional<TimePoint>> moments;
     for (const std::string& file : files) {
@@ -73,13 +72,12 @@ FrameOrder captureOrder(const std::vector<std::string>& files,
         order.indices[i] = i;
     }
     order.timeOrdered = order.withoutTime == 0;
-    std::stable_sort(order.indices.begin(), order.indices.end(),
-                     [&](std::size_t a, std::size_t b) {
-                         if (order.timeOrdered && *moments[a] != *moments[b]) {
-                             return *moments[a] < *moments[b];
-                         }
-                         return files[a] < files[b];
-                     });
+    std::stable_sort(order.indices.begin(), order.indices.end(), [&](std::size_t a, std::size_t b) {
+        if (order.timeOrdered && *moments[a] != *moments[b]) {
+            return *moments[a] < *moments[b];
+        }
+        return files[a] < files[b];
+    });
     return order;
 }
 
@@ -153,7 +151,7 @@ std::optional<FramePlacement> placementFromText(const std::string& text) {
 
 std::optional<std::string> movieResultOf(const std::vector<std::string>& names) {
     static const char* const kPreferred[] = {
-        "NegativeColoring", "Colorization",      "BlendedVersion", "Un-BlendedVersion",
+        "NegativeColoring",  "Colorization",  "BlendedVersion", "Un-BlendedVersion",
         "SNegativeColoring", "SColorization", "Image-8BitHigh"};
     for (const char* base : kPreferred) {
         std::optional<std::string> found;
@@ -250,9 +248,8 @@ StepResult<Done> NightMovie::add(const std::string& file, const fs::path& pictur
         e.row("", file, placement, method, "", reason);
         return StepFailure{FailureKind::Unaligned, reason};
     };
-    StepResult<Bitmap32> picture = attemptStep(FailureKind::Unreadable, [&] {
-        return readPicture(picturePath);
-    });
+    StepResult<Bitmap32> picture =
+        attemptStep(FailureKind::Unreadable, [&] { return readPicture(picturePath); });
     if (!picture) {
         return leave("its result cannot be read: " + picture.failure().reason);
     }
@@ -273,9 +270,8 @@ StepResult<Done> NightMovie::add(const std::string& file, const fs::path& pictur
             e.reference = std::make_unique<PhaseCorrelator>(grey);
             quality = number(1, 3);
         } else {
-            StepResult<ImageShift> shift = attemptStep(FailureKind::Unaligned, [&] {
-                return e.reference->shiftOf(grey);
-            });
+            StepResult<ImageShift> shift =
+                attemptStep(FailureKind::Unaligned, [&] { return e.reference->shiftOf(grey); });
             if (!shift) {
                 return leave(shift.failure().reason);
             }
@@ -320,8 +316,8 @@ StepResult<MovieSummary> NightMovie::finish() {
         }
         e.writer->finish();
         const fs::path table = alignmentTableOf(e.settings.movie);
-        writeFileAtomically(table.string(),
-                            {reinterpret_cast<const std::uint8_t*>(e.table.data()), e.table.size()});
+        writeFileAtomically(table.string(), {reinterpret_cast<const std::uint8_t*>(e.table.data()),
+                                             e.table.size()});
         return MovieSummary{static_cast<int>(e.shown.size()), e.leftOut, table};
     });
 }

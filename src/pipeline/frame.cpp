@@ -217,8 +217,8 @@ StepResult<ComposedFrame> composeFrame(const std::string& path, const FrameSetti
             !joined) {
             return joined.failure();
         }
-        if (StepResult<Done> coloured = run.colour(limb ? limb->roundingSteps
-                                                        : std::vector<EllipseFit>{});
+        if (StepResult<Done> coloured =
+                run.colour(limb ? limb->roundingSteps : std::vector<EllipseFit>{});
             !coloured) {
             return coloured.failure();
         }

@@ -176,9 +176,8 @@ const SettingDeclaration kQuality{
         "default 20; VP9 0-63, default 32); a GIF loses nothing and takes none",
     .typeName = "CRF",
     .range = NumberRange{0, 63, true}};
-const SettingDeclaration kBounce{.option = "--bounce",
-                                 .defaultValue = "false",
-                                 .help = "play the movie forward then back"};
+const SettingDeclaration kBounce{
+    .option = "--bounce", .defaultValue = "false", .help = "play the movie forward then back"};
 const SettingDeclaration kAlign{
     .option = "--align",
     .defaultValue = "disk",

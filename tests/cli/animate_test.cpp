@@ -67,7 +67,8 @@ struct TimedNight {
 
 int framesOf(const fs::path& movie, fixtures::MovieFacts* facts = nullptr) {
     int frames = 0;
-    const fixtures::MovieFacts read = fixtures::readMovie(movie, [&](const Bitmap32&) { ++frames; });
+    const fixtures::MovieFacts read =
+        fixtures::readMovie(movie, [&](const Bitmap32&) { ++frames; });
     if (facts) {
         *facts = read;
     }
@@ -76,9 +77,8 @@ int framesOf(const fs::path& movie, fixtures::MovieFacts* facts = nullptr) {
 
 TEST(Animate, MakesTheNightIntoAMovieInTheOrderTheFramesWereTaken) {
     TimedNight night(4);
-    const CommandRun run =
-        night.run({"--animate", (night.folder / "night.mp4").string(), "--fps", "5", "--size",
-                   "128", "--format", "png"});
+    const CommandRun run = night.run({"--animate", (night.folder / "night.mp4").string(), "--fps",
+                                      "5", "--size", "128", "--format", "png"});
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_NE(run.out.find("movie: the frames in the order they were taken"), std::string::npos);
     fixtures::MovieFacts facts;
@@ -150,8 +150,8 @@ TEST(Animate, RefusesAMovieItCannotWriteBeforeAnyFrame) {
 // they put each frame, come from their records.
 TEST(Animate, ReusesTheFramesOfAnEarlierRun) {
     TimedNight night(2);
-    const std::vector<std::string> options = {
-        "--animate", (night.folder / "night.webm").string(), "--size", "96", "--skip-existing"};
+    const std::vector<std::string> options = {"--animate", (night.folder / "night.webm").string(),
+                                              "--size", "96", "--skip-existing"};
     ASSERT_EQ(night.run(options).status, 0);
     night.add('b', 2);
     const CommandRun again = night.run(options);

@@ -49,7 +49,7 @@ FrameOrder captureOrder(const std::vector<std::string>& files, const CaptureTime
 
 // What a frame's own composition did to place it, as the table and the frame's record keep it.
 struct FramePlacement {
-    std::string captureTime;  // ISO 8601 UTC, "" when the frame tells none
+    std::string captureTime;        // ISO 8601 UTC, "" when the frame tells none
     std::optional<CircleFit> disk;  // fitted in the frame
     std::optional<double> p;        // the Sun's axis, degrees
     double rotation = 0;            // how far the frame was turned clockwise, degrees
@@ -71,8 +71,8 @@ std::optional<std::string> movieResultOf(const std::vector<std::string>& names);
 
 // Counts of a finished movie.
 struct MovieSummary {
-    int frames = 0;    // shown, each once
-    int leftOut = 0;   // named in the table and not shown
+    int frames = 0;   // shown, each once
+    int leftOut = 0;  // named in the table and not shown
     std::filesystem::path table;
 };
 
