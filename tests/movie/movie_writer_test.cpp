@@ -63,7 +63,7 @@ Bitmap32 grayNightFrame(int width, int height, int index, double drift) {
                                         .seed = 1 + 3u * index,  // prominences keep their angles
                                         .prominenceHeight = 0.12 + 0.002 * index,
                                         .seeingSigma = 1.0,
-                                        .noise = 0.002});
+                                        .noise = 0.004});
 }
 
 Bitmap32 nightFrame(int width, int height, int index, double drift) {
