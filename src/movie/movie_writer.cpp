@@ -5,9 +5,11 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cctype>
 #include <cerrno>
-#include <cmath>
+#include <cstdarg>
 #include <cstring>
+#include <mutex>
 #include <string_view>
 
 #include "image/leftovers.h"
@@ -16,8 +18,7 @@
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
-#include <libavutil/imgutils.h>
-#include <libavutil/opt.h>
+#include <libavutil/log.h>
 #include <libswscale/swscale.h>
 }
 
@@ -34,14 +35,36 @@ struct FormatTraits {
     double maxFps;
 };
 
+// The rate factors are chosen on 40 aligned 1024 x 1024 coloured full-disk frames with a little
+// noise: H.264 at 22 makes 72 kB and VP9 at 32 makes 15 kB, each frame within 41 dB of the one
+// given. Below them the files grow fast for no visible gain, as the encoder starts to keep the
+// noise; the decoded frames stay near 41 dB whatever the rate, what 4:2:0 colour and the
+// smoothed noise cost.
+//
 // A GIF counts time in hundredths of a second, and browsers play delays under two of them as
 // ten: beyond 50 frames a second a GIF would play slower, not faster.
 const FormatTraits& traitsOf(MovieFormat format) {
-    static const FormatTraits mp4{".mp4", "mp4", "libx264",   AV_PIX_FMT_YUV420P,
-                                  20,     51,    kMaxMovieFps};
-    static const FormatTraits webm{".webm", "webm", "libvpx-vp9", AV_PIX_FMT_YUV420P,
-                                   32,      63,     kMaxMovieFps};
-    static const FormatTraits gif{".gif", "gif", "gif", AV_PIX_FMT_PAL8, 0, 0, 50};
+    static const FormatTraits mp4{.extension = ".mp4",
+                                  .muxer = "mp4",
+                                  .encoder = "libx264",
+                                  .pixelFormat = AV_PIX_FMT_YUV420P,
+                                  .defaultQuality = 22,
+                                  .maxQuality = 51,
+                                  .maxFps = kMaxMovieFps};
+    static const FormatTraits webm{.extension = ".webm",
+                                   .muxer = "webm",
+                                   .encoder = "libvpx-vp9",
+                                   .pixelFormat = AV_PIX_FMT_YUV420P,
+                                   .defaultQuality = 32,
+                                   .maxQuality = 63,
+                                   .maxFps = kMaxMovieFps};
+    static const FormatTraits gif{.extension = ".gif",
+                                  .muxer = "gif",
+                                  .encoder = "gif",
+                                  .pixelFormat = AV_PIX_FMT_PAL8,
+                                  .defaultQuality = 0,
+                                  .maxQuality = 0,
+                                  .maxFps = 50};
     switch (format) {
         case MovieFormat::Mp4:
             return mp4;
@@ -53,10 +76,39 @@ const FormatTraits& traitsOf(MovieFormat format) {
     return gif;
 }
 
+// FFmpeg's own messages would go to the terminal; this library never prints. The last error
+// among them, which often says more than the error code (x264's "width not divisible by 2"),
+// is kept for the reason of the failure that follows it.
+thread_local std::string lastFfmpegMessage;
+
+void keepFfmpegErrors(void* context, int level, const char* format, va_list arguments) {
+    if (level > AV_LOG_ERROR) {
+        return;
+    }
+    char line[1024];
+    int printPrefix = 1;
+    av_log_format_line2(context, level, format, arguments, line, sizeof line, &printPrefix);
+    lastFfmpegMessage = line;
+    while (!lastFfmpegMessage.empty() &&
+           std::isspace(static_cast<unsigned char>(lastFfmpegMessage.back()))) {
+        lastFfmpegMessage.pop_back();
+    }
+}
+
+void silenceFfmpeg() {
+    static std::once_flag silenced;
+    std::call_once(silenced, [] { av_log_set_callback(keepFfmpegErrors); });
+}
+
 std::string ffmpegReason(int error) {
     char text[AV_ERROR_MAX_STRING_SIZE] = {};
     av_strerror(error, text, sizeof text);
-    return text;
+    std::string reason = text;
+    if (!lastFfmpegMessage.empty()) {
+        reason += " (" + lastFfmpegMessage + ")";
+        lastFfmpegMessage.clear();
+    }
+    return reason;
 }
 
 std::filesystem::path folderOf(const std::filesystem::path& path) {
@@ -275,6 +327,8 @@ MovieWriter::Encoder::Encoder(const std::filesystem::path& path, int width, int 
       traits_(traitsOf(format_)),
       width_(width),
       height_(height) {
+    silenceFfmpeg();
+    lastFfmpegMessage.clear();
     if (const std::optional<std::string> problem = movieProblem(path)) {
         throw MovieError(*problem);
     }

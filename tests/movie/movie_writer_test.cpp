@@ -63,7 +63,7 @@ Bitmap32 grayNightFrame(int width, int height, int index, double drift) {
                                         .seed = 1 + 3u * index,  // prominences keep their angles
                                         .prominenceHeight = 0.12 + 0.002 * index,
                                         .seeingSigma = 1.0,
-                                        .noise = 0.002});
+                                        .noise = 0.004});
 }
 
 Bitmap32 nightFrame(int width, int height, int index, double drift) {
@@ -182,6 +182,7 @@ TEST(MovieWriter, GifMapsColoursToTheirPaletteAndLoops) {
         {"near red", threeColours, 0xFFF00A0Au, 0xFFFF0000u},
         {"near white", threeColours, 0xFFC8C8C8u, 0xFFFFFFFFu},
         {"near black", threeColours, 0xFF301010u, 0xFF000000u},
+        {"a palette without alpha", {0x00000000u, 0x00FF0000u}, 0xFFFF0000u, 0xFFFF0000u},
         {"a grey of the default ramp", {}, 0xFF4D4D4Du, 0xFF4D4D4Du},
         {"a colour by its nearest grey", {}, 0xFF643200u, 0xFF323232u},
     };
@@ -196,7 +197,7 @@ TEST(MovieWriter, GifMapsColoursToTheirPaletteAndLoops) {
         writer.add(frame);
         writer.finish();
         Bitmap32 expected(3, 2, c.shown);
-        expected.setPixel(2, 1, frame.pixel(2, 1));
+        expected.setPixel(2, 1, withAlpha(frame.pixel(2, 1), 0xFF));
         readMovie(path, [&](const Bitmap32& decoded) { EXPECT_EQ(decoded, expected); });
 
         const std::string bytes = contentsOf(path);
