@@ -253,6 +253,31 @@ TEST(Annotate, RefusesWhatItCannotDrawAndLeavesThePicture) {
     std::filesystem::remove(notAFont);
 }
 
+TEST(Annotate, ReadsTheTimeAsUtf8WithBadBytesAsReplacementCharacters) {
+    constexpr const char* kReplacement = "\xEF\xBF\xBD";  // U+FFFD
+    auto drawn = [](const std::string& time) {
+        Annotation annotation;
+        annotation.timeText = time;
+        Bitmap32 picture(512, 512, kSky);
+        annotate(picture, annotation);
+        return picture;
+    };
+    const struct {
+        const char* label;
+        std::string time, sameAs;
+    } cases[] = {
+        {"stray continuation byte", "05\x80:40", std::string("05") + kReplacement + ":40"},
+        {"byte never used", "05\xFF:40", std::string("05") + kReplacement + ":40"},
+        {"lead byte cut off", "05:40\xC3", std::string("05:40") + kReplacement},
+        {"lead byte before ASCII", "05\xE2:40", std::string("05") + kReplacement + ":40"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(drawn(c.time), drawn(c.sameAs)) << c.label;
+    }
+    EXPECT_NE(drawn("05\xC3\xA9"), drawn(std::string("05") + kReplacement))
+        << "a well-formed e acute drawn as a replacement character";
+}
+
 TEST(ScaleBar, ChoosesARoundLengthOfATenthToAQuarterOfTheWidth) {
     const struct {
         int width;
