@@ -86,6 +86,41 @@ int longestInkedRun(const Bitmap32& before, const Bitmap32& after, const PlacedB
     return longest;
 }
 
+// Where among the arrows the letter appears, found by drawing it alone as the time onto a
+// picture of the same size and looking for that patch of pixels.
+std::optional<PicturePoint> letterAmongArrows(const Bitmap32& annotated, const PlacedBox& arrows,
+                                              const char* letter, Color32 ink) {
+    Annotation alone;
+    alone.timeText = letter;
+    alone.ink = ink;
+    Bitmap32 reference(annotated.width(), annotated.height(), kSky);
+    const PlacedBox patch = *annotate(reference, alone).time;
+    const int width = patch.right - patch.left, height = patch.bottom - patch.top;
+    auto matchesAt = [&](int left, int top) {
+        for (int y = 0; y < height; ++y) {
+            for (int x = 0; x < width; ++x) {
+                if (annotated.pixel(left + x, top + y) !=
+                    reference.pixel(patch.left + x, patch.top + y)) {
+                    return false;
+                }
+            }
+        }
+        return true;
+    };
+    for (int top = arrows.top; top + height <= arrows.bottom; ++top) {
+        for (int left = arrows.left; left + width <= arrows.right; ++left) {
+            if (matchesAt(left, top)) {
+                return PicturePoint{left + width / 2.0, top + height / 2.0};
+            }
+        }
+    }
+    return std::nullopt;
+}
+
+double distance(PicturePoint a, PicturePoint b) {
+    return std::hypot(a.x - b.x, a.y - b.y);
+}
+
 double directionDegrees(PicturePoint from, PicturePoint to) {
     // Counter-clockwise from up, as the annotation gives north.
     return std::atan2(-(to.x - from.x), -(to.y - from.y)) * 180 / std::numbers::pi;
@@ -149,6 +184,12 @@ TEST(Annotate, DrawsTimeArrowsAndScaleBarBesideTheDisk) {
                     << c.label << ": no ink " << share << " of the way to the tip";
             }
         }
+
+        const auto n = letterAmongArrows(picture, *layout.arrows, "N", c.ink);
+        const auto e = letterAmongArrows(picture, *layout.arrows, "E", c.ink);
+        ASSERT_TRUE(n && e) << c.label << ": the arrows' letters are missing";
+        EXPECT_LT(distance(*n, layout.northTip), distance(*n, layout.eastTip)) << c.label;
+        EXPECT_LT(distance(*e, layout.eastTip), distance(*e, layout.northTip)) << c.label;
 
         const double barShare = layout.scaleBarKm / annotation.kmPerPixel / c.width;
         EXPECT_TRUE(barShare >= 0.1 && barShare <= 0.25) << c.label << ": " << barShare;
