@@ -187,6 +187,11 @@ double scaleBarKilometres(int pictureWidth, double kmPerPixel) {
         throw AnnotationError("a scale of " + std::to_string(kmPerPixel) +
                               " km a pixel is too fine for a bar of whole kilometres");
     }
+    // Far beyond any picture of the Sun, and where the label's whole number would overflow.
+    if (!(longest < 1e15)) {
+        throw AnnotationError("a scale of " + std::to_string(kmPerPixel) +
+                              " km a pixel is too coarse for a scale bar");
+    }
     // 1, 2, 5, 10, 20, ...: each at most 2.5 times the one before, so the longest within a
     // quarter of the width is longer than a tenth of it.
     double chosen = 1;

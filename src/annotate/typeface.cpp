@@ -9,8 +9,8 @@
 namespace pyrelume {
 namespace {
 
-std::string freeTypeFailure(const char* what, FT_Error error) {
-    return std::string(what) + " (FreeType error " + std::to_string(error) + ")";
+std::string freeTypeFailure(const std::string& what, FT_Error error) {
+    return what + " (FreeType error " + std::to_string(error) + ")";
 }
 
 // Characters of malformed UTF-8 become U+FFFD, so that a bad byte shows as one box.
@@ -61,7 +61,7 @@ Typeface::Typeface(const std::filesystem::path& fontFile, int pixelSize)
     : freeType_(std::make_unique<FreeType>()), pixelSize_(pixelSize) {
     const std::string name = "the font file " + fontFile.string();
     std::error_code error;
-    if (!std::filesystem::is_regular_file(fontFile, error)) {
+    if (!std::filesystem::exists(fontFile, error)) {
         throw AnnotationError(name + " does not exist");
     }
     if (const FT_Error failure = FT_Init_FreeType(&freeType_->library)) {
@@ -69,8 +69,7 @@ Typeface::Typeface(const std::filesystem::path& fontFile, int pixelSize)
     }
     if (const FT_Error failure =
             FT_New_Face(freeType_->library, fontFile.c_str(), 0, &freeType_->face)) {
-        throw AnnotationError(
-            freeTypeFailure((name + " cannot be read as a font").c_str(), failure));
+        throw AnnotationError(freeTypeFailure(name + " cannot be read as a font", failure));
     }
     if (!FT_IS_SCALABLE(freeType_->face)) {
         throw AnnotationError(name + " holds no outline font, only fixed bitmaps");
@@ -78,8 +77,7 @@ Typeface::Typeface(const std::filesystem::path& fontFile, int pixelSize)
     if (const FT_Error failure =
             FT_Set_Pixel_Sizes(freeType_->face, 0, static_cast<FT_UInt>(pixelSize))) {
         throw AnnotationError(freeTypeFailure(
-            (name + " cannot be set to " + std::to_string(pixelSize) + " pixels").c_str(),
-            failure));
+            name + " cannot be set to " + std::to_string(pixelSize) + " pixels", failure));
     }
 }
 

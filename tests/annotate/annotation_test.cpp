@@ -272,6 +272,7 @@ TEST(Annotate, RefusesWhatItCannotDrawAndLeavesThePicture) {
         {"negative radius", [](Annotation& a) { a.radius = -1; }, "radius is negative"},
         {"negative scale", [](Annotation& a) { a.kmPerPixel = -5; }, "negative"},
         {"scale too fine for whole km", [](Annotation& a) { a.kmPerPixel = 1e-6; }, "too fine"},
+        {"scale beyond any picture", [](Annotation& a) { a.kmPerPixel = 1e300; }, "too coarse"},
     };
     for (const auto& c : cases) {
         Annotation annotation;
