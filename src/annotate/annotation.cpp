@@ -175,6 +175,41 @@ void checkValues(const Bitmap32& picture, const Annotation& annotation) {
     }
 }
 
+void checkRoom(const std::vector<Element>& elements, const Bitmap32& picture, int margin) {
+    for (const Element& element : elements) {
+        const int width = element.mask.width() + 2 * margin;
+        const int height = element.mask.height() + 2 * margin;
+        if (width > picture.width() || height > picture.height()) {
+            throw AnnotationError("the picture of " + std::to_string(picture.width()) + " x " +
+                                  std::to_string(picture.height()) + " pixels is too small for " +
+                                  element.name + ", which needs " + std::to_string(width) + " x " +
+                                  std::to_string(height) + " with its margins");
+        }
+    }
+}
+
+// Gives each element in turn the first of its places that keeps the margin from the disk
+// and from the elements placed before it.
+void placeBesideDisk(std::vector<Element>& elements, const Bitmap32& picture,
+                     const Annotation& annotation, int margin) {
+    std::vector<PlacedBox> taken;
+    for (Element& element : elements) {
+        for (const Place place : element.places) {
+            const PlacedBox box =
+                boxAt(place, element.mask.width(), element.mask.height(), picture, margin);
+            const bool crowded =
+                nearDisk(box, annotation, margin) ||
+                std::any_of(taken.begin(), taken.end(),
+                            [&](const PlacedBox& other) { return nearBox(box, other, margin); });
+            if (!crowded) {
+                element.placed = box;
+                taken.push_back(box);
+                break;
+            }
+        }
+    }
+}
+
 }  // namespace
 
 std::filesystem::path defaultFontFile() {
@@ -228,9 +263,8 @@ AnnotationLayout annotate(Bitmap32& picture, const Annotation& annotation) {
 
     AnnotationLayout layout;
     std::vector<Element> elements;
-    if (!annotation.timeText.empty()) {
-        elements.push_back(
-            {"the time", typeface.render(annotation.timeText), kTimePlaces, layout.time});
+    if (CoverageMask time = typeface.render(annotation.timeText); time.width() > 0) {
+        elements.push_back({"the time", std::move(time), kTimePlaces, layout.time});
     }
     Arrows arrows = drawArrows(typeface, annotation, textPixels);
     elements.push_back(
@@ -243,33 +277,8 @@ AnnotationLayout annotate(Bitmap32& picture, const Annotation& annotation) {
             {"the scale bar", std::move(bar.mask), kScaleBarPlaces, layout.scaleBar});
     }
 
-    for (const Element& element : elements) {
-        const int width = element.mask.width() + 2 * margin;
-        const int height = element.mask.height() + 2 * margin;
-        if (width > picture.width() || height > picture.height()) {
-            throw AnnotationError("the picture of " + std::to_string(picture.width()) + " x " +
-                                  std::to_string(picture.height()) + " pixels is too small for " +
-                                  element.name + ", which needs " + std::to_string(width) + " x " +
-                                  std::to_string(height) + " with its margins");
-        }
-    }
-
-    std::vector<PlacedBox> taken;
-    for (Element& element : elements) {
-        for (const Place place : element.places) {
-            const PlacedBox box =
-                boxAt(place, element.mask.width(), element.mask.height(), picture, margin);
-            const bool crowded =
-                nearDisk(box, annotation, margin) ||
-                std::any_of(taken.begin(), taken.end(),
-                            [&](const PlacedBox& other) { return nearBox(box, other, margin); });
-            if (!crowded) {
-                element.placed = box;
-                taken.push_back(box);
-                break;
-            }
-        }
-    }
+    checkRoom(elements, picture, margin);
+    placeBesideDisk(elements, picture, annotation, margin);
 
     Bitmap32 annotated = picture;
     for (const Element& element : elements) {
