@@ -1,0 +1,302 @@
+#include "annotate/annotation.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <numbers>
+#include <vector>
+
+#include "coverage_mask.h"
+#include "image/drawing.h"
+#include "typeface.h"
+
+namespace pyrelume {
+namespace {
+
+// Readable on a 1024-pixel picture (23-pixel text, digits 17 pixels high) without crowding
+// the prominences; below 10 pixels DejaVu's digits blur into one another.
+constexpr double kTextShareOfShorterSide = 0.022;
+constexpr int kSmallestTextPixels = 10;
+
+enum class Place { TopLeft, TopRight, BottomLeft, BottomRight, Top, Bottom, Left, Right };
+using Preference = std::array<Place, 8>;
+
+// Each element first tries its own corner, so that the three spread over the picture.
+constexpr Preference kTimePlaces{Place::TopLeft,     Place::BottomLeft, Place::TopRight,
+                                 Place::BottomRight, Place::Top,        Place::Bottom,
+                                 Place::Left,        Place::Right};
+constexpr Preference kArrowPlaces{Place::TopRight,   Place::TopLeft, Place::BottomRight,
+                                  Place::BottomLeft, Place::Right,   Place::Left,
+                                  Place::Top,        Place::Bottom};
+constexpr Preference kScaleBarPlaces{Place::BottomRight, Place::BottomLeft, Place::TopRight,
+                                     Place::TopLeft,     Place::Bottom,     Place::Top,
+                                     Place::Right,       Place::Left};
+
+struct Element {
+    const char* name;
+    CoverageMask mask;
+    const Preference& places;
+    std::optional<PlacedBox>& placed;
+};
+
+struct Arrows {
+    CoverageMask mask;
+    PicturePoint origin, northTip, eastTip;
+};
+
+struct ScaleBar {
+    CoverageMask mask;
+    double km = 0;
+    int pixels = 0;
+};
+
+PicturePoint along(PicturePoint from, PicturePoint direction, double distance) {
+    return {from.x + direction.x * distance, from.y + direction.y * distance};
+}
+
+Arrows drawArrows(const Typeface& typeface, const Annotation& annotation, int textPixels) {
+    const double length = 2.2 * textPixels;
+    const double strokeWidth = std::max(1.5, 0.1 * textPixels);
+    const double headLength = 0.55 * textPixels;
+    const double headHalfWidth = 0.28 * textPixels;
+    const double labelGap = 0.3 * textPixels;
+
+    const double angle = annotation.northDegrees * std::numbers::pi / 180;
+    const PicturePoint north{-std::sin(angle), -std::cos(angle)};
+    // Seen from Earth with north up, east lies to the left; a flip puts it to the right.
+    const PicturePoint east =
+        annotation.mirrored ? PicturePoint{-north.y, north.x} : PicturePoint{north.y, -north.x};
+
+    // Room for both arrows and their letters in any direction; trimmed below.
+    const int side = 2 * static_cast<int>(std::ceil(length + labelGap + 2 * textPixels));
+    CoverageMask canvas(side, side);
+    const PicturePoint origin{side / 2.0, side / 2.0};
+    auto drawArrow = [&](PicturePoint direction, const CoverageMask& letter) {
+        const PicturePoint tip = along(origin, direction, length);
+        const PicturePoint headBase = along(origin, direction, length - headLength);
+        const PicturePoint across{-direction.y, direction.x};
+        canvas.strokeSegment(origin, along(origin, direction, length - headLength / 2),
+                             strokeWidth);
+        canvas.fillTriangle(tip, along(headBase, across, headHalfWidth),
+                            along(headBase, across, -headHalfWidth));
+        // The letter's box just clears the tip whatever the direction: its centre lies
+        // beyond the tip by the box's half extent along the arrow.
+        const double halfExtent = std::abs(direction.x) * letter.width() / 2.0 +
+                                  std::abs(direction.y) * letter.height() / 2.0;
+        const PicturePoint centre = along(tip, direction, labelGap + halfExtent);
+        canvas.stamp(letter, static_cast<int>(std::lround(centre.x - letter.width() / 2.0)),
+                     static_cast<int>(std::lround(centre.y - letter.height() / 2.0)));
+        return tip;
+    };
+    const PicturePoint northTip = drawArrow(north, typeface.render("N"));
+    const PicturePoint eastTip = drawArrow(east, typeface.render("E"));
+
+    CoverageMask::Trimmed trimmed = canvas.trimmed();
+    auto inTrimmed = [&](PicturePoint p) {
+        return PicturePoint{p.x - trimmed.left, p.y - trimmed.top};
+    };
+    return {std::move(trimmed.mask), inTrimmed(origin), inTrimmed(northTip), inTrimmed(eastTip)};
+}
+
+ScaleBar drawScaleBar(const Typeface& typeface, int pictureWidth, double kmPerPixel,
+                      int textPixels) {
+    const double km = scaleBarKilometres(pictureWidth, kmPerPixel);
+    const int pixels = static_cast<int>(std::lround(km / kmPerPixel));
+    const CoverageMask label = typeface.render(scaleBarLabel(km));
+    const int thickness = std::max(2, static_cast<int>(std::lround(0.2 * textPixels)));
+    const int gap = std::max(2, static_cast<int>(std::lround(0.3 * textPixels)));
+    const int width = std::max(label.width(), pixels);
+    CoverageMask bar(width, label.height() + gap + thickness);
+    bar.stamp(label, (width - label.width()) / 2, 0);
+    const int barLeft = (width - pixels) / 2;
+    bar.fillRect(barLeft, label.height() + gap, barLeft + pixels, bar.height());
+    return {std::move(bar), km, pixels};
+}
+
+PlacedBox boxAt(Place place, int width, int height, const Bitmap32& picture, int margin) {
+    const int left = margin, top = margin;
+    const int right = picture.width() - margin - width;
+    const int bottom = picture.height() - margin - height;
+    const int middleX = (picture.width() - width) / 2;
+    const int middleY = (picture.height() - height) / 2;
+    const auto [x, y] = [&]() -> std::pair<int, int> {
+        switch (place) {
+            case Place::TopLeft:
+                return {left, top};
+            case Place::TopRight:
+                return {right, top};
+            case Place::BottomLeft:
+                return {left, bottom};
+            case Place::BottomRight:
+                return {right, bottom};
+            case Place::Top:
+                return {middleX, top};
+            case Place::Bottom:
+                return {middleX, bottom};
+            case Place::Left:
+                return {left, middleY};
+            case Place::Right:
+                return {right, middleY};
+        }
+        return {left, top};
+    }();
+    return {x, y, x + width, y + height};
+}
+
+// Measured to the pixels' outer edges, so no part of any pixel of the box comes nearer.
+bool nearDisk(const PlacedBox& box, const Annotation& annotation, double clearance) {
+    const double nearestX = std::clamp(annotation.centreX, double(box.left), double(box.right));
+    const double nearestY = std::clamp(annotation.centreY, double(box.top), double(box.bottom));
+    return std::hypot(nearestX - annotation.centreX, nearestY - annotation.centreY) <=
+           annotation.radius + clearance;
+}
+
+bool nearBox(const PlacedBox& a, const PlacedBox& b, int gap) {
+    return a.left < b.right + gap && b.left < a.right + gap && a.top < b.bottom + gap &&
+           b.top < a.bottom + gap;
+}
+
+void checkValues(const Bitmap32& picture, const Annotation& annotation) {
+    if (picture.empty()) {
+        throw AnnotationError("there is no picture to annotate");
+    }
+    const bool finite = std::isfinite(annotation.centreX) && std::isfinite(annotation.centreY) &&
+                        std::isfinite(annotation.radius) &&
+                        std::isfinite(annotation.northDegrees) &&
+                        std::isfinite(annotation.kmPerPixel);
+    if (!finite) {
+        throw AnnotationError("the disk's place, size, north or scale is not a finite number");
+    }
+    if (annotation.radius < 0) {
+        throw AnnotationError("the disk's radius is negative");
+    }
+    if (annotation.kmPerPixel < 0) {
+        throw AnnotationError("the scale of kilometres per pixel is negative");
+    }
+}
+
+void checkRoom(const std::vector<Element>& elements, const Bitmap32& picture, int margin) {
+    for (const Element& element : elements) {
+        const int width = element.mask.width() + 2 * margin;
+        const int height = element.mask.height() + 2 * margin;
+        if (width > picture.width() || height > picture.height()) {
+            throw AnnotationError("the picture of " + std::to_string(picture.width()) + " x " +
+                                  std::to_string(picture.height()) + " pixels is too small for " +
+                                  element.name + ", which needs " + std::to_string(width) + " x " +
+                                  std::to_string(height) + " with its margins");
+        }
+    }
+}
+
+// Gives each element in turn the first of its places that keeps the margin from the disk
+// and from the elements placed before it.
+void placeBesideDisk(std::vector<Element>& elements, const Bitmap32& picture,
+                     const Annotation& annotation, int margin) {
+    std::vector<PlacedBox> taken;
+    for (Element& element : elements) {
+        for (const Place place : element.places) {
+            const PlacedBox box =
+                boxAt(place, element.mask.width(), element.mask.height(), picture, margin);
+            const bool crowded =
+                nearDisk(box, annotation, margin) ||
+                std::any_of(taken.begin(), taken.end(),
+                            [&](const PlacedBox& other) { return nearBox(box, other, margin); });
+            if (!crowded) {
+                element.placed = box;
+                taken.push_back(box);
+                break;
+            }
+        }
+    }
+}
+
+}  // namespace
+
+std::filesystem::path defaultFontFile() {
+    return "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+}
+
+double scaleBarKilometres(int pictureWidth, double kmPerPixel) {
+    const double longest = pictureWidth * kmPerPixel / 4;
+    if (!(longest >= 1)) {
+        throw AnnotationError("a scale of " + std::to_string(kmPerPixel) +
+                              " km a pixel is too fine for a bar of whole kilometres");
+    }
+    // Far beyond any picture of the Sun, and where the label's whole number would overflow.
+    if (!(longest < 1e15)) {
+        throw AnnotationError("a scale of " + std::to_string(kmPerPixel) +
+                              " km a pixel is too coarse for a scale bar");
+    }
+    // 1, 2, 5, 10, 20, ...: each at most 2.5 times the one before, so the longest within a
+    // quarter of the width is longer than a tenth of it.
+    double chosen = 1;
+    for (double power = 1;; power *= 10) {
+        for (const double multiple : {1.0, 2.0, 5.0}) {
+            if (multiple * power > longest) {
+                return chosen;
+            }
+            chosen = multiple * power;
+        }
+    }
+}
+
+std::string scaleBarLabel(double kilometres) {
+    const std::string digits = std::to_string(std::llround(kilometres));
+    std::string grouped;
+    for (std::size_t i = 0; i < digits.size(); ++i) {
+        if (i > 0 && (digits.size() - i) % 3 == 0) {
+            grouped += ' ';
+        }
+        grouped += digits[i];
+    }
+    return grouped + " km";
+}
+
+AnnotationLayout annotate(Bitmap32& picture, const Annotation& annotation) {
+    checkValues(picture, annotation);
+    const int textPixels =
+        std::max(kSmallestTextPixels,
+                 static_cast<int>(std::lround(kTextShareOfShorterSide *
+                                              std::min(picture.width(), picture.height()))));
+    const int margin = (textPixels + 1) / 2;
+    const Typeface typeface(annotation.fontFile, textPixels);
+
+    AnnotationLayout layout;
+    std::vector<Element> elements;
+    if (CoverageMask time = typeface.render(annotation.timeText); time.width() > 0) {
+        elements.push_back({"the time", std::move(time), kTimePlaces, layout.time});
+    }
+    Arrows arrows = drawArrows(typeface, annotation, textPixels);
+    elements.push_back(
+        {"the north and east arrows", std::move(arrows.mask), kArrowPlaces, layout.arrows});
+    if (annotation.kmPerPixel > 0) {
+        ScaleBar bar = drawScaleBar(typeface, picture.width(), annotation.kmPerPixel, textPixels);
+        layout.scaleBarKm = bar.km;
+        layout.scaleBarPixels = bar.pixels;
+        elements.push_back(
+            {"the scale bar", std::move(bar.mask), kScaleBarPlaces, layout.scaleBar});
+    }
+
+    checkRoom(elements, picture, margin);
+    placeBesideDisk(elements, picture, annotation, margin);
+
+    Bitmap32 annotated = picture;
+    for (const Element& element : elements) {
+        if (element.placed) {
+            blendOver(annotated, element.mask.inked(annotation.ink), element.placed->left,
+                      element.placed->top);
+        }
+    }
+    if (layout.arrows) {
+        auto inPicture = [&](PicturePoint p) {
+            return PicturePoint{p.x + layout.arrows->left, p.y + layout.arrows->top};
+        };
+        layout.arrowsOrigin = inPicture(arrows.origin);
+        layout.northTip = inPicture(arrows.northTip);
+        layout.eastTip = inPicture(arrows.eastTip);
+    }
+    picture = std::move(annotated);
+    return layout;
+}
+
+}  // namespace pyrelume
