@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <thread>
 
+#include "annotate/annotation.h"
 #include "cli/command_line.h"
 #include "colour/palette.h"
 #include "sharpen/sharpen_text.h"
@@ -211,6 +212,7 @@ std::vector<StoredFallback> declareComposeOptions(CLI::App& app, ComposeSettings
     words(decl::kFlip, [&](int item) { orientation.flip = static_cast<Flip>(item); });
     addNumberOption(app, decl::kCrop, orientation.cropRadii);
     addNumberOption(app, decl::kSize, orientation.size);
+    app.add_flag(decl::kAnnotate.option, frame.output.annotate, decl::kAnnotate.help);
     app.add_flag("--round-disk", frame.limb.roundDisk,
                  "stretch the frame along the limb's ellipse so an oval disk becomes round, "
                  "then compose");
@@ -283,6 +285,10 @@ void completeComposeSettings(CLI::App& app, ComposeSettings& settings) {
         frame.output.fullDepth = fullDepthFormatOfItem(settings.format.value_or(kPngFormatItem));
     }
     completeMovieSettings(app, settings);
+    if (frame.output.annotate && !fs::exists(defaultFontFile())) {
+        throw CLI::ValidationError("--annotate needs the font " + defaultFontFile().string() +
+                                   " (Debian's fonts-dejavu-core)");
+    }
     frame.intake.sharpening = {};
     if (settings.lucyRichardson) {
         frame.intake.sharpening.lucyRichardson = parseLucyRichardson(*settings.lucyRichardson);

@@ -88,7 +88,7 @@ FrameOutcome composeOneFrame(const std::string& file, const FrameSettings& setti
         const CaptureTimeSettings& asked = settings.capture;
         if (composed->moment) {
             outcome.disk += "; " + momentText(*composed->moment);
-        } else if (asked.userTime || asked.fromFileModified) {
+        } else if (asked.userTime || asked.fromFileModified || settings.output.annotate) {
             outcome.disk += "; " + composed->noMoment;
         }
         outcome.results = namesIn(staged);

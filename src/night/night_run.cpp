@@ -12,23 +12,29 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// A frame's results, or why it has none.
+struct EndedFrame {
+    std::optional<FrameRecord> results;
+    std::string failure;
+};
+
 // Each frame's results as its job ends, waited for in the night's order by the movie.
 class EndedFrames {
 public:
-    explicit EndedFrames(std::size_t count) : results_(count), ended_(count, false) {}
+    explicit EndedFrames(std::size_t count) : frames_(count), ended_(count, false) {}
 
-    void end(std::size_t i, std::optional<FrameRecord> results) {
+    void end(std::size_t i, EndedFrame frame) {
         const std::lock_guard lock(mutex_);
-        results_[i] = std::move(results);
+        frames_[i] = std::move(frame);
         ended_[i] = true;
         changed_.notify_all();
     }
 
-    // Nothing when the frame failed, or was never begun because the night stopped.
-    std::optional<FrameRecord> take(std::size_t i, const std::atomic<bool>& stop) {
+    // Nothing when the frame was never begun because the night stopped.
+    std::optional<EndedFrame> take(std::size_t i, const std::atomic<bool>& stop) {
         std::unique_lock lock(mutex_);
         changed_.wait(lock, [&] { return ended_[i] || stop; });
-        return ended_[i] ? std::move(results_[i]) : std::nullopt;
+        return ended_[i] ? std::optional(std::move(frames_[i])) : std::nullopt;
     }
 
     void wakeAll() { changed_.notify_all(); }
@@ -36,7 +42,7 @@ public:
 private:
     std::mutex mutex_;
     std::condition_variable changed_;
-    std::vector<std::optional<FrameRecord>> results_;
+    std::vector<EndedFrame> frames_;
     std::vector<bool> ended_;
 };
 
@@ -51,14 +57,15 @@ std::optional<StepResult<MovieSummary>> makeMovie(const std::vector<std::string>
     NightMovie movie(settings.animation, palette);
     for (std::size_t i = 0; i < files.size(); ++i) {
         const std::string& file = files[i];
-        const std::optional<FrameRecord> results = ended.take(i, stop);
-        if (stop) {
+        const std::optional<EndedFrame> frame = ended.take(i, stop);
+        if (!frame) {
             return std::nullopt;
         }
+        const std::optional<FrameRecord>& results = frame->results;
         const std::optional<std::string> shown =
             results ? movieResultOf(results->results) : std::nullopt;
         if (!shown) {
-            movie.leaveOut(file, results ? "it has no result to show" : "it failed");
+            movie.leaveOut(file, results ? "it has no result to show" : frame->failure);
             continue;
         }
         const StepResult<Done> added = movie.add(file, resultFolder(file) / *shown,
@@ -97,19 +104,21 @@ std::optional<StepResult<MovieSummary>> runNight(const std::vector<std::string>&
     const auto worker = [&] {
         for (std::size_t i = next++; i < total && !stop; i = next++) {
             const std::string& file = files[i];
-            std::optional<FrameRecord> results;
+            EndedFrame frame;
             if (settings.skipExisting && hasFreshResults(file, settings.recordKey)) {
                 progress.frameSkipped(file);
-                results = recordedResults(file);
+                frame.results = recordedResults(file);
             } else {
                 const FrameOutcome outcome = composeOneFrame(file, frameSettingsFor(settings, file),
                                                              palette, settings.recordKey);
                 progress.frameComposed(file, outcome);
-                if (!outcome.failure) {
-                    results = FrameRecord{outcome.results, outcome.placement};
+                if (outcome.failure) {
+                    frame.failure = *outcome.failure;
+                } else {
+                    frame.results = FrameRecord{outcome.results, outcome.placement};
                 }
             }
-            ended.end(i, std::move(results));
+            ended.end(i, std::move(frame));
         }
         ended.wakeAll();
     };

@@ -185,21 +185,24 @@ struct NightMovie::Encoding {
     std::vector<Shown> shown;
     int leftOut = 0;
 
-    void row(const std::string& frame, const std::string& file, const FramePlacement& placement,
-             const std::string& method, const std::string& quality, const std::string& note) {
-        const auto optional = [](const std::optional<double>& value, int decimals) {
-            return value ? number(*value, decimals) : std::string();
+    // A frame's line; one never placed leaves the placement's fields empty.
+    void row(const std::string& frame, const std::string& file,
+             const std::optional<FramePlacement>& placement, const std::string& method,
+             const std::string& quality, const std::string& note) {
+        const auto optional = [](const std::optional<double>& value) {
+            return value ? number(*value, 3) : std::string();
         };
-        table += frame + "," + csvField(file) + "," + placement.captureTime + ",";
-        if (placement.disk) {
-            table += number(placement.disk->centerX, 3) + "," + number(placement.disk->centerY, 3) +
-                     "," + number(placement.disk->radius, 3);
-        } else {
-            table += ",,";
-        }
-        table += "," + optional(placement.p, 3) + "," + number(placement.rotation, 3) + "," +
-                 number(placement.shiftX, 3) + "," + number(placement.shiftY, 3) + "," + method +
-                 "," + quality + "," + csvField(note) + "\n";
+        const FramePlacement none;
+        const FramePlacement& p = placement.value_or(none);
+        table += frame + "," + csvField(file) + "," + p.captureTime + ",";
+        table += p.disk ? number(p.disk->centerX, 3) + "," + number(p.disk->centerY, 3) + "," +
+                              number(p.disk->radius, 3)
+                        : ",,";
+        table += "," + optional(p.p);
+        table += placement ? "," + number(p.rotation, 3) + "," + number(p.shiftX, 3) + "," +
+                                 number(p.shiftY, 3)
+                           : ",,,";
+        table += "," + method + "," + quality + "," + csvField(note) + "\n";
     }
 
     // The picture moved by the found shift, sub-pixel, so its content lies where the first
@@ -300,7 +303,7 @@ StepResult<Done> NightMovie::add(const std::string& file, const fs::path& pictur
 
 void NightMovie::leaveOut(const std::string& file, const std::string& reason) {
     ++encoding_->leftOut;
-    encoding_->row("", file, {}, "", "", reason);
+    encoding_->row("", file, std::nullopt, "", "", reason);
 }
 
 StepResult<MovieSummary> NightMovie::finish() {

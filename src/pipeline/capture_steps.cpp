@@ -126,14 +126,19 @@ CivilTime civilTime(TimePoint time) {
 
 }  // namespace
 
-std::string momentText(const FrameMoment& moment) {
+std::string utcText(const FrameMoment& moment) {
     const CivilTime t = civilTime(moment.utc.time);
-    char text[160];
-    std::snprintf(text, sizeof text,
-                  "%04d-%02u-%02u %02ld:%02ld:%02ld UTC from %s, P %+.2f, B0 %+.2f", t.year,
-                  t.month, t.day, t.hours, t.minutes, t.seconds, sourceName(moment.utc.source),
-                  moment.sun.p, moment.sun.b0);
+    char text[64];
+    std::snprintf(text, sizeof text, "%04d-%02u-%02u %02ld:%02ld:%02ld UTC", t.year, t.month, t.day,
+                  t.hours, t.minutes, t.seconds);
     return text;
+}
+
+std::string momentText(const FrameMoment& moment) {
+    char text[96];
+    std::snprintf(text, sizeof text, " from %s, P %+.2f, B0 %+.2f", sourceName(moment.utc.source),
+                  moment.sun.p, moment.sun.b0);
+    return utcText(moment) + text;
 }
 
 std::string isoTime(const FrameMoment& moment) {

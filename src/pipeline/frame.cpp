@@ -1,5 +1,6 @@
 #include "pipeline/frame.h"
 
+#include "annotate/annotation.h"
 #include "colour/palette.h"
 #include "colour/palette16.h"
 #include "colour/save_result.h"
@@ -139,6 +140,7 @@ public:
 
     const std::vector<int>& chosenIterations() const { return frame_.chosenIterations; }
     void orientResults(const OrientedView& view) { view_ = view; }
+    void annotateResults(const Annotation& annotation) { annotation_ = annotation; }
 
 private:
     enum class View { Source, Target };
@@ -157,7 +159,11 @@ private:
     StepResult<Done> saveView(View view, const Bitmap32& image, const std::string& baseName) {
         const Image16& fullDepth = view == View::Source ? frame_.source16 : frame_.composite16;
         if (!settings_.output.fullDepth || fullDepth.empty()) {
-            return view_ ? save(orient(image, *view_), baseName) : save(image, baseName);
+            Bitmap32 shown = view_ ? orient(image, *view_) : image;
+            if (annotation_) {
+                annotate(shown, *annotation_);
+            }
+            return save(shown, baseName);
         }
         return attemptStep(FailureKind::Unwritable, [&] {
             saveResult16(view_ ? orient(fullDepth, *view_) : fullDepth, frame_.path, baseName,
@@ -171,7 +177,30 @@ private:
     std::filesystem::path folder_;
     WorkingFrame frame_;
     std::optional<OrientedView> view_;
+    std::optional<Annotation> annotation_;
 };
+
+// What the annotation of a frame's results says and where its disk lies in them: the limb
+// seen through the view, north turned with it. With camera angle 0 solar north lies P degrees
+// counter-clockwise from the top of the (flipped) frame.
+Annotation annotationOf(const FrameMoment& moment, const CircleFit& disk,
+                        const std::optional<OrientedView>& view, double cameraAngle) {
+    Annotation annotation;
+    annotation.timeText = utcText(moment);
+    annotation.northDegrees = moment.sun.p - cameraAngle;
+    annotation.centreX = disk.centerX;
+    annotation.centreY = disk.centerY;
+    annotation.radius = disk.radius;
+    if (view) {
+        const double scale = 2 * view->halfWidth / view->side;
+        annotation.centreX = (view->side - 1) / 2.0;
+        annotation.centreY = ((view->rows > 0 ? view->rows : view->side) - 1) / 2.0;
+        annotation.radius = disk.radius / scale;
+        annotation.northDegrees -= view->clockwiseDegrees;
+    }
+    annotation.kmPerPixel = kmPerPixel(annotation.radius);
+    return annotation;
+}
 
 }  // namespace
 
@@ -209,6 +238,10 @@ StepResult<ComposedFrame> composeFrame(const std::string& path, const FrameSetti
         }
         composed.view = *view;
         run.orientResults(*view);
+    }
+    if (settings.output.annotate && composed.moment && limb) {
+        run.annotateResults(annotationOf(*composed.moment, limb->circle, composed.view,
+                                         settings.orientation.cameraAngle));
     }
     // The pixel work below throws only for a picture beyond the memory or a radius beyond
     // the checked arithmetic; both end the frame with the library's reason.

@@ -156,6 +156,13 @@ const SettingDeclaration kSize{
     .typeName = "PX",
     .range = NumberRange{64, 16384, true}};
 
+const SettingDeclaration kAnnotate{
+    .option = "--annotate",
+    .defaultValue = "false",
+    .help =
+        "draw the capture time (UTC), arrows to solar north and east and a scale bar in km "
+        "beside the disk of each 8-bit composite and colouring, never over the disk; a frame "
+        "that tells no time is left as it is"};
 const SettingDeclaration kAnimate{
     .option = "--animate",
     .help =

@@ -29,6 +29,8 @@ struct FrameMoment {
 // ephemeris.
 StepResult<FrameMoment> frameMoment(const std::string& path, const CaptureTimeSettings& settings);
 
+// "2024-08-05 09:40:18 UTC": for pictures.
+std::string utcText(const FrameMoment& moment);
 // "2024-08-05 09:40:18 UTC from the file name, P -12.34, B0 +5.67": for a frame's line.
 std::string momentText(const FrameMoment& moment);
 // "2024-08-05T09:40:18.000Z": for tables and headers.

@@ -59,6 +59,9 @@ struct OutputSettings {
     // nothing: as 8-bit views in saveAs.
     std::optional<ImageFormat> fullDepth;
     std::string suffix = "-";  // put after each result's name
+    // The capture time, arrows to solar north and east and a scale bar drawn beside the disk of
+    // each 8-bit composite and colouring, for a frame that tells its time.
+    bool annotate = false;
 };
 
 // Everything one frame's composition depends on.

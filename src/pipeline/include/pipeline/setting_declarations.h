@@ -57,6 +57,7 @@ extern const SettingDeclaration kCameraAngle;
 extern const SettingDeclaration kFlip;
 extern const SettingDeclaration kCrop;
 extern const SettingDeclaration kSize;
+extern const SettingDeclaration kAnnotate;
 extern const SettingDeclaration kAnimate;
 extern const SettingDeclaration kFps;
 extern const SettingDeclaration kQuality;
