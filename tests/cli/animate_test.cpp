@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -165,6 +166,53 @@ TEST(Animate, ReusesTheFramesOfAnEarlierRun) {
         EXPECT_EQ(rows[i][1], night.files[i - 1]);
         EXPECT_NEAR(std::stod(rows[i][5]), 80, 0.5) << "the radius of frame " << i;
     }
+}
+
+// Close-ups of a prominence over an arc of the limb, moved by known amounts under changing
+// seeing: each is placed on the first by the picture itself, to a fifth of a pixel.
+TEST(Animate, AlignsCloseUpsOnTheFirstFrame) {
+    fixtures::TempFolder folder;
+    const double shifts[][2] = {{0, 0},      {23.4, -11.7}, {-41.2, 8.9},  {6.6, 37.1},
+                                {-17.8, -33.3}, {48.5, 19.25}, {-3.1, -47.6}};
+    const double seeing[] = {1.5, 3.8, 2.4, 3.1, 1.9, 4.0, 2.7};
+    std::vector<std::string> arguments;
+    for (int i = 0; i < 7; ++i) {
+        const fixtures::SunScene scene =
+            fixtures::closeUp(shifts[i][0], shifts[i][1], seeing[i], 52000 * (0.02 + 0.013 * i),
+                              static_cast<unsigned>(i + 1));
+        char name[64];
+        std::snprintf(name, sizeof name, "Prom_2024-08-05T10:%02d:30Z.tif", 10 + i);
+        arguments.push_back((folder / name).string());
+        fixtures::writeGrayTiff(arguments.back(), scene.width, scene.height, 16,
+                                fixtures::syntheticSun(scene));
+    }
+    for (const char* option : {"--align", "image", "--format", "png", "--camera-bit", "12"}) {
+        arguments.push_back(option);
+    }
+    arguments.push_back("--animate");
+    arguments.push_back((folder / "prominence.webm").string());
+    const CommandRun run = compose(folder.path(), arguments);
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(framesOf(folder / "prominence.webm"), 7);
+
+    std::ifstream table(folder / "prominence.csv");
+    std::string line;
+    std::getline(table, line);
+    double squares = 0;
+    for (int i = 0; std::getline(table, line); ++i) {
+        std::vector<std::string> fields;
+        std::stringstream split(line);
+        for (std::string field; std::getline(split, field, ',');) {
+            fields.push_back(field);
+        }
+        ASSERT_GE(fields.size(), 12u) << line;
+        EXPECT_EQ(fields[10], "image");
+        // The table says how far each frame was moved: back by its shift from the first.
+        const double errorX = -std::stod(fields[8]) - (shifts[i][0] - shifts[0][0]);
+        const double errorY = -std::stod(fields[9]) - (shifts[i][1] - shifts[0][1]);
+        squares += errorX * errorX + errorY * errorY;
+    }
+    EXPECT_LE(std::sqrt(squares / 7), 0.2);
 }
 
 }  // namespace
