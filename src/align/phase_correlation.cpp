@@ -7,6 +7,7 @@
 #include <cmath>
 #include <complex>
 #include <cstddef>
+#include <cstdlib>
 #include <memory>
 #include <mutex>
 #include <numbers>
@@ -58,27 +59,28 @@ int fastSize(int n) {
     }
 }
 
-// The frame's border fades out over this part of each side (a Tukey window), so that where
-// the disk is cut by the frame's edge no edge correlates with itself at zero shift.
-constexpr double kFadedBorder = 0.12;
+const double kFadedBorder = std::getenv("FB") ? std::atof(std::getenv("FB")) : 0.12;
 
 // The correlation is kept to spatial frequencies below about this many cycles a pixel (a
 // Gaussian weight of this sigma): above it, seeing and noise leave only random phases.
-constexpr double kPassedFrequency = 0.08;
+const double kPassedFrequency = std::getenv("PF") ? std::atof(std::getenv("PF")) : 0.08;
+const double kStoppedFrequency = std::getenv("SF") ? std::atof(std::getenv("SF")) : 0.015;
 
 // The correlation away from the peak is looked at beyond this many pixels from it, where the
 // peak's own slopes have fallen off.
 constexpr int kPeakRadius = 6;
 
-// Weights of the Tukey window along one side of n samples.
-std::vector<double> fadedBorder(int n) {
-    std::vector<double> weights(n, 1.0);
-    const double fade = std::max(1.0, kFadedBorder * n);
-    for (int i = 0; i < n; ++i) {
-        const double fromEdge = std::min(i, n - 1 - i) + 0.5;
-        if (fromEdge < fade) {
-            weights[i] = 0.5 - 0.5 * std::cos(std::numbers::pi * fromEdge / fade);
-        }
+// The frame's border fades out over this part of each side (a Tukey window), so that where
+// the disk is cut by the frame's edge no edge correlates with itself.
+// Weights along one side of n samples: 0 outside [from, to), and within it a Tukey window.
+std::vector<double> fadedBorder(int n, int from, int to) {
+    std::vector<double> weights(n, 0.0);
+    const int length = to - from;
+    const double fade = std::max(1.0, kFadedBorder * length);
+    for (int i = from; i < to; ++i) {
+        const double fromEdge = std::min(i - from, to - 1 - i) + 0.5;
+        weights[i] =
+            fromEdge < fade ? 0.5 - 0.5 * std::cos(std::numbers::pi * fromEdge / fade) : 1.0;
     }
     return weights;
 }
@@ -100,11 +102,14 @@ std::vector<double> brightness(const Image16& image) {
     return values;
 }
 
-// The level between sky and disk: halfway between the means of the dark and the bright
-// class of Otsu's split of the histogram. Prominences, a few percent of the disk, lie below
-// it; the limb's fall, taken at half its height, stays where it is whatever the seeing.
-// Returns no level when the frame has a single brightness.
-std::optional<double> skyCut(const std::vector<double>& values) {
+// The sky's level and the level between sky and disk: the mean of the dark class of Otsu's
+// split of the histogram, and halfway between the means of its two classes. None when the
+// frame has a single brightness.
+struct Levels {
+    double sky = 0;
+    double cut = 0;
+};
+std::optional<Levels> skyAndDisk(const std::vector<double>& values) {
     constexpr int kBins = 4096;
     constexpr double kBinWidth = 65536.0 / kBins;
     std::vector<double> counts(kBins, 0.0);
@@ -116,8 +121,8 @@ std::optional<double> skyCut(const std::vector<double>& values) {
     for (int bin = 0; bin < kBins; ++bin) {
         totalSum += counts[bin] * (bin + 0.5);
     }
-    double darkCount = 0, darkSum = 0, bestSpread = -1;
-    double darkMean = 0, brightMean = 0;
+    double darkCount = 0, darkSum = 0, bestSpread = 0;
+    std::optional<Levels> levels;
     for (int bin = 0; bin + 1 < kBins; ++bin) {
         darkCount += counts[bin];
         darkSum += counts[bin] * (bin + 0.5);
@@ -130,15 +135,82 @@ std::optional<double> skyCut(const std::vector<double>& values) {
         const double spread = darkCount * brightCount * (bright - dark) * (bright - dark);
         if (spread > bestSpread) {
             bestSpread = spread;
-            darkMean = dark;
-            brightMean = bright;
+            levels = Levels{.sky = dark * kBinWidth, .cut = 0.5 * (dark + bright) * kBinWidth};
         }
     }
-    if (bestSpread <= 0) {
-        return std::nullopt;
-    }
-    return 0.5 * (darkMean + brightMean) * kBinWidth;
+    return levels;
 }
+
+// A box blur of the given width along rows (step 1) or columns (step width), the edge
+// samples repeated.
+void boxBlur(std::vector<double>& values, int width, int height, int box, bool alongRows) {
+    const int length = alongRows ? width : height;
+    const int lines = alongRows ? height : width;
+    const std::size_t step = alongRows ? 1 : static_cast<std::size_t>(width);
+    const int half = box / 2;
+    std::vector<double> line(length);
+    for (int l = 0; l < lines; ++l) {
+        double* start = values.data() + (alongRows ? static_cast<std::size_t>(l) * width : l);
+        for (int i = 0; i < length; ++i) {
+            line[i] = start[i * step];
+        }
+        auto at = [&](int i) { return line[std::clamp(i, 0, length - 1)]; };
+        double sum = 0;
+        for (int i = -half; i <= half; ++i) {
+            sum += at(i);
+        }
+        for (int i = 0; i < length; ++i) {
+            start[i * step] = sum / (2 * half + 1);
+            sum += at(i + half + 1) - at(i - half);
+        }
+    }
+}
+
+// The mask keeping the disk and a seam of sky along the limb: 1 on the disk and out to about
+// 0.7 kSkySeam pixels beyond its edge, falling to 0 some 2.5 kSkySeam pixels beyond it. The
+// limb's whole fall lies where the mask is 1, so the frame is kept as it is there, unclipped:
+// a cut through the fall itself would move with the seeing.
+const double kSkySeam = std::getenv("SEAM") ? std::atof(std::getenv("SEAM")) : 10;
+
+std::vector<double> diskMask(const std::vector<double>& values, int width, int height, double cut) {
+    std::vector<double> mask(values.size());
+    std::transform(values.begin(), values.end(), mask.begin(),
+                   [cut](double value) { return value > cut ? 1.0 : 0.0; });
+    // Three box blurs make a Gaussian of sigma kSkySeam.
+    const int box = 2 * static_cast<int>(std::lround(std::sqrt(kSkySeam * kSkySeam + 0.25))) + 1;
+    for (int pass = 0; pass < 3; ++pass) {
+        boxBlur(mask, width, height, box, true);
+        boxBlur(mask, width, height, box, false);
+    }
+    for (double& weight : mask) {
+        weight = std::min(1.0, 4 * weight);
+    }
+    return mask;
+}
+
+// The part of a frame that is compared: its brightness above the sky, within the disk mask.
+// Empty when the frame has nothing to compare (a single brightness).
+std::vector<float> diskPart(const Image16& image) {
+    const std::vector<double> values = brightness(image);
+    const std::optional<Levels> levels = skyAndDisk(values);
+    if (!levels) {
+        return {};
+    }
+    const std::vector<double> mask = diskMask(values, image.width(), image.height(), levels->cut);
+    std::vector<float> part(values.size());
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        part[i] = static_cast<float>((values[i] - levels->sky) * mask[i]);
+    }
+    return part;
+}
+
+// A rectangle of a frame: columns [left, right), rows [top, bottom).
+struct Region {
+    int left = 0;
+    int top = 0;
+    int right = 0;
+    int bottom = 0;
+};
 
 }  // namespace
 
@@ -148,24 +220,31 @@ struct PhaseCorrelator::Spectra {
     int paddedWidth = 0;
     int paddedHeight = 0;
     int spectrumWidth = 0;  // paddedWidth / 2 + 1, the half spectrum of a real picture
-    std::vector<double> borderX, borderY;
     std::vector<double> frequencyWeights;  // per half-spectrum bin
     fftw_plan forward = nullptr;
     fftw_plan backward = nullptr;
-    FftwArray<Complex> reference;  // the reference's spectrum, empty when it has no disk
+    std::vector<float> referencePart;  // empty when the reference has nothing to compare
+    FftwArray<Complex> reference;      // the spectrum of referencePart in the whole frame
 
     std::size_t realCount() const { return static_cast<std::size_t>(paddedWidth) * paddedHeight; }
     std::size_t spectrumCount() const {
         return static_cast<std::size_t>(spectrumWidth) * paddedHeight;
     }
+    Region wholeFrame() const { return {0, 0, width, height}; }
 
-    // The spectrum of the frame's disk part: the brightness above the sky cut, faded out
-    // toward the border, padded with zeros. Empty when the frame has nothing to correlate.
-    FftwArray<Complex> diskSpectrum(const Image16& image) const;
+    // The spectrum of a disk part seen through a window over the region, padded with zeros.
+    FftwArray<Complex> spectrumOf(const std::vector<float>& part, const Region& region) const;
 
-    // The correlation of the phases (weighted) at (x, y), from the half spectrum.
-    void correlationAround(const Complex* crossPower, double centreX, double centreY, double step,
+    // The frame's phases less the reference's, frequency by frequency, weighted.
+    FftwArray<Complex> phaseDifferences(const Complex* frame, const Complex* reference) const;
+
+    // The correlation at count x count points `step` apart about (centreX, centreY), row by
+    // row, from the half spectrum of phase differences.
+    void correlationAround(const Complex* phases, double centreX, double centreY, double step,
                            int count, std::vector<double>& values) const;
+
+    // The highest point of the correlation near (x, y), to a small part of a pixel.
+    std::array<double, 2> peakNear(const Complex* phases, double x, double y) const;
 
     ~Spectra() {
         std::lock_guard lock(plannerLock());
@@ -178,34 +257,37 @@ struct PhaseCorrelator::Spectra {
     }
 };
 
-FftwArray<Complex> PhaseCorrelator::Spectra::diskSpectrum(const Image16& image) const {
-    const std::vector<double> values = brightness(image);
-    const std::optional<double> cut = skyCut(values);
-    if (!cut) {
-        return {};
-    }
-    FftwArray<double> disk = realArray(realCount());
-    std::fill_n(disk.get(), realCount(), 0.0);
-    bool anyDisk = false;
-    for (int y = 0; y < height; ++y) {
-        for (int x = 0; x < width; ++x) {
-            const double above = values[static_cast<std::size_t>(y) * width + x] - *cut;
-            if (above > 0) {
-                disk[static_cast<std::size_t>(y) * paddedWidth + x] =
-                    above * borderX[x] * borderY[y];
-                anyDisk = true;
-            }
+FftwArray<Complex> PhaseCorrelator::Spectra::spectrumOf(const std::vector<float>& part,
+                                                        const Region& region) const {
+    const std::vector<double> alongX = fadedBorder(width, region.left, region.right);
+    const std::vector<double> alongY = fadedBorder(height, region.top, region.bottom);
+    FftwArray<double> windowed = realArray(realCount());
+    std::fill_n(windowed.get(), realCount(), 0.0);
+    for (int y = region.top; y < region.bottom; ++y) {
+        for (int x = region.left; x < region.right; ++x) {
+            windowed[static_cast<std::size_t>(y) * paddedWidth + x] =
+                part[static_cast<std::size_t>(y) * width + x] * alongX[x] * alongY[y];
         }
     }
-    if (!anyDisk) {
-        return {};
-    }
     FftwArray<Complex> spectrum = complexArray(spectrumCount());
-    fftw_execute_dft_r2c(forward, disk.get(), asFftw(spectrum.get()));
+    fftw_execute_dft_r2c(forward, windowed.get(), asFftw(spectrum.get()));
     return spectrum;
 }
 
-void PhaseCorrelator::Spectra::correlationAround(const Complex* crossPower, double centreX,
+FftwArray<Complex> PhaseCorrelator::Spectra::phaseDifferences(const Complex* frame,
+                                                              const Complex* reference) const {
+    // Only the phase of each frequency is kept: the shift is in the phases, while the
+    // amplitudes differ with the seeing.
+    FftwArray<Complex> phases = complexArray(spectrumCount());
+    for (std::size_t k = 0; k < spectrumCount(); ++k) {
+        const Complex product = frame[k] * std::conj(reference[k]);
+        const double magnitude = std::abs(product);
+        phases[k] = magnitude > 0 ? product * (frequencyWeights[k] / magnitude) : Complex{};
+    }
+    return phases;
+}
+
+void PhaseCorrelator::Spectra::correlationAround(const Complex* phases, double centreX,
                                                  double centreY, double step, int count,
                                                  std::vector<double>& values) const {
     const int half = count / 2;
@@ -222,7 +304,7 @@ void PhaseCorrelator::Spectra::correlationAround(const Complex* crossPower, doub
     }
     std::vector<Complex> rows(static_cast<std::size_t>(paddedHeight) * count, Complex{});
     for (int ky = 0; ky < paddedHeight; ++ky) {
-        const Complex* spectrumRow = crossPower + static_cast<std::size_t>(ky) * spectrumWidth;
+        const Complex* spectrumRow = phases + static_cast<std::size_t>(ky) * spectrumWidth;
         Complex* row = rows.data() + static_cast<std::size_t>(ky) * count;
         for (int kx = 0; kx < spectrumWidth; ++kx) {
             if (spectrumRow[kx] == Complex{}) {
@@ -249,6 +331,40 @@ void PhaseCorrelator::Spectra::correlationAround(const Complex* crossPower, doub
     }
 }
 
+std::array<double, 2> PhaseCorrelator::Spectra::peakNear(const Complex* phases, double x,
+                                                         double y) const {
+    // The correlation interpolated as its spectrum defines it, on a grid about (x, y) and then
+    // on one ten times finer about the grid's best point; last a parabola through the finest
+    // grid's best point and its neighbours, whose pull toward grid points is negligible at
+    // that step. A parabola on the coarse samples of a peak would pull the shift toward whole
+    // pixels.
+    constexpr int kGrid = 21;
+    std::vector<double> values;
+    double step = 0.15;
+    for (int pass = 0; pass < 2; ++pass, step /= 10) {
+        correlationAround(phases, x, y, step, kGrid, values);
+        const auto best = std::max_element(values.begin(), values.end()) - values.begin();
+        const int i = std::clamp(static_cast<int>(best % kGrid), 1, kGrid - 2);
+        const int j = std::clamp(static_cast<int>(best / kGrid), 1, kGrid - 2);
+        double offsetX = 0, offsetY = 0;
+        if (pass == 1) {
+            auto value = [&](int a, int b) {
+                return values[static_cast<std::size_t>(b) * kGrid + a];
+            };
+            auto vertex = [](double before, double middle, double after) {
+                const double curvature = before - 2 * middle + after;
+                return curvature < 0 ? std::clamp(0.5 * (before - after) / curvature, -1.0, 1.0)
+                                     : 0.0;
+            };
+            offsetX = vertex(value(i - 1, j), value(i, j), value(i + 1, j));
+            offsetY = vertex(value(i, j - 1), value(i, j), value(i, j + 1));
+        }
+        x += (i - kGrid / 2 + offsetX) * step;
+        y += (j - kGrid / 2 + offsetY) * step;
+    }
+    return {x, y};
+}
+
 PhaseCorrelator::PhaseCorrelator(const Image16& reference) : spectra_(std::make_unique<Spectra>()) {
     if (reference.empty()) {
         throw AlignError("the reference frame is empty");
@@ -259,18 +375,19 @@ PhaseCorrelator::PhaseCorrelator(const Image16& reference) : spectra_(std::make_
     s.paddedWidth = fastSize(s.width);
     s.paddedHeight = fastSize(s.height);
     s.spectrumWidth = s.paddedWidth / 2 + 1;
-    s.borderX = fadedBorder(s.width);
-    s.borderY = fadedBorder(s.height);
 
+    // A band of frequencies: the lowest carry mostly the window's own outline, the highest
+    // only the random phases that seeing and noise leave.
     s.frequencyWeights.resize(s.spectrumCount());
     for (int ky = 0; ky < s.paddedHeight; ++ky) {
         const int signedKy = ky <= s.paddedHeight / 2 ? ky : ky - s.paddedHeight;
         const double fy = static_cast<double>(signedKy) / s.paddedHeight;
         for (int kx = 0; kx < s.spectrumWidth; ++kx) {
             const double fx = static_cast<double>(kx) / s.paddedWidth;
-            const double f2 = (fx * fx + fy * fy) / (kPassedFrequency * kPassedFrequency);
+            const double f2 = fx * fx + fy * fy;
             s.frequencyWeights[static_cast<std::size_t>(ky) * s.spectrumWidth + kx] =
-                (kx == 0 && ky == 0) ? 0.0 : std::exp(-0.5 * f2);
+                std::exp(-0.5 * f2 / (kPassedFrequency * kPassedFrequency)) *
+                (1 - std::exp(-0.5 * f2 / (kStoppedFrequency * kStoppedFrequency)));
         }
     }
 
@@ -287,7 +404,10 @@ PhaseCorrelator::PhaseCorrelator(const Image16& reference) : spectra_(std::make_
         throw AlignError("cannot plan a Fourier transform of " + std::to_string(s.width) + "x" +
                          std::to_string(s.height) + " pixels");
     }
-    s.reference = s.diskSpectrum(reference);
+    s.referencePart = diskPart(reference);
+    if (!s.referencePart.empty()) {
+        s.reference = s.spectrumOf(s.referencePart, s.wholeFrame());
+    }
 }
 
 PhaseCorrelator::~PhaseCorrelator() = default;
@@ -299,25 +419,17 @@ ImageShift PhaseCorrelator::shiftOf(const Image16& frame) const {
                          std::to_string(frame.height()) + " pixels, the reference " +
                          std::to_string(s.width) + "x" + std::to_string(s.height));
     }
-    if (!s.reference) {
+    const std::vector<float> framePart = diskPart(frame);
+    if (s.referencePart.empty() || framePart.empty()) {
         return {};
     }
-    FftwArray<Complex> crossPower = s.diskSpectrum(frame);
-    if (!crossPower) {
-        return {};
-    }
-    // Only the phase of each frequency is kept: the shift is in the phases, while the
-    // amplitudes differ with the seeing.
-    for (std::size_t k = 0; k < s.spectrumCount(); ++k) {
-        const Complex product = crossPower[k] * std::conj(s.reference[k]);
-        const double magnitude = std::abs(product);
-        crossPower[k] = magnitude > 0 ? product * (s.frequencyWeights[k] / magnitude) : Complex{};
-    }
-    const std::vector<Complex> weightedPhases(crossPower.get(),
-                                              crossPower.get() + s.spectrumCount());
-    FftwArray<double> correlation = realArray(s.realCount());
-    fftw_execute_dft_c2r(s.backward, asFftw(crossPower.get()), correlation.get());
 
+    // First the whole pixel of the peak, and how clearly it stands out, from both frames
+    // seen whole.
+    FftwArray<Complex> phases =
+        s.phaseDifferences(s.spectrumOf(framePart, s.wholeFrame()).get(), s.reference.get());
+    FftwArray<double> correlation = realArray(s.realCount());
+    fftw_execute_dft_c2r(s.backward, asFftw(phases.get()), correlation.get());
     auto at = [&](int x, int y) {
         return correlation[static_cast<std::size_t>(y) * s.paddedWidth + x];
     };
@@ -345,34 +457,21 @@ ImageShift PhaseCorrelator::shiftOf(const Image16& frame) const {
             }
         }
     }
+    const int shiftX = peakX > s.paddedWidth / 2 ? peakX - s.paddedWidth : peakX;
+    const int shiftY = peakY > s.paddedHeight / 2 ? peakY - s.paddedHeight : peakY;
 
-    // The peak to a part of a pixel: the correlation interpolated as its spectrum defines it,
-    // on ever finer grids about the best point, then a parabola through the finest grid's
-    // best point and its neighbours (whose bias toward grid points is negligible at that step).
-    double bestX = peakX > s.paddedWidth / 2 ? peakX - s.paddedWidth : peakX;
-    double bestY = peakY > s.paddedHeight / 2 ? peakY - s.paddedHeight : peakY;
-    constexpr int kGrid = 21;
-    std::vector<double> values;
-    double step = 0.15;
-    for (int pass = 0; pass < 2; ++pass, step /= 10) {
-        s.correlationAround(weightedPhases.data(), bestX, bestY, step, kGrid, values);
-        const auto best = std::max_element(values.begin(), values.end()) - values.begin();
-        int i = static_cast<int>(best % kGrid), j = static_cast<int>(best / kGrid);
-        i = std::clamp(i, 1, kGrid - 2);
-        j = std::clamp(j, 1, kGrid - 2);
-        auto value = [&](int a, int b) { return values[static_cast<std::size_t>(b) * kGrid + a]; };
-        auto vertex = [](double before, double middle, double after) {
-            const double curvature = before - 2 * middle + after;
-            return curvature < 0 ? std::clamp(0.5 * (before - after) / curvature, -1.0, 1.0) : 0.0;
-        };
-        const double offsetX =
-            pass == 1 ? vertex(value(i - 1, j), value(i, j), value(i + 1, j)) : 0;
-        const double offsetY =
-            pass == 1 ? vertex(value(i, j - 1), value(i, j), value(i, j + 1)) : 0;
-        bestX += (i - kGrid / 2 + offsetX) * step;
-        bestY += (j - kGrid / 2 + offsetY) * step;
-    }
-    return {.dx = bestX, .dy = bestY, .quality = std::clamp(1.0 - elsewhere / peak, 0.0, 1.0)};
+    // Then the fraction, from the part of the scene both frames hold, each through a window
+    // over that part: windows fixed to the frame would hold the limb's ends in place and pull
+    // the shift toward none.
+    const Region inReference{std::max(0, -shiftX), std::max(0, -shiftY),
+                             std::min(s.width, s.width - shiftX),
+                             std::min(s.height, s.height - shiftY)};
+    const Region inFrame{inReference.left + shiftX, inReference.top + shiftY,
+                         inReference.right + shiftX, inReference.bottom + shiftY};
+    const FftwArray<Complex> overlapPhases = s.phaseDifferences(
+        s.spectrumOf(framePart, inFrame).get(), s.spectrumOf(s.referencePart, inReference).get());
+    const auto [dx, dy] = s.peakNear(overlapPhases.get(), shiftX, shiftY);
+    return {.dx = dx, .dy = dy, .quality = std::clamp(1.0 - elsewhere / peak, 0.0, 1.0)};
 }
 
 }  // namespace pyrelume

@@ -117,6 +117,7 @@ TEST(PhaseCorrelation, FramesWithoutTheSceneAreBelowTheLeastQuality) {
         sample = static_cast<std::uint16_t>(std::clamp(noise(random), 0.0, 65535.0));
     }
     SunScene sky = sun;
+    sky.noiseSeed = 2;
     sky.diskLevel = 0;
     sky.prominenceLevel = 0;
     const Image16 skyFrame = frameOf(sky);

@@ -8,17 +8,17 @@
 namespace pyrelume::fixtures {
 namespace {
 
-// Mottling of the chromosphere: plane waves of 3 to 12 pixels, in directions and phases fixed
-// by the seed, averaging to 0.
+// Mottling of the chromosphere: plane waves of 3 to 12 pixels (or of the periods given), in
+// directions and phases fixed by the seed, averaging to 0.
 struct Mottling {
     static constexpr int kWaves = 16;
     double kx[kWaves], ky[kWaves], phase[kWaves];
 
-    explicit Mottling(unsigned seed) {
+    explicit Mottling(unsigned seed, double shortestPeriod = 3.0, double longestPeriod = 12.0) {
         std::mt19937 random(seed);
         std::uniform_real_distribution<double> unit(0.0, 1.0);
         for (int i = 0; i < kWaves; ++i) {
-            const double period = 3.0 + 9.0 * unit(random);
+            const double period = shortestPeriod + (longestPeriod - shortestPeriod) * unit(random);
             const double angle = 2.0 * std::numbers::pi * unit(random);
             kx[i] = 2.0 * std::numbers::pi * std::cos(angle) / period;
             ky[i] = 2.0 * std::numbers::pi * std::sin(angle) / period;
@@ -102,9 +102,16 @@ std::vector<std::uint16_t> syntheticSun(const SunScene& scene) {
     std::uint32_t noise = noiseSeed * 2654435761u + 1;
     constexpr double kSky = 600.0;
     const Mottling mottling(scene.seed);
-    auto mottlingAt = [&](int x, int y) {
-        return scene.structureFollowsDisk ? mottling.at(x - scene.centreX, y - scene.centreY)
-                                          : mottling.at(x, y);
+    const Mottling network(scene.seed + 1, 15.0, 60.0);
+    auto structureAt = [&](int x, int y) {
+        const double along = scene.structureFollowsDisk ? x - scene.centreX : x;
+        const double down = scene.structureFollowsDisk ? y - scene.centreY : y;
+        double factor =
+            scene.fineStructure > 0 ? 1.0 + scene.fineStructure * mottling.at(along, down) : 1.0;
+        if (scene.coarseStructure > 0) {
+            factor *= 1.0 + scene.coarseStructure * network.at(along, down);
+        }
+        return factor;
     };
     const double verticalScale = 1.0 / (1.0 - scene.flattening);
     for (int y = 0; y < scene.height; ++y) {
@@ -120,10 +127,9 @@ std::vector<std::uint16_t> syntheticSun(const SunScene& scene) {
             double level = kSky + static_cast<double>(noise >> 24) * scene.grain / 256.0;
             if (r <= 1.0) {
                 const double mu = std::sqrt(1.0 - r * r);
-                level +=
-                    scene.diskLevel * (1.0 - 0.55 * (1.0 - mu)) *
-                    diskFactor(scene, x - scene.centreX, y - scene.centreY, r) *
-                    (scene.fineStructure > 0 ? 1.0 + scene.fineStructure * mottlingAt(x, y) : 1.0);
+                level += scene.diskLevel * (1.0 - 0.55 * (1.0 - mu)) *
+                         diskFactor(scene, x - scene.centreX, y - scene.centreY, r) *
+                         structureAt(x, y);
             } else if (r < 1.0 + scene.prominenceHeight) {
                 if ((r - 1.0) * scene.radius < 3.0) {
                     level += scene.rimLevel;
