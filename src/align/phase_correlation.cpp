@@ -7,7 +7,6 @@
 #include <cmath>
 #include <complex>
 #include <cstddef>
-#include <cstdlib>
 #include <memory>
 #include <mutex>
 #include <numbers>
@@ -59,19 +58,25 @@ int fastSize(int n) {
     }
 }
 
-const double kFadedBorder = std::getenv("FB") ? std::atof(std::getenv("FB")) : 0.12;
+// The window's border fades out over this part of each side (a Tukey window), so that where
+// the disk is cut by the frame's edge no edge correlates with itself.
+constexpr double kFadedBorder = 0.12;
 
 // The correlation is kept to spatial frequencies below about this many cycles a pixel (a
-// Gaussian weight of this sigma): above it, seeing and noise leave only random phases.
-const double kPassedFrequency = std::getenv("PF") ? std::atof(std::getenv("PF")) : 0.08;
-const double kStoppedFrequency = std::getenv("SF") ? std::atof(std::getenv("SF")) : 0.015;
+// Gaussian weight of this sigma): above it, seeing and noise leave only random phases. The
+// frequencies below about kStoppedFrequency (periods of some 70 pixels and more) carry mostly
+// the window's outline over the bright disk, which does not move with the scene.
+constexpr double kPassedFrequency = 0.15;
+constexpr double kStoppedFrequency = 0.015;
 
 // The correlation away from the peak is looked at beyond this many pixels from it, where the
 // peak's own slopes have fallen off.
 constexpr int kPeakRadius = 6;
 
-// The frame's border fades out over this part of each side (a Tukey window), so that where
-// the disk is cut by the frame's edge no edge correlates with itself.
+// The least width and height of a frame: smaller frames leave no correlation away from the
+// peak to compare it with, nor a disk with a limb and features to align on.
+constexpr int kLeastSide = 32;
+
 // Weights along one side of n samples: 0 outside [from, to), and within it a Tukey window.
 std::vector<double> fadedBorder(int n, int from, int to) {
     std::vector<double> weights(n, 0.0);
@@ -170,7 +175,7 @@ void boxBlur(std::vector<double>& values, int width, int height, int box, bool a
 // 0.7 kSkySeam pixels beyond its edge, falling to 0 some 2.5 kSkySeam pixels beyond it. The
 // limb's whole fall lies where the mask is 1, so the frame is kept as it is there, unclipped:
 // a cut through the fall itself would move with the seeing.
-const double kSkySeam = std::getenv("SEAM") ? std::atof(std::getenv("SEAM")) : 10;
+constexpr double kSkySeam = 20;
 
 std::vector<double> diskMask(const std::vector<double>& values, int width, int height, double cut) {
     std::vector<double> mask(values.size());
@@ -369,6 +374,12 @@ PhaseCorrelator::PhaseCorrelator(const Image16& reference) : spectra_(std::make_
     if (reference.empty()) {
         throw AlignError("the reference frame is empty");
     }
+    if (reference.width() < kLeastSide || reference.height() < kLeastSide) {
+        throw AlignError("a frame of " + std::to_string(reference.width()) + "x" +
+                         std::to_string(reference.height()) +
+                         " pixels is too small to align: " + std::to_string(kLeastSide) + "x" +
+                         std::to_string(kLeastSide) + " is the least");
+    }
     Spectra& s = *spectra_;
     s.width = reference.width();
     s.height = reference.height();
@@ -376,8 +387,6 @@ PhaseCorrelator::PhaseCorrelator(const Image16& reference) : spectra_(std::make_
     s.paddedHeight = fastSize(s.height);
     s.spectrumWidth = s.paddedWidth / 2 + 1;
 
-    // A band of frequencies: the lowest carry mostly the window's own outline, the highest
-    // only the random phases that seeing and noise leave.
     s.frequencyWeights.resize(s.spectrumCount());
     for (int ky = 0; ky < s.paddedHeight; ++ky) {
         const int signedKy = ky <= s.paddedHeight / 2 ? ky : ky - s.paddedHeight;
@@ -442,7 +451,18 @@ ImageShift PhaseCorrelator::shiftOf(const Image16& frame) const {
             }
         }
     }
-    const double peak = at(peakX, peakY);
+    // The peak's height between the samples (a parabola along each axis), so that a peak
+    // falling between two pixels does not look weaker than one falling on a pixel.
+    auto rise = [](double before, double middle, double after) {
+        const double curvature = before - 2 * middle + after;
+        return curvature < 0 ? -(after - before) * (after - before) / (8 * curvature) : 0.0;
+    };
+    const double sampledPeak = at(peakX, peakY);
+    const double peak = sampledPeak +
+                        rise(at((peakX + s.paddedWidth - 1) % s.paddedWidth, peakY), sampledPeak,
+                             at((peakX + 1) % s.paddedWidth, peakY)) +
+                        rise(at(peakX, (peakY + s.paddedHeight - 1) % s.paddedHeight), sampledPeak,
+                             at(peakX, (peakY + 1) % s.paddedHeight));
     if (!(peak > 0)) {
         return {};
     }

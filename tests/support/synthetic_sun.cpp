@@ -125,18 +125,24 @@ std::vector<std::uint16_t> syntheticSun(const SunScene& scene) {
                               verticalScale;
             const double r = std::hypot(dx, dy) / scene.radius;
             double level = kSky + static_cast<double>(noise >> 24) * scene.grain / 256.0;
-            if (r <= 1.0) {
-                const double mu = std::sqrt(1.0 - r * r);
-                level += scene.diskLevel * (1.0 - 0.55 * (1.0 - mu)) *
+            // How much of the pixel lies within the limb: all or nothing, or with
+            // antialiasedLimb a ramp one pixel wide across it.
+            const double inside = scene.antialiasedLimb
+                                      ? std::clamp(0.5 - (r - 1.0) * scene.radius, 0.0, 1.0)
+                                      : (r <= 1.0 ? 1.0 : 0.0);
+            if (inside > 0) {
+                const double mu = std::sqrt(1.0 - std::min(r, 1.0) * std::min(r, 1.0));
+                level += inside * scene.diskLevel * (1.0 - 0.55 * (1.0 - mu)) *
                          diskFactor(scene, x - scene.centreX, y - scene.centreY, r) *
                          structureAt(x, y);
-            } else if (r < 1.0 + scene.prominenceHeight) {
+            }
+            if (inside < 1.0 && r < 1.0 + scene.prominenceHeight) {
                 if ((r - 1.0) * scene.radius < 3.0) {
-                    level += scene.rimLevel;
+                    level += (1.0 - inside) * scene.rimLevel;
                 }
                 // Prominences: faint arches a few percent of the disk, at fixed angles.
                 const double angle = std::atan2(dy, dx) + scene.ovalAngle;
-                const double height = (r - 1.0) / scene.prominenceHeight;
+                const double height = std::max(0.0, (r - 1.0) / scene.prominenceHeight);
                 for (int p = 0; p < scene.prominences; ++p) {
                     const double at =
                         2.0 * std::numbers::pi * (p + 0.3 * (scene.seed % 3)) / scene.prominences +
@@ -144,8 +150,8 @@ std::vector<std::uint16_t> syntheticSun(const SunScene& scene) {
                     const double off = std::remainder(angle - at, 2.0 * std::numbers::pi);
                     const double width = 0.05 * (1.0 - height);
                     if (std::abs(off) < width) {
-                        level +=
-                            scene.prominenceLevel * (1.0 - height) * (1.0 - std::abs(off) / width);
+                        level += (1.0 - inside) * scene.prominenceLevel * (1.0 - height) *
+                                 (1.0 - std::abs(off) / width);
                     }
                 }
             }

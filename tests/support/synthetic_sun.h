@@ -62,6 +62,10 @@ struct SunScene {
     double coarseStructure = 0;  // contrast of the network, mottling of 15 to 60 pixels
     unsigned noiseSeed = 0;
     double prominenceTurn = 0;  // turns the prominences about the centre, radians from x toward y
+    // The limb drawn as a camera behind a lens sees it, shared between the pixels it crosses,
+    // rather than cut at pixel centres, whose steps along a flat arc would slide sideways
+    // when the disk moves by a part of a pixel.
+    bool antialiasedLimb = false;
 };
 
 // A small stacked 12-bit frame as a camera writes it: seeing of sigma 1.5 and 0.15 % noise.
@@ -106,7 +110,8 @@ inline SunScene closeUp(double shiftX, double shiftY, double seeingSigma, double
             .coarseStructure = 0.04,
             .noiseSeed = noiseSeed,
             // The first prominence a little right of straight above the centre, in the frame.
-            .prominenceTurn = -std::numbers::pi / 2 + 0.1};
+            .prominenceTurn = -std::numbers::pi / 2 + 0.1,
+            .antialiasedLimb = true};
 }
 
 std::vector<std::uint16_t> syntheticSun(const SunScene& scene);
