@@ -90,18 +90,19 @@ std::vector<double> fadedBorder(int n, int from, int to) {
     return weights;
 }
 
-// A frame's brightness as doubles, the mean of its channels.
-std::vector<double> brightness(const Image16& image) {
+// A frame's brightness, the mean of its channels.
+std::vector<float> brightness(const Image16& image) {
     const int channels = image.channels();
-    std::vector<double> values(static_cast<std::size_t>(image.width()) * image.height());
+    std::vector<float> values(static_cast<std::size_t>(image.width()) * image.height());
     for (int y = 0; y < image.height(); ++y) {
         const std::uint16_t* row = image.row(y);
         for (int x = 0; x < image.width(); ++x) {
-            double sum = 0;
+            int sum = 0;
             for (int c = 0; c < channels; ++c) {
                 sum += row[static_cast<std::size_t>(x) * channels + c];
             }
-            values[static_cast<std::size_t>(y) * image.width() + x] = sum / channels;
+            values[static_cast<std::size_t>(y) * image.width() + x] =
+                static_cast<float>(sum) / channels;
         }
     }
     return values;
@@ -114,11 +115,11 @@ struct Levels {
     double sky = 0;
     double cut = 0;
 };
-std::optional<Levels> skyAndDisk(const std::vector<double>& values) {
+std::optional<Levels> skyAndDisk(const std::vector<float>& values) {
     constexpr int kBins = 4096;
     constexpr double kBinWidth = 65536.0 / kBins;
     std::vector<double> counts(kBins, 0.0);
-    for (double value : values) {
+    for (float value : values) {
         counts[std::min(kBins - 1, static_cast<int>(value / kBinWidth))] += 1;
     }
     const double total = static_cast<double>(values.size());
@@ -146,27 +147,43 @@ std::optional<Levels> skyAndDisk(const std::vector<double>& values) {
     return levels;
 }
 
-// A box blur of the given width along rows (step 1) or columns (step width), the edge
-// samples repeated.
-void boxBlur(std::vector<double>& values, int width, int height, int box, bool alongRows) {
-    const int length = alongRows ? width : height;
-    const int lines = alongRows ? height : width;
-    const std::size_t step = alongRows ? 1 : static_cast<std::size_t>(width);
+// A box blur `box` samples wide (odd) along each row, the edge samples repeated.
+void blurRows(std::vector<float>& values, int width, int height, int box) {
     const int half = box / 2;
-    std::vector<double> line(length);
-    for (int l = 0; l < lines; ++l) {
-        double* start = values.data() + (alongRows ? static_cast<std::size_t>(l) * width : l);
-        for (int i = 0; i < length; ++i) {
-            line[i] = start[i * step];
-        }
-        auto at = [&](int i) { return line[std::clamp(i, 0, length - 1)]; };
+    std::vector<float> line(width);
+    for (int y = 0; y < height; ++y) {
+        float* row = values.data() + static_cast<std::size_t>(y) * width;
+        std::copy(row, row + width, line.begin());
+        auto at = [&](int x) { return line[std::clamp(x, 0, width - 1)]; };
         double sum = 0;
-        for (int i = -half; i <= half; ++i) {
-            sum += at(i);
+        for (int x = -half; x <= half; ++x) {
+            sum += at(x);
         }
-        for (int i = 0; i < length; ++i) {
-            start[i * step] = sum / (2 * half + 1);
-            sum += at(i + half + 1) - at(i - half);
+        for (int x = 0; x < width; ++x) {
+            row[x] = static_cast<float>(sum / box);
+            sum += at(x + half + 1) - at(x - half);
+        }
+    }
+}
+
+// The same down each column, whole rows at a time so that memory is read in order.
+void blurColumns(std::vector<float>& values, int width, int height, int box) {
+    const int half = box / 2;
+    const std::vector<float> source = values;
+    auto row = [&](int y) {
+        return source.data() + static_cast<std::size_t>(std::clamp(y, 0, height - 1)) * width;
+    };
+    std::vector<double> sums(width, 0.0);
+    for (int y = -half; y <= half; ++y) {
+        std::transform(sums.begin(), sums.end(), row(y), sums.begin(), std::plus<>());
+    }
+    for (int y = 0; y < height; ++y) {
+        float* out = values.data() + static_cast<std::size_t>(y) * width;
+        const float* entering = row(y + half + 1);
+        const float* leaving = row(y - half);
+        for (int x = 0; x < width; ++x) {
+            out[x] = static_cast<float>(sums[x] / box);
+            sums[x] += entering[x] - leaving[x];
         }
     }
 }
@@ -177,18 +194,18 @@ void boxBlur(std::vector<double>& values, int width, int height, int box, bool a
 // a cut through the fall itself would move with the seeing.
 constexpr double kSkySeam = 20;
 
-std::vector<double> diskMask(const std::vector<double>& values, int width, int height, double cut) {
-    std::vector<double> mask(values.size());
+std::vector<float> diskMask(const std::vector<float>& values, int width, int height, double cut) {
+    std::vector<float> mask(values.size());
     std::transform(values.begin(), values.end(), mask.begin(),
-                   [cut](double value) { return value > cut ? 1.0 : 0.0; });
+                   [cut](float value) { return value > cut ? 1.0f : 0.0f; });
     // Three box blurs make a Gaussian of sigma kSkySeam.
     const int box = 2 * static_cast<int>(std::lround(std::sqrt(kSkySeam * kSkySeam + 0.25))) + 1;
     for (int pass = 0; pass < 3; ++pass) {
-        boxBlur(mask, width, height, box, true);
-        boxBlur(mask, width, height, box, false);
+        blurRows(mask, width, height, box);
+        blurColumns(mask, width, height, box);
     }
-    for (double& weight : mask) {
-        weight = std::min(1.0, 4 * weight);
+    for (float& weight : mask) {
+        weight = std::min(1.0f, 4 * weight);
     }
     return mask;
 }
@@ -196,15 +213,14 @@ std::vector<double> diskMask(const std::vector<double>& values, int width, int h
 // The part of a frame that is compared: its brightness above the sky, within the disk mask.
 // Empty when the frame has nothing to compare (a single brightness).
 std::vector<float> diskPart(const Image16& image) {
-    const std::vector<double> values = brightness(image);
-    const std::optional<Levels> levels = skyAndDisk(values);
+    std::vector<float> part = brightness(image);
+    const std::optional<Levels> levels = skyAndDisk(part);
     if (!levels) {
         return {};
     }
-    const std::vector<double> mask = diskMask(values, image.width(), image.height(), levels->cut);
-    std::vector<float> part(values.size());
-    for (std::size_t i = 0; i < values.size(); ++i) {
-        part[i] = static_cast<float>((values[i] - levels->sky) * mask[i]);
+    const std::vector<float> mask = diskMask(part, image.width(), image.height(), levels->cut);
+    for (std::size_t i = 0; i < part.size(); ++i) {
+        part[i] = static_cast<float>((part[i] - levels->sky) * mask[i]);
     }
     return part;
 }
@@ -218,6 +234,13 @@ struct Region {
 };
 
 }  // namespace
+
+// Room for one frame's transforms.
+struct Workspace {
+    FftwArray<double> real;
+    FftwArray<Complex> phases;
+    FftwArray<Complex> referencePhases;
+};
 
 struct PhaseCorrelator::Spectra {
     int width = 0;   // the frames'
@@ -237,19 +260,32 @@ struct PhaseCorrelator::Spectra {
     }
     Region wholeFrame() const { return {0, 0, width, height}; }
 
-    // The spectrum of a disk part seen through a window over the region, padded with zeros.
-    FftwArray<Complex> spectrumOf(const std::vector<float>& part, const Region& region) const;
+    // Into `spectrum`, the spectrum of a disk part seen through a window over the region,
+    // padded with zeros; `windowed` is the room for the windowed part.
+    void spectrumOf(const std::vector<float>& part, const Region& region, double* windowed,
+                    Complex* spectrum) const;
 
-    // The frame's phases less the reference's, frequency by frequency, weighted.
-    FftwArray<Complex> phaseDifferences(const Complex* frame, const Complex* reference) const;
+    // Turns the frame's spectrum into its phases less the reference's, frequency by
+    // frequency, weighted.
+    void keepPhaseDifferences(Complex* frame, const Complex* reference) const;
 
     // The correlation at count x count points `step` apart about (centreX, centreY), row by
     // row, from the half spectrum of phase differences.
     void correlationAround(const Complex* phases, double centreX, double centreY, double step,
                            int count, std::vector<double>& values) const;
 
+    // The shift of a frame's disk part, measured in the workspace.
+    ImageShift shiftOf(const std::vector<float>& framePart, Workspace& workspace) const;
+
     // The highest point of the correlation near (x, y), to a small part of a pixel.
     std::array<double, 2> peakNear(const Complex* phases, double x, double y) const;
+
+    // Workspaces are kept from frame to frame, one for each frame measured at once: mapping
+    // fresh pages for every frame costs more than the transforms themselves.
+    std::unique_ptr<Workspace> takeWorkspace() const;
+    void giveBack(std::unique_ptr<Workspace> workspace) const;
+    mutable std::mutex idleLock;
+    mutable std::vector<std::unique_ptr<Workspace>> idle;
 
     ~Spectra() {
         std::lock_guard lock(plannerLock());
@@ -262,34 +298,31 @@ struct PhaseCorrelator::Spectra {
     }
 };
 
-FftwArray<Complex> PhaseCorrelator::Spectra::spectrumOf(const std::vector<float>& part,
-                                                        const Region& region) const {
+void PhaseCorrelator::Spectra::spectrumOf(const std::vector<float>& part, const Region& region,
+                                          double* windowed, Complex* spectrum) const {
     const std::vector<double> alongX = fadedBorder(width, region.left, region.right);
     const std::vector<double> alongY = fadedBorder(height, region.top, region.bottom);
-    FftwArray<double> windowed = realArray(realCount());
-    std::fill_n(windowed.get(), realCount(), 0.0);
-    for (int y = region.top; y < region.bottom; ++y) {
-        for (int x = region.left; x < region.right; ++x) {
-            windowed[static_cast<std::size_t>(y) * paddedWidth + x] =
-                part[static_cast<std::size_t>(y) * width + x] * alongX[x] * alongY[y];
+    for (int y = 0; y < paddedHeight; ++y) {
+        double* row = windowed + static_cast<std::size_t>(y) * paddedWidth;
+        const bool inside = y >= region.top && y < region.bottom;
+        for (int x = 0; x < paddedWidth; ++x) {
+            row[x] = inside && x >= region.left && x < region.right
+                         ? part[static_cast<std::size_t>(y) * width + x] * alongX[x] * alongY[y]
+                         : 0.0;
         }
     }
-    FftwArray<Complex> spectrum = complexArray(spectrumCount());
-    fftw_execute_dft_r2c(forward, windowed.get(), asFftw(spectrum.get()));
-    return spectrum;
+    fftw_execute_dft_r2c(forward, windowed, asFftw(spectrum));
 }
 
-FftwArray<Complex> PhaseCorrelator::Spectra::phaseDifferences(const Complex* frame,
-                                                              const Complex* reference) const {
+void PhaseCorrelator::Spectra::keepPhaseDifferences(Complex* frame,
+                                                    const Complex* reference) const {
     // Only the phase of each frequency is kept: the shift is in the phases, while the
     // amplitudes differ with the seeing.
-    FftwArray<Complex> phases = complexArray(spectrumCount());
     for (std::size_t k = 0; k < spectrumCount(); ++k) {
         const Complex product = frame[k] * std::conj(reference[k]);
-        const double magnitude = std::abs(product);
-        phases[k] = magnitude > 0 ? product * (frequencyWeights[k] / magnitude) : Complex{};
+        const double magnitude = std::sqrt(std::norm(product));
+        frame[k] = magnitude > 0 ? product * (frequencyWeights[k] / magnitude) : Complex{};
     }
-    return phases;
 }
 
 void PhaseCorrelator::Spectra::correlationAround(const Complex* phases, double centreX,
@@ -343,9 +376,9 @@ std::array<double, 2> PhaseCorrelator::Spectra::peakNear(const Complex* phases, 
     // grid's best point and its neighbours, whose pull toward grid points is negligible at
     // that step. A parabola on the coarse samples of a peak would pull the shift toward whole
     // pixels.
-    constexpr int kGrid = 21;
+    constexpr int kGrid = 11;
     std::vector<double> values;
-    double step = 0.15;
+    double step = 0.2;
     for (int pass = 0; pass < 2; ++pass, step /= 10) {
         correlationAround(phases, x, y, step, kGrid, values);
         const auto best = std::max_element(values.begin(), values.end()) - values.begin();
@@ -400,8 +433,8 @@ PhaseCorrelator::PhaseCorrelator(const Image16& reference) : spectra_(std::make_
         }
     }
 
+    FftwArray<double> real = realArray(s.realCount());
     {
-        FftwArray<double> real = realArray(s.realCount());
         FftwArray<Complex> spectrum = complexArray(s.spectrumCount());
         std::lock_guard lock(plannerLock());
         s.forward = fftw_plan_dft_r2c_2d(s.paddedHeight, s.paddedWidth, real.get(),
@@ -415,11 +448,30 @@ PhaseCorrelator::PhaseCorrelator(const Image16& reference) : spectra_(std::make_
     }
     s.referencePart = diskPart(reference);
     if (!s.referencePart.empty()) {
-        s.reference = s.spectrumOf(s.referencePart, s.wholeFrame());
+        s.reference = complexArray(s.spectrumCount());
+        s.spectrumOf(s.referencePart, s.wholeFrame(), real.get(), s.reference.get());
     }
 }
 
 PhaseCorrelator::~PhaseCorrelator() = default;
+
+std::unique_ptr<Workspace> PhaseCorrelator::Spectra::takeWorkspace() const {
+    {
+        std::lock_guard lock(idleLock);
+        if (!idle.empty()) {
+            std::unique_ptr<Workspace> workspace = std::move(idle.back());
+            idle.pop_back();
+            return workspace;
+        }
+    }
+    return std::make_unique<Workspace>(Workspace{
+        realArray(realCount()), complexArray(spectrumCount()), complexArray(spectrumCount())});
+}
+
+void PhaseCorrelator::Spectra::giveBack(std::unique_ptr<Workspace> workspace) const {
+    std::lock_guard lock(idleLock);
+    idle.push_back(std::move(workspace));
+}
 
 ImageShift PhaseCorrelator::shiftOf(const Image16& frame) const {
     const Spectra& s = *spectra_;
@@ -432,13 +484,23 @@ ImageShift PhaseCorrelator::shiftOf(const Image16& frame) const {
     if (s.referencePart.empty() || framePart.empty()) {
         return {};
     }
+    std::unique_ptr<Workspace> workspace = s.takeWorkspace();
+    const ImageShift shift = s.shiftOf(framePart, *workspace);
+    s.giveBack(std::move(workspace));
+    return shift;
+}
 
+ImageShift PhaseCorrelator::Spectra::shiftOf(const std::vector<float>& framePart,
+                                             Workspace& workspace) const {
+    const Spectra& s = *this;
+    double* real = workspace.real.get();
+    Complex* phases = workspace.phases.get();
     // First the whole pixel of the peak, and how clearly it stands out, from both frames
     // seen whole.
-    FftwArray<Complex> phases =
-        s.phaseDifferences(s.spectrumOf(framePart, s.wholeFrame()).get(), s.reference.get());
-    FftwArray<double> correlation = realArray(s.realCount());
-    fftw_execute_dft_c2r(s.backward, asFftw(phases.get()), correlation.get());
+    s.spectrumOf(framePart, s.wholeFrame(), real, phases);
+    s.keepPhaseDifferences(phases, s.reference.get());
+    fftw_execute_dft_c2r(s.backward, asFftw(phases), real);
+    const double* correlation = real;
     auto at = [&](int x, int y) {
         return correlation[static_cast<std::size_t>(y) * s.paddedWidth + x];
     };
@@ -488,9 +550,11 @@ ImageShift PhaseCorrelator::shiftOf(const Image16& frame) const {
                              std::min(s.height, s.height - shiftY)};
     const Region inFrame{inReference.left + shiftX, inReference.top + shiftY,
                          inReference.right + shiftX, inReference.bottom + shiftY};
-    const FftwArray<Complex> overlapPhases = s.phaseDifferences(
-        s.spectrumOf(framePart, inFrame).get(), s.spectrumOf(s.referencePart, inReference).get());
-    const auto [dx, dy] = s.peakNear(overlapPhases.get(), shiftX, shiftY);
+    Complex* referencePhases = workspace.referencePhases.get();
+    s.spectrumOf(s.referencePart, inReference, real, referencePhases);
+    s.spectrumOf(framePart, inFrame, real, phases);
+    s.keepPhaseDifferences(phases, referencePhases);
+    const auto [dx, dy] = s.peakNear(phases, shiftX, shiftY);
     return {.dx = dx, .dy = dy, .quality = std::clamp(1.0 - elsewhere / peak, 0.0, 1.0)};
 }
 
