@@ -58,57 +58,68 @@ int fastSize(int n) {
     }
 }
 
-// The frame's border fades out over this part of each side (a Tukey window), so that where
-// the disk is cut by the frame's edge no edge correlates with itself at zero shift.
+// The window's border fades out over this part of each side (a Tukey window), so that where
+// the disk is cut by the frame's edge no edge correlates with itself.
 constexpr double kFadedBorder = 0.12;
 
 // The correlation is kept to spatial frequencies below about this many cycles a pixel (a
-// Gaussian weight of this sigma): above it, seeing and noise leave only random phases.
-constexpr double kPassedFrequency = 0.08;
+// Gaussian weight of this sigma): above it, seeing and noise leave only random phases. The
+// frequencies below about kStoppedFrequency (periods of some 70 pixels and more) carry mostly
+// the window's outline over the bright disk, which does not move with the scene.
+constexpr double kPassedFrequency = 0.15;
+constexpr double kStoppedFrequency = 0.015;
 
 // The correlation away from the peak is looked at beyond this many pixels from it, where the
 // peak's own slopes have fallen off.
 constexpr int kPeakRadius = 6;
 
-// Weights of the Tukey window along one side of n samples.
-std::vector<double> fadedBorder(int n) {
-    std::vector<double> weights(n, 1.0);
-    const double fade = std::max(1.0, kFadedBorder * n);
-    for (int i = 0; i < n; ++i) {
-        const double fromEdge = std::min(i, n - 1 - i) + 0.5;
-        if (fromEdge < fade) {
-            weights[i] = 0.5 - 0.5 * std::cos(std::numbers::pi * fromEdge / fade);
-        }
+// The least width and height of a frame: smaller frames leave no correlation away from the
+// peak to compare it with, nor a disk with a limb and features to align on.
+constexpr int kLeastSide = 32;
+
+// Weights along one side of n samples: 0 outside [from, to), and within it a Tukey window.
+std::vector<double> fadedBorder(int n, int from, int to) {
+    std::vector<double> weights(n, 0.0);
+    const int length = to - from;
+    const double fade = std::max(1.0, kFadedBorder * length);
+    for (int i = from; i < to; ++i) {
+        const double fromEdge = std::min(i - from, to - 1 - i) + 0.5;
+        weights[i] =
+            fromEdge < fade ? 0.5 - 0.5 * std::cos(std::numbers::pi * fromEdge / fade) : 1.0;
     }
     return weights;
 }
 
-// A frame's brightness as doubles, the mean of its channels.
-std::vector<double> brightness(const Image16& image) {
+// A frame's brightness, the mean of its channels.
+std::vector<float> brightness(const Image16& image) {
     const int channels = image.channels();
-    std::vector<double> values(static_cast<std::size_t>(image.width()) * image.height());
+    std::vector<float> values(static_cast<std::size_t>(image.width()) * image.height());
     for (int y = 0; y < image.height(); ++y) {
         const std::uint16_t* row = image.row(y);
         for (int x = 0; x < image.width(); ++x) {
-            double sum = 0;
+            int sum = 0;
             for (int c = 0; c < channels; ++c) {
                 sum += row[static_cast<std::size_t>(x) * channels + c];
             }
-            values[static_cast<std::size_t>(y) * image.width() + x] = sum / channels;
+            values[static_cast<std::size_t>(y) * image.width() + x] =
+                static_cast<float>(sum) / channels;
         }
     }
     return values;
 }
 
-// The level between sky and disk: halfway between the means of the dark and the bright
-// class of Otsu's split of the histogram. Prominences, a few percent of the disk, lie below
-// it; the limb's fall, taken at half its height, stays where it is whatever the seeing.
-// Returns no level when the frame has a single brightness.
-std::optional<double> skyCut(const std::vector<double>& values) {
+// The sky's level and the level between sky and disk: the mean of the dark class of Otsu's
+// split of the histogram, and halfway between the means of its two classes. None when the
+// frame has a single brightness.
+struct Levels {
+    double sky = 0;
+    double cut = 0;
+};
+std::optional<Levels> skyAndDisk(const std::vector<float>& values) {
     constexpr int kBins = 4096;
     constexpr double kBinWidth = 65536.0 / kBins;
     std::vector<double> counts(kBins, 0.0);
-    for (double value : values) {
+    for (float value : values) {
         counts[std::min(kBins - 1, static_cast<int>(value / kBinWidth))] += 1;
     }
     const double total = static_cast<double>(values.size());
@@ -116,8 +127,8 @@ std::optional<double> skyCut(const std::vector<double>& values) {
     for (int bin = 0; bin < kBins; ++bin) {
         totalSum += counts[bin] * (bin + 0.5);
     }
-    double darkCount = 0, darkSum = 0, bestSpread = -1;
-    double darkMean = 0, brightMean = 0;
+    double darkCount = 0, darkSum = 0, bestSpread = 0;
+    std::optional<Levels> levels;
     for (int bin = 0; bin + 1 < kBins; ++bin) {
         darkCount += counts[bin];
         darkSum += counts[bin] * (bin + 0.5);
@@ -130,17 +141,106 @@ std::optional<double> skyCut(const std::vector<double>& values) {
         const double spread = darkCount * brightCount * (bright - dark) * (bright - dark);
         if (spread > bestSpread) {
             bestSpread = spread;
-            darkMean = dark;
-            brightMean = bright;
+            levels = Levels{.sky = dark * kBinWidth, .cut = 0.5 * (dark + bright) * kBinWidth};
         }
     }
-    if (bestSpread <= 0) {
-        return std::nullopt;
-    }
-    return 0.5 * (darkMean + brightMean) * kBinWidth;
+    return levels;
 }
 
+// A box blur `box` samples wide (odd) along each row, the edge samples repeated.
+void blurRows(std::vector<float>& values, int width, int height, int box) {
+    const int half = box / 2;
+    std::vector<float> line(width);
+    for (int y = 0; y < height; ++y) {
+        float* row = values.data() + static_cast<std::size_t>(y) * width;
+        std::copy(row, row + width, line.begin());
+        auto at = [&](int x) { return line[std::clamp(x, 0, width - 1)]; };
+        double sum = 0;
+        for (int x = -half; x <= half; ++x) {
+            sum += at(x);
+        }
+        for (int x = 0; x < width; ++x) {
+            row[x] = static_cast<float>(sum / box);
+            sum += at(x + half + 1) - at(x - half);
+        }
+    }
+}
+
+// The same down each column, whole rows at a time so that memory is read in order.
+void blurColumns(std::vector<float>& values, int width, int height, int box) {
+    const int half = box / 2;
+    const std::vector<float> source = values;
+    auto row = [&](int y) {
+        return source.data() + static_cast<std::size_t>(std::clamp(y, 0, height - 1)) * width;
+    };
+    std::vector<double> sums(width, 0.0);
+    for (int y = -half; y <= half; ++y) {
+        std::transform(sums.begin(), sums.end(), row(y), sums.begin(), std::plus<>());
+    }
+    for (int y = 0; y < height; ++y) {
+        float* out = values.data() + static_cast<std::size_t>(y) * width;
+        const float* entering = row(y + half + 1);
+        const float* leaving = row(y - half);
+        for (int x = 0; x < width; ++x) {
+            out[x] = static_cast<float>(sums[x] / box);
+            sums[x] += entering[x] - leaving[x];
+        }
+    }
+}
+
+// The mask keeping the disk and a seam of sky along the limb: 1 on the disk and out to about
+// 0.7 kSkySeam pixels beyond its edge, falling to 0 some 2.5 kSkySeam pixels beyond it. The
+// limb's whole fall lies where the mask is 1, so the frame is kept as it is there, unclipped:
+// a cut through the fall itself would move with the seeing.
+constexpr double kSkySeam = 20;
+
+std::vector<float> diskMask(const std::vector<float>& values, int width, int height, double cut) {
+    std::vector<float> mask(values.size());
+    std::transform(values.begin(), values.end(), mask.begin(),
+                   [cut](float value) { return value > cut ? 1.0f : 0.0f; });
+    // Three box blurs make a Gaussian of sigma kSkySeam.
+    const int box = 2 * static_cast<int>(std::lround(std::sqrt(kSkySeam * kSkySeam + 0.25))) + 1;
+    for (int pass = 0; pass < 3; ++pass) {
+        blurRows(mask, width, height, box);
+        blurColumns(mask, width, height, box);
+    }
+    for (float& weight : mask) {
+        weight = std::min(1.0f, 4 * weight);
+    }
+    return mask;
+}
+
+// The part of a frame that is compared: its brightness above the sky, within the disk mask.
+// Empty when the frame has nothing to compare (a single brightness).
+std::vector<float> diskPart(const Image16& image) {
+    std::vector<float> part = brightness(image);
+    const std::optional<Levels> levels = skyAndDisk(part);
+    if (!levels) {
+        return {};
+    }
+    const std::vector<float> mask = diskMask(part, image.width(), image.height(), levels->cut);
+    for (std::size_t i = 0; i < part.size(); ++i) {
+        part[i] = static_cast<float>((part[i] - levels->sky) * mask[i]);
+    }
+    return part;
+}
+
+// A rectangle of a frame: columns [left, right), rows [top, bottom).
+struct Region {
+    int left = 0;
+    int top = 0;
+    int right = 0;
+    int bottom = 0;
+};
+
 }  // namespace
+
+// Room for one frame's transforms.
+struct Workspace {
+    FftwArray<double> real;
+    FftwArray<Complex> phases;
+    FftwArray<Complex> referencePhases;
+};
 
 struct PhaseCorrelator::Spectra {
     int width = 0;   // the frames'
@@ -148,24 +248,44 @@ struct PhaseCorrelator::Spectra {
     int paddedWidth = 0;
     int paddedHeight = 0;
     int spectrumWidth = 0;  // paddedWidth / 2 + 1, the half spectrum of a real picture
-    std::vector<double> borderX, borderY;
     std::vector<double> frequencyWeights;  // per half-spectrum bin
     fftw_plan forward = nullptr;
     fftw_plan backward = nullptr;
-    FftwArray<Complex> reference;  // the reference's spectrum, empty when it has no disk
+    std::vector<float> referencePart;  // empty when the reference has nothing to compare
+    FftwArray<Complex> reference;      // the spectrum of referencePart in the whole frame
 
     std::size_t realCount() const { return static_cast<std::size_t>(paddedWidth) * paddedHeight; }
     std::size_t spectrumCount() const {
         return static_cast<std::size_t>(spectrumWidth) * paddedHeight;
     }
+    Region wholeFrame() const { return {0, 0, width, height}; }
 
-    // The spectrum of the frame's disk part: the brightness above the sky cut, faded out
-    // toward the border, padded with zeros. Empty when the frame has nothing to correlate.
-    FftwArray<Complex> diskSpectrum(const Image16& image) const;
+    // Into `spectrum`, the spectrum of a disk part seen through a window over the region,
+    // padded with zeros; `windowed` is the room for the windowed part.
+    void spectrumOf(const std::vector<float>& part, const Region& region, double* windowed,
+                    Complex* spectrum) const;
 
-    // The correlation of the phases (weighted) at (x, y), from the half spectrum.
-    void correlationAround(const Complex* crossPower, double centreX, double centreY, double step,
+    // Turns the frame's spectrum into its phases less the reference's, frequency by
+    // frequency, weighted.
+    void keepPhaseDifferences(Complex* frame, const Complex* reference) const;
+
+    // The correlation at count x count points `step` apart about (centreX, centreY), row by
+    // row, from the half spectrum of phase differences.
+    void correlationAround(const Complex* phases, double centreX, double centreY, double step,
                            int count, std::vector<double>& values) const;
+
+    // The shift of a frame's disk part, measured in the workspace.
+    ImageShift shiftOf(const std::vector<float>& framePart, Workspace& workspace) const;
+
+    // The highest point of the correlation near (x, y), to a small part of a pixel.
+    std::array<double, 2> peakNear(const Complex* phases, double x, double y) const;
+
+    // Workspaces are kept from frame to frame, one for each frame measured at once: mapping
+    // fresh pages for every frame costs more than the transforms themselves.
+    std::unique_ptr<Workspace> takeWorkspace() const;
+    void giveBack(std::unique_ptr<Workspace> workspace) const;
+    mutable std::mutex idleLock;
+    mutable std::vector<std::unique_ptr<Workspace>> idle;
 
     ~Spectra() {
         std::lock_guard lock(plannerLock());
@@ -178,34 +298,34 @@ struct PhaseCorrelator::Spectra {
     }
 };
 
-FftwArray<Complex> PhaseCorrelator::Spectra::diskSpectrum(const Image16& image) const {
-    const std::vector<double> values = brightness(image);
-    const std::optional<double> cut = skyCut(values);
-    if (!cut) {
-        return {};
-    }
-    FftwArray<double> disk = realArray(realCount());
-    std::fill_n(disk.get(), realCount(), 0.0);
-    bool anyDisk = false;
-    for (int y = 0; y < height; ++y) {
-        for (int x = 0; x < width; ++x) {
-            const double above = values[static_cast<std::size_t>(y) * width + x] - *cut;
-            if (above > 0) {
-                disk[static_cast<std::size_t>(y) * paddedWidth + x] =
-                    above * borderX[x] * borderY[y];
-                anyDisk = true;
-            }
+void PhaseCorrelator::Spectra::spectrumOf(const std::vector<float>& part, const Region& region,
+                                          double* windowed, Complex* spectrum) const {
+    const std::vector<double> alongX = fadedBorder(width, region.left, region.right);
+    const std::vector<double> alongY = fadedBorder(height, region.top, region.bottom);
+    for (int y = 0; y < paddedHeight; ++y) {
+        double* row = windowed + static_cast<std::size_t>(y) * paddedWidth;
+        const bool inside = y >= region.top && y < region.bottom;
+        for (int x = 0; x < paddedWidth; ++x) {
+            row[x] = inside && x >= region.left && x < region.right
+                         ? part[static_cast<std::size_t>(y) * width + x] * alongX[x] * alongY[y]
+                         : 0.0;
         }
     }
-    if (!anyDisk) {
-        return {};
-    }
-    FftwArray<Complex> spectrum = complexArray(spectrumCount());
-    fftw_execute_dft_r2c(forward, disk.get(), asFftw(spectrum.get()));
-    return spectrum;
+    fftw_execute_dft_r2c(forward, windowed, asFftw(spectrum));
 }
 
-void PhaseCorrelator::Spectra::correlationAround(const Complex* crossPower, double centreX,
+void PhaseCorrelator::Spectra::keepPhaseDifferences(Complex* frame,
+                                                    const Complex* reference) const {
+    // Only the phase of each frequency is kept: the shift is in the phases, while the
+    // amplitudes differ with the seeing.
+    for (std::size_t k = 0; k < spectrumCount(); ++k) {
+        const Complex product = frame[k] * std::conj(reference[k]);
+        const double magnitude = std::sqrt(std::norm(product));
+        frame[k] = magnitude > 0 ? product * (frequencyWeights[k] / magnitude) : Complex{};
+    }
+}
+
+void PhaseCorrelator::Spectra::correlationAround(const Complex* phases, double centreX,
                                                  double centreY, double step, int count,
                                                  std::vector<double>& values) const {
     const int half = count / 2;
@@ -222,7 +342,7 @@ void PhaseCorrelator::Spectra::correlationAround(const Complex* crossPower, doub
     }
     std::vector<Complex> rows(static_cast<std::size_t>(paddedHeight) * count, Complex{});
     for (int ky = 0; ky < paddedHeight; ++ky) {
-        const Complex* spectrumRow = crossPower + static_cast<std::size_t>(ky) * spectrumWidth;
+        const Complex* spectrumRow = phases + static_cast<std::size_t>(ky) * spectrumWidth;
         Complex* row = rows.data() + static_cast<std::size_t>(ky) * count;
         for (int kx = 0; kx < spectrumWidth; ++kx) {
             if (spectrumRow[kx] == Complex{}) {
@@ -249,9 +369,49 @@ void PhaseCorrelator::Spectra::correlationAround(const Complex* crossPower, doub
     }
 }
 
+std::array<double, 2> PhaseCorrelator::Spectra::peakNear(const Complex* phases, double x,
+                                                         double y) const {
+    // The correlation interpolated as its spectrum defines it, on a grid about (x, y) and then
+    // on one ten times finer about the grid's best point; last a parabola through the finest
+    // grid's best point and its neighbours, whose pull toward grid points is negligible at
+    // that step. A parabola on the coarse samples of a peak would pull the shift toward whole
+    // pixels.
+    constexpr int kGrid = 11;
+    std::vector<double> values;
+    double step = 0.2;
+    for (int pass = 0; pass < 2; ++pass, step /= 10) {
+        correlationAround(phases, x, y, step, kGrid, values);
+        const auto best = std::max_element(values.begin(), values.end()) - values.begin();
+        const int i = std::clamp(static_cast<int>(best % kGrid), 1, kGrid - 2);
+        const int j = std::clamp(static_cast<int>(best / kGrid), 1, kGrid - 2);
+        double offsetX = 0, offsetY = 0;
+        if (pass == 1) {
+            auto value = [&](int a, int b) {
+                return values[static_cast<std::size_t>(b) * kGrid + a];
+            };
+            auto vertex = [](double before, double middle, double after) {
+                const double curvature = before - 2 * middle + after;
+                return curvature < 0 ? std::clamp(0.5 * (before - after) / curvature, -1.0, 1.0)
+                                     : 0.0;
+            };
+            offsetX = vertex(value(i - 1, j), value(i, j), value(i + 1, j));
+            offsetY = vertex(value(i, j - 1), value(i, j), value(i, j + 1));
+        }
+        x += (i - kGrid / 2 + offsetX) * step;
+        y += (j - kGrid / 2 + offsetY) * step;
+    }
+    return {x, y};
+}
+
 PhaseCorrelator::PhaseCorrelator(const Image16& reference) : spectra_(std::make_unique<Spectra>()) {
     if (reference.empty()) {
         throw AlignError("the reference frame is empty");
+    }
+    if (reference.width() < kLeastSide || reference.height() < kLeastSide) {
+        throw AlignError("a frame of " + std::to_string(reference.width()) + "x" +
+                         std::to_string(reference.height()) +
+                         " pixels is too small to align: " + std::to_string(kLeastSide) + "x" +
+                         std::to_string(kLeastSide) + " is the least");
     }
     Spectra& s = *spectra_;
     s.width = reference.width();
@@ -259,8 +419,6 @@ PhaseCorrelator::PhaseCorrelator(const Image16& reference) : spectra_(std::make_
     s.paddedWidth = fastSize(s.width);
     s.paddedHeight = fastSize(s.height);
     s.spectrumWidth = s.paddedWidth / 2 + 1;
-    s.borderX = fadedBorder(s.width);
-    s.borderY = fadedBorder(s.height);
 
     s.frequencyWeights.resize(s.spectrumCount());
     for (int ky = 0; ky < s.paddedHeight; ++ky) {
@@ -268,14 +426,15 @@ PhaseCorrelator::PhaseCorrelator(const Image16& reference) : spectra_(std::make_
         const double fy = static_cast<double>(signedKy) / s.paddedHeight;
         for (int kx = 0; kx < s.spectrumWidth; ++kx) {
             const double fx = static_cast<double>(kx) / s.paddedWidth;
-            const double f2 = (fx * fx + fy * fy) / (kPassedFrequency * kPassedFrequency);
+            const double f2 = fx * fx + fy * fy;
             s.frequencyWeights[static_cast<std::size_t>(ky) * s.spectrumWidth + kx] =
-                (kx == 0 && ky == 0) ? 0.0 : std::exp(-0.5 * f2);
+                std::exp(-0.5 * f2 / (kPassedFrequency * kPassedFrequency)) *
+                (1 - std::exp(-0.5 * f2 / (kStoppedFrequency * kStoppedFrequency)));
         }
     }
 
+    FftwArray<double> real = realArray(s.realCount());
     {
-        FftwArray<double> real = realArray(s.realCount());
         FftwArray<Complex> spectrum = complexArray(s.spectrumCount());
         std::lock_guard lock(plannerLock());
         s.forward = fftw_plan_dft_r2c_2d(s.paddedHeight, s.paddedWidth, real.get(),
@@ -287,10 +446,32 @@ PhaseCorrelator::PhaseCorrelator(const Image16& reference) : spectra_(std::make_
         throw AlignError("cannot plan a Fourier transform of " + std::to_string(s.width) + "x" +
                          std::to_string(s.height) + " pixels");
     }
-    s.reference = s.diskSpectrum(reference);
+    s.referencePart = diskPart(reference);
+    if (!s.referencePart.empty()) {
+        s.reference = complexArray(s.spectrumCount());
+        s.spectrumOf(s.referencePart, s.wholeFrame(), real.get(), s.reference.get());
+    }
 }
 
 PhaseCorrelator::~PhaseCorrelator() = default;
+
+std::unique_ptr<Workspace> PhaseCorrelator::Spectra::takeWorkspace() const {
+    {
+        std::lock_guard lock(idleLock);
+        if (!idle.empty()) {
+            std::unique_ptr<Workspace> workspace = std::move(idle.back());
+            idle.pop_back();
+            return workspace;
+        }
+    }
+    return std::make_unique<Workspace>(Workspace{
+        realArray(realCount()), complexArray(spectrumCount()), complexArray(spectrumCount())});
+}
+
+void PhaseCorrelator::Spectra::giveBack(std::unique_ptr<Workspace> workspace) const {
+    std::lock_guard lock(idleLock);
+    idle.push_back(std::move(workspace));
+}
 
 ImageShift PhaseCorrelator::shiftOf(const Image16& frame) const {
     const Spectra& s = *spectra_;
@@ -299,25 +480,27 @@ ImageShift PhaseCorrelator::shiftOf(const Image16& frame) const {
                          std::to_string(frame.height()) + " pixels, the reference " +
                          std::to_string(s.width) + "x" + std::to_string(s.height));
     }
-    if (!s.reference) {
+    const std::vector<float> framePart = diskPart(frame);
+    if (s.referencePart.empty() || framePart.empty()) {
         return {};
     }
-    FftwArray<Complex> crossPower = s.diskSpectrum(frame);
-    if (!crossPower) {
-        return {};
-    }
-    // Only the phase of each frequency is kept: the shift is in the phases, while the
-    // amplitudes differ with the seeing.
-    for (std::size_t k = 0; k < s.spectrumCount(); ++k) {
-        const Complex product = crossPower[k] * std::conj(s.reference[k]);
-        const double magnitude = std::abs(product);
-        crossPower[k] = magnitude > 0 ? product * (s.frequencyWeights[k] / magnitude) : Complex{};
-    }
-    const std::vector<Complex> weightedPhases(crossPower.get(),
-                                              crossPower.get() + s.spectrumCount());
-    FftwArray<double> correlation = realArray(s.realCount());
-    fftw_execute_dft_c2r(s.backward, asFftw(crossPower.get()), correlation.get());
+    std::unique_ptr<Workspace> workspace = s.takeWorkspace();
+    const ImageShift shift = s.shiftOf(framePart, *workspace);
+    s.giveBack(std::move(workspace));
+    return shift;
+}
 
+ImageShift PhaseCorrelator::Spectra::shiftOf(const std::vector<float>& framePart,
+                                             Workspace& workspace) const {
+    const Spectra& s = *this;
+    double* real = workspace.real.get();
+    Complex* phases = workspace.phases.get();
+    // First the whole pixel of the peak, and how clearly it stands out, from both frames
+    // seen whole.
+    s.spectrumOf(framePart, s.wholeFrame(), real, phases);
+    s.keepPhaseDifferences(phases, s.reference.get());
+    fftw_execute_dft_c2r(s.backward, asFftw(phases), real);
+    const double* correlation = real;
     auto at = [&](int x, int y) {
         return correlation[static_cast<std::size_t>(y) * s.paddedWidth + x];
     };
@@ -330,7 +513,18 @@ ImageShift PhaseCorrelator::shiftOf(const Image16& frame) const {
             }
         }
     }
-    const double peak = at(peakX, peakY);
+    // The peak's height between the samples (a parabola along each axis), so that a peak
+    // falling between two pixels does not look weaker than one falling on a pixel.
+    auto rise = [](double before, double middle, double after) {
+        const double curvature = before - 2 * middle + after;
+        return curvature < 0 ? -(after - before) * (after - before) / (8 * curvature) : 0.0;
+    };
+    const double sampledPeak = at(peakX, peakY);
+    const double peak = sampledPeak +
+                        rise(at((peakX + s.paddedWidth - 1) % s.paddedWidth, peakY), sampledPeak,
+                             at((peakX + 1) % s.paddedWidth, peakY)) +
+                        rise(at(peakX, (peakY + s.paddedHeight - 1) % s.paddedHeight), sampledPeak,
+                             at(peakX, (peakY + 1) % s.paddedHeight));
     if (!(peak > 0)) {
         return {};
     }
@@ -345,34 +539,23 @@ ImageShift PhaseCorrelator::shiftOf(const Image16& frame) const {
             }
         }
     }
+    const int shiftX = peakX > s.paddedWidth / 2 ? peakX - s.paddedWidth : peakX;
+    const int shiftY = peakY > s.paddedHeight / 2 ? peakY - s.paddedHeight : peakY;
 
-    // The peak to a part of a pixel: the correlation interpolated as its spectrum defines it,
-    // on ever finer grids about the best point, then a parabola through the finest grid's
-    // best point and its neighbours (whose bias toward grid points is negligible at that step).
-    double bestX = peakX > s.paddedWidth / 2 ? peakX - s.paddedWidth : peakX;
-    double bestY = peakY > s.paddedHeight / 2 ? peakY - s.paddedHeight : peakY;
-    constexpr int kGrid = 21;
-    std::vector<double> values;
-    double step = 0.15;
-    for (int pass = 0; pass < 2; ++pass, step /= 10) {
-        s.correlationAround(weightedPhases.data(), bestX, bestY, step, kGrid, values);
-        const auto best = std::max_element(values.begin(), values.end()) - values.begin();
-        int i = static_cast<int>(best % kGrid), j = static_cast<int>(best / kGrid);
-        i = std::clamp(i, 1, kGrid - 2);
-        j = std::clamp(j, 1, kGrid - 2);
-        auto value = [&](int a, int b) { return values[static_cast<std::size_t>(b) * kGrid + a]; };
-        auto vertex = [](double before, double middle, double after) {
-            const double curvature = before - 2 * middle + after;
-            return curvature < 0 ? std::clamp(0.5 * (before - after) / curvature, -1.0, 1.0) : 0.0;
-        };
-        const double offsetX =
-            pass == 1 ? vertex(value(i - 1, j), value(i, j), value(i + 1, j)) : 0;
-        const double offsetY =
-            pass == 1 ? vertex(value(i, j - 1), value(i, j), value(i, j + 1)) : 0;
-        bestX += (i - kGrid / 2 + offsetX) * step;
-        bestY += (j - kGrid / 2 + offsetY) * step;
-    }
-    return {.dx = bestX, .dy = bestY, .quality = std::clamp(1.0 - elsewhere / peak, 0.0, 1.0)};
+    // Then the fraction, from the part of the scene both frames hold, each through a window
+    // over that part: windows fixed to the frame would hold the limb's ends in place and pull
+    // the shift toward none.
+    const Region inReference{std::max(0, -shiftX), std::max(0, -shiftY),
+                             std::min(s.width, s.width - shiftX),
+                             std::min(s.height, s.height - shiftY)};
+    const Region inFrame{inReference.left + shiftX, inReference.top + shiftY,
+                         inReference.right + shiftX, inReference.bottom + shiftY};
+    Complex* referencePhases = workspace.referencePhases.get();
+    s.spectrumOf(s.referencePart, inReference, real, referencePhases);
+    s.spectrumOf(framePart, inFrame, real, phases);
+    s.keepPhaseDifferences(phases, referencePhases);
+    const auto [dx, dy] = s.peakNear(phases, shiftX, shiftY);
+    return {.dx = dx, .dy = dy, .quality = std::clamp(1.0 - elsewhere / peak, 0.0, 1.0)};
 }
 
 }  // namespace pyrelume

@@ -57,14 +57,11 @@ TEST(PhaseCorrelation, CloseUpsOfTheLimbAlignToAFifthOfAPixel) {
         const double errorY = shift.dy - (frames[i].shiftY - frames[0].shiftY);
         SCOPED_TRACE(testing::Message() << "frame " << i << ": found (" << shift.dx << ", "
                                         << shift.dy << "), quality " << shift.quality);
-        std::printf("frame %u: err (%.3f, %.3f) q %.3f\n", i, errorX, errorY, shift.quality);
         EXPECT_LT(std::hypot(errorX, errorY), 0.5);
         EXPECT_GE(shift.quality, kLeastAlignmentQuality);
         squares += errorX * errorX + errorY * errorY;
     }
-    const double rms = std::sqrt(squares / frames.size());
-    std::printf("rms %.4f\n", rms);
-    EXPECT_LE(rms, 0.2);
+    EXPECT_LE(std::sqrt(squares / frames.size()), 0.2) << "root mean square of the errors";
 }
 
 // A whole disk in the frame, in gray or in colour, aligns as well as a close-up does.
@@ -86,17 +83,15 @@ TEST(PhaseCorrelation, FullDiskFramesAlign) {
         const std::vector<std::uint16_t> samples = fixtures::syntheticSun(sun);
         Image16 colour(sun.width, sun.height, 3);
         for (std::size_t p = 0; p < samples.size(); ++p) {
-            // Red brighter than the gray, blue dimmer: their mean is the gray.
-            colour.samples()[3 * p] = static_cast<std::uint16_t>(samples[p] * 1.2);
+            // Red brighter than the gray, blue dimmer: their mean is about the gray.
+            colour.samples()[3 * p] = static_cast<std::uint16_t>(samples[p] * 1.1);
             colour.samples()[3 * p + 1] = samples[p];
-            colour.samples()[3 * p + 2] = static_cast<std::uint16_t>(samples[p] * 0.8);
+            colour.samples()[3 * p + 2] = static_cast<std::uint16_t>(samples[p] * 0.9);
         }
         for (const Image16& image : {gray(sun.width, sun.height, samples), colour}) {
             const ImageShift shift = correlator.shiftOf(image);
             SCOPED_TRACE(testing::Message() << "frame " << i << " of " << image.channels()
                                             << " channels, quality " << shift.quality);
-            std::printf("full %u: err (%.3f, %.3f) q %.3f\n", i, shift.dx - frame.shiftX,
-                        shift.dy - frame.shiftY, shift.quality);
             EXPECT_NEAR(shift.dx, frame.shiftX, 0.2);
             EXPECT_NEAR(shift.dy, frame.shiftY, 0.2);
             EXPECT_GE(shift.quality, kLeastAlignmentQuality);
@@ -117,6 +112,7 @@ TEST(PhaseCorrelation, FramesWithoutTheSceneAreBelowTheLeastQuality) {
         sample = static_cast<std::uint16_t>(std::clamp(noise(random), 0.0, 65535.0));
     }
     SunScene sky = sun;
+    sky.noiseSeed = 2;
     sky.diskLevel = 0;
     sky.prominenceLevel = 0;
     const Image16 skyFrame = frameOf(sky);
@@ -131,18 +127,24 @@ TEST(PhaseCorrelation, FramesWithoutTheSceneAreBelowTheLeastQuality) {
           Pair{"sky alone", sunFrame, skyFrame}, Pair{"flat reference", flat, sunFrame},
           Pair{"noise reference", noiseFrame, sunFrame}}) {
         const ImageShift shift = PhaseCorrelator(pair.reference).shiftOf(pair.frame);
-        std::printf("%s: q %.3f\n", pair.what, shift.quality);
         EXPECT_LT(shift.quality, kLeastAlignmentQuality) << pair.what;
     }
 }
 
+// Frames of another size than the reference's, and references empty or too small to hold a
+// peak and what surrounds it.
 TEST(PhaseCorrelation, FramesThatCannotBeComparedThrow) {
-    const Image16 reference(64, 48, 1, 1000);
-    const PhaseCorrelator correlator(reference);
-    EXPECT_THROW(correlator.shiftOf(Image16(48, 64, 1, 1000)), AlignError);
-    EXPECT_THROW(correlator.shiftOf(Image16(64, 47, 1, 1000)), AlignError);
+    const PhaseCorrelator correlator(Image16(64, 48, 1, 1000));
+    try {
+        correlator.shiftOf(Image16(48, 64, 1, 1000));
+        ADD_FAILURE() << "a frame of another size was measured";
+    } catch (const AlignError& error) {
+        EXPECT_STREQ(error.what(), "the frame is 48x64 pixels, the reference 64x48");
+    }
+    EXPECT_THROW(correlator.shiftOf(Image16(64, 47, 3, 1000)), AlignError);
     EXPECT_THROW(correlator.shiftOf(Image16()), AlignError);
     EXPECT_THROW(PhaseCorrelator{Image16()}, AlignError);
+    EXPECT_THROW(PhaseCorrelator(Image16(31, 200, 1, 1000)), AlignError);
 }
 
 // Frames measured at once from several threads get the shifts they get one at a time.

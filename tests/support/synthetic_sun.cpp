@@ -8,17 +8,17 @@
 namespace pyrelume::fixtures {
 namespace {
 
-// Mottling of the chromosphere: plane waves of 3 to 12 pixels, in directions and phases fixed
-// by the seed, averaging to 0.
+// Mottling of the chromosphere: plane waves of 3 to 12 pixels (or of the periods given), in
+// directions and phases fixed by the seed, averaging to 0.
 struct Mottling {
     static constexpr int kWaves = 16;
     double kx[kWaves], ky[kWaves], phase[kWaves];
 
-    explicit Mottling(unsigned seed) {
+    explicit Mottling(unsigned seed, double shortestPeriod = 3.0, double longestPeriod = 12.0) {
         std::mt19937 random(seed);
         std::uniform_real_distribution<double> unit(0.0, 1.0);
         for (int i = 0; i < kWaves; ++i) {
-            const double period = 3.0 + 9.0 * unit(random);
+            const double period = shortestPeriod + (longestPeriod - shortestPeriod) * unit(random);
             const double angle = 2.0 * std::numbers::pi * unit(random);
             kx[i] = 2.0 * std::numbers::pi * std::cos(angle) / period;
             ky[i] = 2.0 * std::numbers::pi * std::sin(angle) / period;
@@ -102,9 +102,16 @@ std::vector<std::uint16_t> syntheticSun(const SunScene& scene) {
     std::uint32_t noise = noiseSeed * 2654435761u + 1;
     constexpr double kSky = 600.0;
     const Mottling mottling(scene.seed);
-    auto mottlingAt = [&](int x, int y) {
-        return scene.structureFollowsDisk ? mottling.at(x - scene.centreX, y - scene.centreY)
-                                          : mottling.at(x, y);
+    const Mottling network(scene.seed + 1, 15.0, 60.0);
+    auto structureAt = [&](int x, int y) {
+        const double along = scene.structureFollowsDisk ? x - scene.centreX : x;
+        const double down = scene.structureFollowsDisk ? y - scene.centreY : y;
+        double factor =
+            scene.fineStructure > 0 ? 1.0 + scene.fineStructure * mottling.at(along, down) : 1.0;
+        if (scene.coarseStructure > 0) {
+            factor *= 1.0 + scene.coarseStructure * network.at(along, down);
+        }
+        return factor;
     };
     const double verticalScale = 1.0 / (1.0 - scene.flattening);
     for (int y = 0; y < scene.height; ++y) {
@@ -118,19 +125,24 @@ std::vector<std::uint16_t> syntheticSun(const SunScene& scene) {
                               verticalScale;
             const double r = std::hypot(dx, dy) / scene.radius;
             double level = kSky + static_cast<double>(noise >> 24) * scene.grain / 256.0;
-            if (r <= 1.0) {
-                const double mu = std::sqrt(1.0 - r * r);
-                level +=
-                    scene.diskLevel * (1.0 - 0.55 * (1.0 - mu)) *
-                    diskFactor(scene, x - scene.centreX, y - scene.centreY, r) *
-                    (scene.fineStructure > 0 ? 1.0 + scene.fineStructure * mottlingAt(x, y) : 1.0);
-            } else if (r < 1.0 + scene.prominenceHeight) {
+            // How much of the pixel lies within the limb: all or nothing, or with
+            // antialiasedLimb a ramp one pixel wide across it.
+            const double inside = scene.antialiasedLimb
+                                      ? std::clamp(0.5 - (r - 1.0) * scene.radius, 0.0, 1.0)
+                                      : (r <= 1.0 ? 1.0 : 0.0);
+            if (inside > 0) {
+                const double mu = std::sqrt(1.0 - std::min(r, 1.0) * std::min(r, 1.0));
+                level += inside * scene.diskLevel * (1.0 - 0.55 * (1.0 - mu)) *
+                         diskFactor(scene, x - scene.centreX, y - scene.centreY, r) *
+                         structureAt(x, y);
+            }
+            if (inside < 1.0 && r < 1.0 + scene.prominenceHeight) {
                 if ((r - 1.0) * scene.radius < 3.0) {
-                    level += scene.rimLevel;
+                    level += (1.0 - inside) * scene.rimLevel;
                 }
                 // Prominences: faint arches a few percent of the disk, at fixed angles.
                 const double angle = std::atan2(dy, dx) + scene.ovalAngle;
-                const double height = (r - 1.0) / scene.prominenceHeight;
+                const double height = std::max(0.0, (r - 1.0) / scene.prominenceHeight);
                 for (int p = 0; p < scene.prominences; ++p) {
                     const double at =
                         2.0 * std::numbers::pi * (p + 0.3 * (scene.seed % 3)) / scene.prominences +
@@ -138,8 +150,8 @@ std::vector<std::uint16_t> syntheticSun(const SunScene& scene) {
                     const double off = std::remainder(angle - at, 2.0 * std::numbers::pi);
                     const double width = 0.05 * (1.0 - height);
                     if (std::abs(off) < width) {
-                        level +=
-                            scene.prominenceLevel * (1.0 - height) * (1.0 - std::abs(off) / width);
+                        level += (1.0 - inside) * scene.prominenceLevel * (1.0 - height) *
+                                 (1.0 - std::abs(off) / width);
                     }
                 }
             }

@@ -59,8 +59,13 @@ struct SunScene {
     // noiseSeed other than 0 draws the grain and the noise from it instead of the seed, so
     // frames of the same scene differ in their noise alone.
     bool structureFollowsDisk = false;
+    double coarseStructure = 0;  // contrast of the network, mottling of 15 to 60 pixels
     unsigned noiseSeed = 0;
     double prominenceTurn = 0;  // turns the prominences about the centre, radians from x toward y
+    // The limb drawn as a camera behind a lens sees it, shared between the pixels it crosses,
+    // rather than cut at pixel centres, whose steps along a flat arc would slide sideways
+    // when the disk moves by a part of a pixel.
+    bool antialiasedLimb = false;
 };
 
 // A small stacked 12-bit frame as a camera writes it: seeing of sigma 1.5 and 0.15 % noise.
@@ -78,9 +83,10 @@ inline SunScene smallStackedFrame(int width, int height, double centreX, double 
 
 // A close-up at long focal length, as prominences are imaged: a 12-bit frame in which a disk
 // of radius 1800 lies below the frame, its limb an arc across the frame's upper half, the
-// mottling on the disk and a prominence rising from the arc into the sky. (shiftX, shiftY)
-// moves the whole scene; the seeing, the prominences' brightness and the noise seed change
-// from frame to frame as they do in a night's capture.
+// mottling and the coarser network on the disk (the fine mottling alone hardly outlasts bad
+// seeing) and a prominence rising from the arc into the sky. (shiftX, shiftY) moves the whole
+// scene; the seeing, the prominences' brightness and the noise seed change from frame to
+// frame as they do in a night's capture.
 inline SunScene closeUp(double shiftX, double shiftY, double seeingSigma, double prominenceLevel,
                         unsigned noiseSeed) {
     constexpr int kWidth = 1024;
@@ -101,9 +107,11 @@ inline SunScene closeUp(double shiftX, double shiftY, double seeingSigma, double
             .noise = 0.0015,
             .cameraBits = 12,
             .structureFollowsDisk = true,
+            .coarseStructure = 0.04,
             .noiseSeed = noiseSeed,
             // The first prominence a little right of straight above the centre, in the frame.
-            .prominenceTurn = -std::numbers::pi / 2 + 0.1};
+            .prominenceTurn = -std::numbers::pi / 2 + 0.1,
+            .antialiasedLimb = true};
 }
 
 std::vector<std::uint16_t> syntheticSun(const SunScene& scene);
