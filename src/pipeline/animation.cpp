@@ -268,7 +268,19 @@ StepResult<Done> NightMovie::add(const std::string& file, const fs::path& pictur
     std::string quality = placement.limbRms ? number(*placement.limbRms, 3) : "";
     FramePlacement shownPlacement = placement;
     if (byImage) {
-        const Image16 grey = widenTo16Bits(*picture, 1);
+        // On the frame's own samples: a result's compression (JPEG's blocks lie alike in every
+        // frame) would pull every shift towards none.
+        StepResult<Image16> samples = attemptStep(FailureKind::Unreadable, [&] {
+            const ImageFormatEntry& entry = imageFormatEntry(imageFormatOf(file));
+            return entry.readFullDepth ? entry.readFullDepth(file) : widenTo16Bits(*picture, 1);
+        });
+        if (!samples) {
+            return leave("it cannot be read again: " + samples.failure().reason);
+        }
+        if (samples->width() != picture->width() || samples->height() != picture->height()) {
+            return leave("its result is not the size of the frame, which --align image needs");
+        }
+        const Image16& grey = *samples;
         if (!e.reference) {
             e.reference = std::make_unique<PhaseCorrelator>(grey);
             quality = number(1, 3);

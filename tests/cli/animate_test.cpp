@@ -172,7 +172,7 @@ TEST(Animate, ReusesTheFramesOfAnEarlierRun) {
 // seeing: each is placed on the first by the picture itself, to a fifth of a pixel.
 TEST(Animate, AlignsCloseUpsOnTheFirstFrame) {
     fixtures::TempFolder folder;
-    const double shifts[][2] = {{0, 0},      {23.4, -11.7}, {-41.2, 8.9},  {6.6, 37.1},
+    const double shifts[][2] = {{0, 0},         {23.4, -11.7}, {-41.2, 8.9}, {6.6, 37.1},
                                 {-17.8, -33.3}, {48.5, 19.25}, {-3.1, -47.6}};
     const double seeing[] = {1.5, 3.8, 2.4, 3.1, 1.9, 4.0, 2.7};
     std::vector<std::string> arguments;
