@@ -139,6 +139,7 @@ public:
 
     const std::vector<int>& chosenIterations() const { return frame_.chosenIterations; }
     void orientResults(const OrientedView& view) { view_ = view; }
+    void tellFacts(const ResultFacts& facts) { facts_ = facts; }
 
 private:
     enum class View { Source, Target };
@@ -146,22 +147,24 @@ private:
     StepResult<Done> save(const Bitmap32& image, const std::string& baseName) {
         return attemptStep(FailureKind::Unwritable, [&] {
             saveResult(image, frame_.path, baseName, settings_.output.suffix,
-                       settings_.output.saveAs, folder_);
+                       settings_.output.saveAs, folder_, facts_);
             return Done{};
         });
     }
 
-    // A view's result: at full depth when full-depth results are asked for.
     // A view's result: at full depth when full-depth results are asked for, seen through the
-    // frame's oriented view when there is one.
+    // frame's oriented view when there is one, telling the facts when there are any. The load's
+    // own result, saved before the facts are known, tells none.
     StepResult<Done> saveView(View view, const Bitmap32& image, const std::string& baseName) {
         const Image16& fullDepth = view == View::Source ? frame_.source16 : frame_.composite16;
         if (!settings_.output.fullDepth || fullDepth.empty()) {
             return view_ ? save(orient(image, *view_), baseName) : save(image, baseName);
         }
+        const OutputSettings& output = settings_.output;
         return attemptStep(FailureKind::Unwritable, [&] {
             saveResult16(view_ ? orient(fullDepth, *view_) : fullDepth, frame_.path, baseName,
-                         settings_.output.suffix, *settings_.output.fullDepth, folder_);
+                         output.suffix, *output.fullDepth, folder_, facts_,
+                         output.fullDepthSamples);
             return Done{};
         });
     }
@@ -171,7 +174,38 @@ private:
     std::filesystem::path folder_;
     WorkingFrame frame_;
     std::optional<OrientedView> view_;
+    ResultFacts facts_;
 };
+
+// Results tell their facts when the run asks for more than the window's saves: a turned or
+// cropped view, FITS, or who took the frame with what and where. Otherwise compose writes the
+// files the window writes, byte for byte.
+bool tellsFacts(const FrameSettings& settings) {
+    return settings.orientation.active() || settings.output.fullDepth == ImageFormat::Fits ||
+           !settings.output.observation.empty();
+}
+
+// What the frame's results show: its moment, and its disk where the view puts it.
+ResultFacts resultFacts(const ComposedFrame& composed, const std::optional<OrientedView>& view,
+                        const Observation& observation) {
+    ResultFacts facts{.observation = observation};
+    if (composed.moment) {
+        const SunOrientation& sun = composed.moment->sun;
+        facts.observedUtc = composed.moment->utc.time;
+        facts.sun = SolarAngles{sun.p, sun.b0, sun.l0, sun.carringtonRotation};
+    }
+    const CircleFit& disk = composed.limb.circle;
+    facts.disk = DiskPlacement{disk.centerX, disk.centerY, disk.radius};
+    if (view) {
+        // The view centres the disk and scales it by its side over the width it covers.
+        const double middle = (view->side - 1) / 2.0;
+        facts.disk = DiskPlacement{middle, middle, disk.radius * view->side / (2 * view->halfWidth)};
+        facts.turn = AppliedTurn{view->clockwiseDegrees,
+                                 view->flip == Flip::Horizontal || view->flip == Flip::Both,
+                                 view->flip == Flip::Vertical || view->flip == Flip::Both};
+    }
+    return facts;
+}
 
 }  // namespace
 
@@ -192,13 +226,18 @@ StepResult<ComposedFrame> composeFrame(const std::string& path, const FrameSetti
     } else {
         composed.noMoment = moment.failure().reason;
     }
+    std::optional<OrientedView> view;
     if (settings.orientation.active()) {
-        StepResult<OrientedView> view =
+        StepResult<OrientedView> oriented =
             orientedView(settings.orientation, limb->circle, composed.moment, composed.noMoment);
-        if (!view) {
-            return view.failure();
+        if (!oriented) {
+            return oriented.failure();
         }
+        view = *oriented;
         run.orientResults(*view);
+    }
+    if (tellsFacts(settings)) {
+        run.tellFacts(resultFacts(composed, view, settings.output.observation));
     }
     // The pixel work below throws only for a picture beyond the memory or a radius beyond
     // the checked arithmetic; both end the frame with the library's reason.

@@ -52,10 +52,12 @@ struct ColourSettings {
 
 struct OutputSettings {
     SaveFormat saveAs = SaveFormat::Jpg;  // the load's source view and every 8-bit result
-    // The composite and colour results at 16 bits a sample, in this format (PNG or TIFF);
+    // The composite and colour results at 16 bits a sample, in this format (PNG, TIFF or FITS);
     // nothing: as 8-bit views in saveAs.
     std::optional<ImageFormat> fullDepth;
+    SampleKind fullDepthSamples = SampleKind::Integer;  // Float: FITS only
     std::string suffix = "-";  // put after each result's name
+    Observation observation;   // told by the results that tell their facts
 };
 
 // Everything one frame's composition depends on.
