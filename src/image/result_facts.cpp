@@ -1,5 +1,6 @@
 #include "image/result_facts.h"
 
+#include <algorithm>
 #include <cstdio>
 
 namespace pyrelume {
@@ -13,6 +14,18 @@ std::string flipWord(const AppliedTurn& turn) {
 }
 
 }  // namespace
+
+std::string observationTextFault(std::string_view text) {
+    if (text.size() > kObservationTextLength) {
+        return "is longer than " + std::to_string(kObservationTextLength) +
+               " characters, which a FITS header cannot hold";
+    }
+    const bool printable = std::all_of(text.begin(), text.end(), [](char c) {
+        return c >= ' ' && c <= '~';
+    });
+    return printable ? std::string() : "holds a character beyond printable ASCII, which a FITS "
+                                       "header cannot hold";
+}
 
 std::string FactCard::text() const {
     if (const auto* word = std::get_if<std::string>(&value)) {
@@ -44,9 +57,10 @@ std::vector<FactCard> factCards(const ResultFacts& facts, int height) {
     }
     if (facts.disk) {
         // FITS pixels are numbered from 1 at the centre of the first pixel, rows from the bottom.
-        number("CRPIX1", facts.disk->centreX + 1, 2, "[pixel] disk centre, column");
-        number("CRPIX2", height - facts.disk->centreY, 2, "[pixel] disk centre, row from bottom");
-        number("R_SUN", facts.disk->radius, 2, "[pixel] disk radius");
+        // Not CRPIX: without the plate scale no world coordinates can be claimed.
+        number("CENTER_X", facts.disk->centreX + 1, 2, "[pixel] disk centre, column");
+        number("CENTER_Y", height - facts.disk->centreY, 2, "[pixel] disk centre, row from bottom");
+        number("SOLAR_R", facts.disk->radius, 2, "[pixel] disk radius");
     }
     if (facts.turn) {
         number("ROTATION", facts.turn->clockwiseDegrees, 4, "[deg] frame turned clockwise");

@@ -156,6 +156,23 @@ const SettingDeclaration kSize{
     .typeName = "PX",
     .range = NumberRange{64, 16384, true}};
 
+// Stored in [Controls] by hand: the window has no control for them.
+const SettingDeclaration kInstrument{
+    .option = "--instrument",
+    .storedKey = "Instrument",
+    .help = "the telescope and camera, told by results that tell their facts (FITS INSTRUME)",
+    .typeName = "TEXT"};
+const SettingDeclaration kObserver{
+    .option = "--observer",
+    .storedKey = "Observer",
+    .help = "who took the frames, told by results that tell their facts (FITS OBSERVER)",
+    .typeName = "TEXT"};
+const SettingDeclaration kSite{
+    .option = "--site",
+    .storedKey = "Site",
+    .help = "where the frames were taken, told by results that tell their facts (FITS OBSERVAT)",
+    .typeName = "TEXT"};
+
 std::vector<const SettingDeclaration*> storedSettings() {
     return {&kCameraDepth, &kBackground, &kIntensity,      &kDenoise,      &kComposite,
             &kPalette,     &kSaveAs,     &kLucyRichardson, &kUnsharpMasks, &kSharpen};

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <variant>
 #include <vector>
 
@@ -18,6 +19,9 @@ struct Observation {
     bool empty() const { return instrument.empty() && observer.empty() && site.empty(); }
 };
 inline constexpr std::size_t kObservationTextLength = 68;
+
+// Why `text` cannot be one of an observation's words, or "" when it can.
+std::string observationTextFault(std::string_view text);
 
 // How the Sun was turned at the picture's moment, in degrees (solar/sun_orientation.h).
 struct SolarAngles {
@@ -61,8 +65,8 @@ inline constexpr const char* kWrittenBy = "Pyrelume";
 // TIFF's facts read as the FITS header of the same picture would.
 //   DATE-OBS  the moment, UTC, "YYYY-MM-DDThh:mm:ss.sss"
 //   SOLAR_P, SOLAR_B0, SOLAR_L0  degrees;  CAR_ROT  Carrington rotation with its fraction
-//   CRPIX1, CRPIX2  the disk's centre in FITS pixels: 1-based, the bottom row is row 1
-//   R_SUN  the disk's radius in pixels
+//   CENTER_X, CENTER_Y  the disk's centre in FITS pixels: 1-based, the bottom row is row 1
+//   SOLAR_R  the disk's radius in pixels
 //   ROTATION  degrees the frame was turned clockwise;  FLIP  'none', 'h', 'v' or 'hv', before it
 //   INSTRUME, OBSERVER, OBSERVAT  the observation's words, when given
 struct FactCard {

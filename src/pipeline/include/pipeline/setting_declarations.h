@@ -57,8 +57,12 @@ extern const SettingDeclaration kCameraAngle;
 extern const SettingDeclaration kFlip;
 extern const SettingDeclaration kCrop;
 extern const SettingDeclaration kSize;
+extern const SettingDeclaration kInstrument;
+extern const SettingDeclaration kObserver;
+extern const SettingDeclaration kSite;
 
-// Every declaration with a stored key, for the checks that the window's controls agree.
+// Every declaration with a stored key whose value a control of the window sets, for the checks
+// that the window's controls agree.
 std::vector<const SettingDeclaration*> storedSettings();
 
 }  // namespace settings
