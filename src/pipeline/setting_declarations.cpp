@@ -67,7 +67,9 @@ const SettingDeclaration kSaveAs{.option = "--format",
                                  .storedKey = "RadioGroupSavings",
                                  .defaultValue = "jpg",
                                  .words = {"jpg+png", "jpg", "png", "bmp"},
-                                 .help = "the kind of result files; tif at --depth 16 only",
+                                 .help =
+                                     "the kind of result files; tif at --depth 16 only, fits "
+                                     "at --depth 16 or 32",
                                  .windowDefault = "1"};
 const SettingDeclaration kLucyRichardson{
     .option = "--lr",
