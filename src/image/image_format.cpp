@@ -31,7 +31,12 @@ Bitmap32 readPngFrame(const std::string& path) {
 constexpr std::array<ImageFormatEntry, 6> kFormats = {{
     {ImageFormat::Tiff, "tif", {".tif", ".tiff"}, decodeTiff, decodeTiff16, writeTiff16, nullptr},
     {ImageFormat::Png, "png", {".png", ""}, readPngFrame, decodePng16, writePng16, nullptr},
-    {ImageFormat::Fits, "fits", {".fits", ".fit"}, decodeFits, decodeFits16, writeFits16,
+    {ImageFormat::Fits,
+     "fits",
+     {".fits", ".fit"},
+     decodeFits,
+     decodeFits16,
+     writeFits16,
      writeFitsFloat},
     {ImageFormat::Jpeg, "jpg", {".jpg", ".jpeg"}, nullptr, nullptr, nullptr, nullptr},
     {ImageFormat::Bmp, "bmp", {".bmp", ""}, nullptr, nullptr, nullptr, nullptr},

@@ -20,11 +20,11 @@ std::string observationTextFault(std::string_view text) {
         return "is longer than " + std::to_string(kObservationTextLength) +
                " characters, which a FITS header cannot hold";
     }
-    const bool printable = std::all_of(text.begin(), text.end(), [](char c) {
-        return c >= ' ' && c <= '~';
-    });
-    return printable ? std::string() : "holds a character beyond printable ASCII, which a FITS "
-                                       "header cannot hold";
+    const bool printable =
+        std::all_of(text.begin(), text.end(), [](char c) { return c >= ' ' && c <= '~'; });
+    return printable ? std::string()
+                     : "holds a character beyond printable ASCII, which a FITS "
+                       "header cannot hold";
 }
 
 std::string FactCard::text() const {
@@ -86,12 +86,11 @@ std::string isoTimeText(std::chrono::sys_time<std::chrono::milliseconds> utc) {
     const year_month_day date(day);
     const hh_mm_ss<milliseconds> time(utc - day);
     char text[32];
-    std::snprintf(text, sizeof text, "%04d-%02u-%02uT%02d:%02d:%02d.%03d",
-                  static_cast<int>(date.year()), static_cast<unsigned>(date.month()),
-                  static_cast<unsigned>(date.day()), static_cast<int>(time.hours().count()),
-                  static_cast<int>(time.minutes().count()),
-                  static_cast<int>(time.seconds().count()),
-                  static_cast<int>(time.subseconds().count()));
+    std::snprintf(
+        text, sizeof text, "%04d-%02u-%02uT%02d:%02d:%02d.%03d", static_cast<int>(date.year()),
+        static_cast<unsigned>(date.month()), static_cast<unsigned>(date.day()),
+        static_cast<int>(time.hours().count()), static_cast<int>(time.minutes().count()),
+        static_cast<int>(time.seconds().count()), static_cast<int>(time.subseconds().count()));
     return text;
 }
 

@@ -199,7 +199,8 @@ ResultFacts resultFacts(const ComposedFrame& composed, const std::optional<Orien
     if (view) {
         // The view centres the disk and scales it by its side over the width it covers.
         const double middle = (view->side - 1) / 2.0;
-        facts.disk = DiskPlacement{middle, middle, disk.radius * view->side / (2 * view->halfWidth)};
+        facts.disk =
+            DiskPlacement{middle, middle, disk.radius * view->side / (2 * view->halfWidth)};
         facts.turn = AppliedTurn{view->clockwiseDegrees,
                                  view->flip == Flip::Horizontal || view->flip == Flip::Both,
                                  view->flip == Flip::Vertical || view->flip == Flip::Both};

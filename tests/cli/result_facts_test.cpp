@@ -42,9 +42,9 @@ struct StampedFrame {
     // then `more`.
     void compose(std::vector<std::string> more) const {
         std::vector<std::string> options = {
-            file.string(), "--north-up", "--camera-angle", "30", "--flip", "h", "--size", "256",
-            "--colorize", "target", "--instrument", "Lunt 60", "--observer", "A. Person", "--site",
-            "Backyard"};
+            file.string(), "--north-up", "--camera-angle", "30",      "--flip",       "h",
+            "--size",      "256",        "--colorize",     "target",  "--instrument", "Lunt 60",
+            "--observer",  "A. Person",  "--site",         "Backyard"};
         options.insert(options.end(), more.begin(), more.end());
         const CommandRun run = pyrelume::compose(folder.path(), options);
         ASSERT_EQ(run.status, 0) << run.err;
@@ -266,8 +266,8 @@ TEST(ResultFacts, TheObservationComesFromTheSettingsFileAndIsCheckedThere) {
 
     std::ofstream(frame.folder / "pyrelume.ini") << "[Controls]\nSite=M\xc3\xbcnchen\n";
     const CommandRun refused = pyrelume::compose(
-        frame.folder.path(), {frame.file.string(), "--format", "fits", "--depth", "16",
-                              "--suffix", "-refused-"});
+        frame.folder.path(),
+        {frame.file.string(), "--format", "fits", "--depth", "16", "--suffix", "-refused-"});
     EXPECT_EQ(refused.status, 2);
     EXPECT_NE(refused.err.find("beyond printable ASCII"), std::string::npos) << refused.err;
     EXPECT_FALSE(fs::exists(frame.result("BlendedVersion", "-refused-", ".fits")));

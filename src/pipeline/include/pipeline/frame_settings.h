@@ -56,8 +56,9 @@ struct OutputSettings {
     // nothing: as 8-bit views in saveAs.
     std::optional<ImageFormat> fullDepth;
     SampleKind fullDepthSamples = SampleKind::Integer;  // Float: FITS only
-    std::string suffix = "-";  // put after each result's name
-    Observation observation;   // told by the results that tell their facts
+    std::string suffix = "-";                           // put after each result's name
+    // Told by the results that tell their facts.
+    Observation observation;
 };
 
 // Everything one frame's composition depends on.
