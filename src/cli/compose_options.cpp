@@ -38,6 +38,7 @@ bool isSaveAsItem(int item) {
     return item < static_cast<int>(decl::kSaveAs.words.size());
 }
 
+// Whether the format writes full-depth results of such samples.
 bool writes(const ImageFormatEntry& entry, SampleKind samples) {
     return samples == SampleKind::Float ? entry.writeFloat != nullptr
                                         : entry.writeFullDepth != nullptr;
@@ -279,8 +280,10 @@ void completeComposeSettings(const CLI::App& app, ComposeSettings& settings) {
         settings.format = defaultFullDepthItem(samples);
     }
     if (settings.depth == 8 && settings.format && !isSaveAsItem(*settings.format)) {
+        const bool floats = fullDepthFormatOfItem(item, SampleKind::Float).has_value();
         throw CLI::ValidationError("--format " + formatWords().at(static_cast<std::size_t>(item)) +
-                                   " writes full-depth results: add --depth 16 or 32");
+                                   " writes full-depth results: add --depth " +
+                                   (floats ? "16 or 32" : "16"));
     }
     FrameSettings& frame = settings.frame;
     if (frame.limb.roundDisk && frame.limb.points) {
