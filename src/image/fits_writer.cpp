@@ -12,6 +12,7 @@
 namespace pyrelume {
 namespace {
 
+// cfitsio's reason for a failed write, told with the file's name once the writing is given up.
 struct FitsWriteFailure {
     std::string reason;
 };
