@@ -39,11 +39,18 @@ bool isSaveAsItem(int item) {
     return item < static_cast<int>(decl::kSaveAs.words.size());
 }
 
-// The format of full-depth results the item names; nothing for jpg, jpg+png and bmp.
-std::optional<ImageFormat> fullDepthFormatOfItem(int item) {
+// Whether the format writes full-depth results of such samples.
+bool writes(const ImageFormatEntry& entry, SampleKind samples) {
+    return samples == SampleKind::Float ? entry.writeFloat != nullptr
+                                        : entry.writeFullDepth != nullptr;
+}
+
+// The format of full-depth results of such samples the item names; nothing for one that
+// writes none (jpg, jpg+png and bmp; every one but fits for floats).
+std::optional<ImageFormat> fullDepthFormatOfItem(int item, SampleKind samples) {
     const std::string& word = formatWords().at(static_cast<std::size_t>(item));
     for (const ImageFormatEntry& entry : imageFormats()) {
-        if (entry.writeFullDepth && entry.name == word) {
+        if (writes(entry, samples) && entry.name == word) {
             return entry.format;
         }
     }
@@ -51,6 +58,32 @@ std::optional<ImageFormat> fullDepthFormatOfItem(int item) {
 }
 
 const int kPngFormatItem = static_cast<int>(SaveFormat::Png);
+
+// What --depth 16 or 32 writes when --format is left out: PNG, or the first format of floats.
+int defaultFullDepthItem(SampleKind samples) {
+    if (samples == SampleKind::Integer) {
+        return kPngFormatItem;
+    }
+    const auto entry = std::find_if(imageFormats().begin(), imageFormats().end(),
+                                    [](const ImageFormatEntry& e) { return e.writeFloat; });
+    const auto word = std::find(formatWords().begin(), formatWords().end(), entry->name);
+    return static_cast<int>(word - formatWords().begin());
+}
+
+// The names of the formats that write such samples: "png, tif or fits".
+std::string namesOfFormatsWriting(SampleKind samples) {
+    std::vector<std::string> names;
+    for (std::size_t item = 0; item < formatWords().size(); ++item) {
+        if (fullDepthFormatOfItem(static_cast<int>(item), samples)) {
+            names.push_back(formatWords()[item]);
+        }
+    }
+    std::string text;
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        text += (i == 0 ? "" : i + 1 == names.size() ? " or " : ", ") + names[i];
+    }
+    return text;
+}
 
 std::optional<std::array<Point, 3>> limbPointsOf(const std::string& text) {
     std::array<Point, 3> points;
@@ -88,6 +121,14 @@ CLI::Validator sharpenText(Parse parse) {
         },
         "");
 }
+
+// Words an observation tells.
+const CLI::Validator kObservationText(
+    [](const std::string& text) -> std::string {
+        const std::string fault = observationTextFault(text);
+        return fault.empty() ? fault : "\"" + text + "\" " + fault;
+    },
+    "");
 
 // A time as --time takes it.
 CLI::Validator captureTimeText() {
@@ -213,6 +254,16 @@ std::vector<StoredFallback> declareComposeOptions(CLI::App& app, ComposeSettings
     addNumberOption(app, decl::kCrop, orientation.cropRadii);
     addNumberOption(app, decl::kSize, orientation.size);
     app.add_flag(decl::kAnnotate.option, frame.output.annotate, decl::kAnnotate.help);
+    Observation& observation = frame.output.observation;
+    for (const auto& [setting, words] : {std::pair{&decl::kInstrument, &observation.instrument},
+                                         {&decl::kObserver, &observation.observer},
+                                         {&decl::kSite, &observation.site}}) {
+        fallbacks.push_back({app.add_option(setting->option, *words, setting->help)
+                                 ->check(kObservationText)
+                                 ->type_name(setting->typeName),
+                             setting->storedKey,
+                             {}});
+    }
     app.add_flag("--round-disk", frame.limb.roundDisk,
                  "stretch the frame along the limb's ellipse so an oval disk becomes round, "
                  "then compose");
@@ -229,11 +280,12 @@ std::vector<StoredFallback> declareComposeOptions(CLI::App& app, ComposeSettings
                          decl::kSaveAs.help),
            decl::kSaveAs);
     app.add_option("--depth", settings.depth,
-                   "bits a sample of the composite and the colour results; 16 writes them as PNG "
-                   "or TIFF")
-        ->transform(oneOfNumbers({8, 16}))
+                   "bits a sample of the composite and the colour results; 16 writes them as PNG, "
+                   "TIFF or FITS (16-bit integers), 32 as FITS of 32-bit floats from 0 (black) "
+                   "to 1 (full scale)")
+        ->transform(oneOfNumbers({8, 16, 32}))
         ->capture_default_str()
-        ->type_name("8|16");
+        ->type_name("8|16|32");
     app.add_option("--suffix", settings.suffix,
                    "put before the source's name in the result names "
                    "(\"-\" gives BlendedVersion-<name>.jpg)")
@@ -260,17 +312,21 @@ std::vector<StoredFallback> declareComposeOptions(CLI::App& app, ComposeSettings
 
 void completeComposeSettings(CLI::App& app, ComposeSettings& settings) {
     const bool typedFormat = app.get_option(decl::kSaveAs.option)->count() > 0;
-    const int item = settings.format.value_or(kPngFormatItem);
-    if (settings.depth == 16 && !fullDepthFormatOfItem(item)) {
+    const SampleKind samples = settings.depth == 32 ? SampleKind::Float : SampleKind::Integer;
+    const int item = settings.format.value_or(defaultFullDepthItem(samples));
+    if (settings.depth > 8 && !fullDepthFormatOfItem(item, samples)) {
         if (typedFormat) {
-            throw CLI::ValidationError("--depth 16 writes PNG or TIFF files, not " +
+            throw CLI::ValidationError("--depth " + std::to_string(settings.depth) + " writes " +
+                                       namesOfFormatsWriting(samples) + " files, not " +
                                        formatWords().at(static_cast<std::size_t>(item)));
         }
-        settings.format = kPngFormatItem;
+        settings.format = defaultFullDepthItem(samples);
     }
     if (settings.depth == 8 && settings.format && !isSaveAsItem(*settings.format)) {
+        const bool floats = fullDepthFormatOfItem(item, SampleKind::Float).has_value();
         throw CLI::ValidationError("--format " + formatWords().at(static_cast<std::size_t>(item)) +
-                                   " writes 16-bit results: add --depth 16");
+                                   " writes full-depth results: add --depth " +
+                                   (floats ? "16 or 32" : "16"));
     }
     FrameSettings& frame = settings.frame;
     if (frame.limb.roundDisk && frame.limb.points) {
@@ -281,8 +337,10 @@ void completeComposeSettings(CLI::App& app, ComposeSettings& settings) {
     if (settings.format && isSaveAsItem(*settings.format)) {
         frame.output.saveAs = static_cast<SaveFormat>(*settings.format);
     }
-    if (settings.depth == 16) {
-        frame.output.fullDepth = fullDepthFormatOfItem(settings.format.value_or(kPngFormatItem));
+    if (settings.depth > 8) {
+        frame.output.fullDepth =
+            fullDepthFormatOfItem(settings.format.value_or(defaultFullDepthItem(samples)), samples);
+        frame.output.fullDepthSamples = samples;
     }
     completeMovieSettings(app, settings);
     if (frame.output.annotate && !fs::exists(defaultFontFile())) {

@@ -55,13 +55,16 @@ struct ColourSettings {
 
 struct OutputSettings {
     SaveFormat saveAs = SaveFormat::Jpg;  // the load's source view and every 8-bit result
-    // The composite and colour results at 16 bits a sample, in this format (PNG or TIFF);
+    // The composite and colour results at 16 bits a sample, in this format (PNG, TIFF or FITS);
     // nothing: as 8-bit views in saveAs.
     std::optional<ImageFormat> fullDepth;
-    std::string suffix = "-";  // put after each result's name
     // The capture time, arrows to solar north and east and a scale bar drawn beside the disk of
     // each 8-bit composite and colouring, for a frame that tells its time.
     bool annotate = false;
+    SampleKind fullDepthSamples = SampleKind::Integer;  // Float: FITS only
+    std::string suffix = "-";                           // put after each result's name
+    // Told by the results that tell their facts.
+    Observation observation;
 };
 
 // Everything one frame's composition depends on.
