@@ -51,7 +51,7 @@ TEST(PhaseCorrelation, CloseUpsOfTheLimbAlignToAFifthOfAPixel) {
     };
     const PhaseCorrelator correlator(frameOf(sceneOf(frames[0], 0)));
     double squares = 0;
-    for (unsigned i = 0; i < frames.size(); ++i) {
+    for (unsigned i = 1; i < frames.size(); ++i) {
         const ImageShift shift = correlator.shiftOf(frameOf(sceneOf(frames[i], i)));
         const double errorX = shift.dx - (frames[i].shiftX - frames[0].shiftX);
         const double errorY = shift.dy - (frames[i].shiftY - frames[0].shiftY);
@@ -61,7 +61,7 @@ TEST(PhaseCorrelation, CloseUpsOfTheLimbAlignToAFifthOfAPixel) {
         EXPECT_GE(shift.quality, kLeastAlignmentQuality);
         squares += errorX * errorX + errorY * errorY;
     }
-    EXPECT_LE(std::sqrt(squares / frames.size()), 0.2) << "root mean square of the errors";
+    EXPECT_LE(std::sqrt(squares / (frames.size() - 1)), 0.2) << "root mean square of the errors";
 }
 
 // A whole disk in the frame, in gray or in colour, its limb seen all round, aligns to a tenth
