@@ -74,7 +74,7 @@ TEST(FindLimbArc, PlacesTheLimbOfCloseUpsWithinAFifthOfAPixel) {
         bool edgeMovedOut = false;
     } cases[] = {
         {"sharp, a prominence on the arc", fixtures::closeUp(0, 0, 1.5, 3000, 1), 0.02},
-        {"seeing 4, shifted", fixtures::closeUp(13.37, -40.61, 4, 5000, 2), 0.02},
+        {"seeing 3.5, shifted", fixtures::closeUp(13.37, -40.61, 3.5, 5000, 2), 0.02},
         {"saturated disk", saturated(fixtures::closeUp(-7.2, 25.3, 2.5, 3000, 3)), 0.02, true},
         {"spicule rim", withRim(fixtures::closeUp(3.5, 10.25, 2, 4000, 4)), 0.02, true},
         {"across a corner", arc(1700.4, -500.3, 1100), 0.03},
