@@ -54,8 +54,8 @@ struct RayCounts {
     int refine;
 };
 constexpr RayCounts kDiskRays{kSearchRays, kRefine.rays};
-// An arc of a large disk is read by rays this many pixels apart along the limb, as many as a
-// full disk's rays find on a disk of a few hundred pixels, which sets the arc's accuracy.
+// An arc of a large disk is read by rays this many pixels apart along the limb, as close as
+// findLimb's rays lie on a disk of radius 230: enough limb points on a short arc to fix it.
 constexpr double kArcRaySpacing = 2;
 // A limb straighter than a circle this many frame diagonals in radius fixes no circle.
 constexpr double kMaxArcRadius = 20;
@@ -309,10 +309,11 @@ std::string limbQualityWarning(const AutoLimbFit& fit) {
 
 namespace {
 
+using LimbLocator = std::optional<AutoLimbFit> (*)(const Bitmap32&, std::string&);
+
 // The fit, or nothing with the reason in *whyNot when given.
-std::optional<AutoLimbFit> reasoned(std::optional<AutoLimbFit> (*locate)(const Bitmap32&,
-                                                                         std::string&),
-                                    const Bitmap32& image, std::string* whyNot) {
+std::optional<AutoLimbFit> reasoned(LimbLocator locate, const Bitmap32& image,
+                                    std::string* whyNot) {
     std::string reason;
     std::optional<AutoLimbFit> fit = locate(image, reason);
     if (!fit && whyNot != nullptr) {
