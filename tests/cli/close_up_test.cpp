@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <fstream>
 #include <numbers>
 #include <sstream>
@@ -90,6 +91,20 @@ TEST(CloseUps, AreCompositedOnTheLimbOfTheirArc) {
         ASSERT_GE(fields.size(), 6u) << line;
         EXPECT_NEAR(std::stod(fields[5]) / s.radius, 1, 0.02) << line;
     }
+}
+
+// A frame in which not even an arc of the limb is found is composed all the same, without its
+// composite.
+TEST(CloseUps, WithoutALimbKeepTheirOtherResults) {
+    fixtures::TempFolder folder;
+    const std::string flat = (folder / "flat.tif").string();
+    fixtures::writeGrayTiff(flat, 320, 240, 16, std::vector<std::uint16_t>(320 * 240, 20000));
+    const CommandRun run = compose(folder.path(), {flat, "--align", "image", "--format", "png",
+                                                   "--animate", (folder / "flat.webm").string()});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_NE(run.out.find("close-up: no limb found, no composite"), std::string::npos) << run.out;
+    EXPECT_TRUE(fs::exists(folder / "processed" / "Image-8BitHigh-flat.png"));
+    EXPECT_FALSE(fs::exists(folder / "processed" / "BlendedVersion-flat.png"));
 }
 
 }  // namespace
