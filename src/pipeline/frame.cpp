@@ -76,7 +76,8 @@ public:
             frame_.target = roundDisk(frame_.target, *ellipse);
             limb.roundingSteps.push_back(*ellipse);
         }
-        StepResult<AutoLimbFit> found = findDisk(frame_.source);
+        StepResult<AutoLimbFit> found =
+            settings_.limb.closeUps ? findDiskOrArc(frame_.source) : findDisk(frame_.source);
         if (!found) {
             return found.failure();
         }

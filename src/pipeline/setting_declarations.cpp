@@ -194,7 +194,8 @@ const SettingDeclaration kAlign{
     .help =
         "place the movie's frames on the fitted disk (full-disk frames), or on the picture "
         "itself against the first frame, to a tenth of a pixel (close-ups showing an arc of "
-        "the limb; a frame without a whole disk then keeps its other results)"};
+        "the limb, whose circle is then fitted to the arc; a frame without a limb keeps its "
+        "other results)"};
 // Stored in [Controls] by hand: the window has no control for them.
 const SettingDeclaration kInstrument{
     .option = "--instrument",
