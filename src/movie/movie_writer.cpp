@@ -274,6 +274,14 @@ class MovieWriter::Encoder {
 public:
     Encoder(const std::filesystem::path& path, int width, int height,
             const MovieSettings& settings);
+    // A muxer whose file was begun holds packets until its trailer is written (the GIF muxer
+    // keeps the last frame to set its delay): an abandoned movie still writes it, into the
+    // temporary that goes with it, so nothing is left allocated.
+    ~Encoder() {
+        if (trailerOwed_) {
+            av_write_trailer(output_.get());
+        }
+    }
 
     void add(const Bitmap32& frame);
     void finish();
@@ -304,6 +312,7 @@ private:
     int codedWidth_ = width_;
     int codedHeight_ = height_;
     State state_ = State::Open;
+    bool trailerOwed_ = false;
     int framesWritten_ = 0;
 
     std::vector<Color32> palette_;
@@ -469,6 +478,7 @@ void MovieWriter::Encoder::openOutput() {
     const int written = avformat_write_header(output, &rawOptions);
     options.reset(rawOptions);
     check(written, "the file's header cannot be written");
+    trailerOwed_ = true;
 }
 
 void MovieWriter::Encoder::fillPalettised(const Bitmap32& frame) {
@@ -552,6 +562,7 @@ void MovieWriter::Encoder::finish() {
         fail("a movie needs at least one frame");
     }
     encode(nullptr);
+    trailerOwed_ = false;
     check(av_write_trailer(output_.get()), "the file's index cannot be written");
     check(avio_closep(&output_->pb), "writing failed");
     syncToDisk(temporary_->path(), 0);

@@ -84,7 +84,10 @@ TEST(WriteFileAtomically, AnInterruptionLeavesNoTemporaryBehind) {
                 }
             }
         }).detach();
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        // Writes under way, however busy the machine: the first has landed.
+        for (int wait = 0; wait < 2000 && !fs::exists(folder / "f0"); ++wait) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
         removeLeftovers();
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
         for (const fs::directory_entry& entry : fs::directory_iterator(folder.path())) {
