@@ -266,6 +266,24 @@ std::optional<std::string> movieProblem(const std::filesystem::path& path) {
     return std::nullopt;
 }
 
+std::optional<std::string> movieSettingsProblem(MovieFormat format, const MovieSettings& settings) {
+    const FormatTraits& traits = traitsOf(format);
+    if (!(settings.fps > 0 && settings.fps <= traits.maxFps)) {
+        return "the frame rate must be above 0 and at most " +
+               std::to_string(static_cast<int>(traits.maxFps)) + " frames a second for " +
+               traits.muxer;
+    }
+    if (settings.quality < 0 || settings.quality > traits.maxQuality) {
+        return "the quality must be 0 (the default) or 1 to " + std::to_string(traits.maxQuality) +
+               " for " + traits.muxer + ", not " + std::to_string(settings.quality);
+    }
+    if (settings.palette.size() > 256) {
+        return "a GIF's palette holds at most 256 colours, not " +
+               std::to_string(settings.palette.size());
+    }
+    return std::nullopt;
+}
+
 int defaultQuality(MovieFormat format) {
     return traitsOf(format).defaultQuality;
 }
@@ -360,18 +378,8 @@ void MovieWriter::Encoder::checkSettings(const MovieSettings& settings) const {
         fail("a movie of " + std::to_string(width_) + " x " + std::to_string(height_) +
              " pixels cannot be made; each side must be 1 to " + std::to_string(kMaxMovieSide));
     }
-    if (!(settings.fps > 0 && settings.fps <= traits_.maxFps)) {
-        fail("the frame rate must be above 0 and at most " +
-             std::to_string(static_cast<int>(traits_.maxFps)) + " frames a second for " +
-             traits_.muxer);
-    }
-    if (settings.quality < 0 || settings.quality > traits_.maxQuality) {
-        fail("the quality must be 0 (the default) or 1 to " + std::to_string(traits_.maxQuality) +
-             " for " + traits_.muxer + ", not " + std::to_string(settings.quality));
-    }
-    if (settings.palette.size() > 256) {
-        fail("a GIF's palette holds at most 256 colours, not " +
-             std::to_string(settings.palette.size()));
+    if (const std::optional<std::string> problem = movieSettingsProblem(format_, settings)) {
+        fail(*problem);
     }
 }
 

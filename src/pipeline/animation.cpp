@@ -51,6 +51,11 @@ StepResult<Done> checkMovie(const AnimationSettings& settings) {
     if (const std::optional<std::string> problem = movieProblem(settings.movie)) {
         return StepFailure{FailureKind::Unwritable, *problem};
     }
+    const MovieSettings movie{.fps = settings.fps, .quality = settings.quality};
+    if (const std::optional<std::string> problem =
+            movieSettingsProblem(*movieFormatOf(settings.movie), movie)) {
+        return StepFailure{FailureKind::BadSetting, *problem};
+    }
     return Done{};
 }
 
@@ -222,10 +227,8 @@ struct NightMovie::Encoding {
 
     void encode(const Bitmap32& picture) {
         if (!writer) {
-            MovieSettings movie;
-            movie.fps = settings.fps;
-            movie.quality = settings.quality;
-            movie.palette = palette;
+            const MovieSettings movie{
+                .fps = settings.fps, .quality = settings.quality, .palette = palette};
             writer.emplace(settings.movie, picture.width(), picture.height(), movie);
         }
         writer->add(picture);

@@ -181,8 +181,8 @@ const SettingDeclaration kFps{.option = "--fps",
 const SettingDeclaration kQuality{
     .option = "--quality",
     .help =
-        "the movie encoder's constant rate factor, lower is better and larger (H.264 0-51, "
-        "default 20; VP9 0-63, default 32); a GIF loses nothing and takes none",
+        "the movie encoder's constant rate factor, lower keeps more and is larger (H.264 1-51, "
+        "default 22; VP9 1-63, default 32); a GIF loses nothing and takes none",
     .typeName = "CRF",
     .range = NumberRange{0, 63, true}};
 const SettingDeclaration kBounce{

@@ -138,6 +138,7 @@ TEST(Animate, RefusesAMovieItCannotWriteBeforeAnyFrame) {
         {{"--animate", (night.folder / "missing" / "night.mp4").string()}, "missing"},
         {{"--animate", (night.folder / "night.mp4").string(), "--shard", "1/2"}, "--shard"},
         {{"--animate", (night.folder / "night.mp4").string(), "--fps", "0"}, "--fps"},
+        {{"--animate", (night.folder / "night.mp4").string(), "--quality", "60"}, "1 to 51"},
     };
     for (const auto& c : cases) {
         const CommandRun run = night.run(c.options);

@@ -42,8 +42,12 @@ struct MovieSettings {
     int quality = 0;
     // A GIF's colours, at most 256, alpha ignored; empty: 256 greys from black to white. A pixel
     // of a colour the palette lacks is shown in its nearest colour.
-    std::vector<Color32> palette;
+    std::vector<Color32> palette = {};
 };
+
+// Why a movie of these settings cannot be made in that format (a frame rate, quality or palette
+// beyond it), or nothing when it can: asked with movieProblem before any frame is made.
+std::optional<std::string> movieSettingsProblem(MovieFormat format, const MovieSettings& settings);
 
 // Why a movie cannot be made or written; the text names the file and the reason.
 class MovieError : public std::runtime_error {
