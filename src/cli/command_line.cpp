@@ -70,8 +70,42 @@ std::optional<std::string> dashedFileName(const CLI::App& app,
 
 }  // namespace
 
+namespace {
+
+// The help as a person reads it: a flag and its negation as "--blend, --no-blend (default
+// --blend)" rather than the parser's own notation of them.
+class ReadableHelp : public CLI::Formatter {
+public:
+    std::string make_option_name(const CLI::Option* option, bool positional) const override {
+        if (positional || option->get_expected_min() != 0) {
+            return CLI::Formatter::make_option_name(option, positional);
+        }
+        std::string names;
+        for (const std::string& name : option->get_snames()) {
+            names += (names.empty() ? "-" : ", -") + name;
+        }
+        for (const std::string& name : option->get_lnames()) {
+            names += (names.empty() ? "--" : ", --") + name;
+        }
+        return names;
+    }
+
+    std::string make_option_opts(const CLI::Option* option) const override {
+        const std::vector<std::string>& names = option->get_lnames();
+        if (option->get_expected_min() != 0 || names.size() < 2 ||
+            option->get_default_str().empty()) {
+            return CLI::Formatter::make_option_opts(option);
+        }
+        const bool set = option->get_default_str() != "false";
+        return " (default --" + names[set ? 0 : 1] + ")";
+    }
+};
+
+}  // namespace
+
 std::optional<int> parseArguments(CLI::App& app, const std::vector<std::string>& arguments,
                                   std::ostream& out, std::ostream& err) {
+    app.formatter(std::make_shared<ReadableHelp>());
     // CLI11 takes the words last first.
     std::vector<std::string> reversed(arguments.rbegin(), arguments.rend());
     try {
