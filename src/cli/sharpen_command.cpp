@@ -1,9 +1,12 @@
 #include "cli/sharpen_command.h"
 
+#include <fstream>
+
 #include "cli/command_line.h"
 #include "cli/compose_options.h"
 #include "cli/interruption.h"
 #include "colour/save_result.h"
+#include "image/atomic_file.h"
 #include "image/source16.h"
 #include "sharpen/parallel_rows.h"
 #include "sharpen/sharpen_text.h"
@@ -24,6 +27,22 @@ std::vector<ImageFormat> sharpenedFormats() {
     return formats;
 }
 
+// Where a sharpened frame's record notes the settings that made it, beside it.
+std::filesystem::path recordOf(const std::filesystem::path& result) {
+    return result.parent_path() / ("." + result.filename().string() + ".settings");
+}
+
+bool isFresh(const std::string& file, const std::filesystem::path& result,
+             const std::string& settingsLine) {
+    std::ifstream record(recordOf(result));
+    std::string line;
+    std::error_code error;
+    const auto source = std::filesystem::last_write_time(file, error);
+    const auto written = std::filesystem::last_write_time(result, error);
+    return std::getline(record, line) && line == "settings: " + settingsLine && !error &&
+           written > source;
+}
+
 }  // namespace
 
 std::filesystem::path sharpenedPath(const std::filesystem::path& source, ImageFormat format) {
@@ -37,12 +56,25 @@ int runSharpen(const SharpenRequest& request, bool terminal, std::ostream& out, 
     const int total = static_cast<int>(request.files.size());
     for (int index = 0; index < total; ++index) {
         const std::string& file = request.files[index];
+        const std::string counter =
+            "[" + std::to_string(index + 1) + "/" + std::to_string(total) + "] ";
+        const std::filesystem::path target = sharpenedPath(file, request.format);
+        if (request.skipExisting && isFresh(file, target, request.settingsLine)) {
+            out << (terminal ? "\r\033[K" : "") << counter << file
+                << ": skipped, its result is up to date" << (terminal ? "" : "\n") << std::flush;
+            continue;
+        }
         try {
             const SharpenedImage sharpened =
                 sharpenImage(decodeSource16(file), request.settings, request.jobs);
-            const std::filesystem::path target = sharpenedPath(file, request.format);
             std::filesystem::create_directories(target.parent_path());
+            // The old record must not vouch for a result being replaced.
+            std::filesystem::remove(recordOf(target));
             imageFormatEntry(request.format).writeFullDepth(target, sharpened.image, {});
+            const std::string record = "settings: " + request.settingsLine + "\n";
+            writeFileAtomically(
+                recordOf(target).string(),
+                {reinterpret_cast<const std::uint8_t*>(record.data()), record.size()});
             std::string line =
                 std::to_string(index + 1) + "/" + std::to_string(total) + " " + target.string();
             if (!sharpened.chosenIterations.empty()) {
@@ -54,7 +86,7 @@ int runSharpen(const SharpenRequest& request, bool terminal, std::ostream& out, 
             if (terminal) {
                 out << "\r\033[K" << std::flush;
             }
-            err << "pyrelume-cli: " << file << ": " << error.what() << '\n';
+            err << "pyrelume-cli sharpen: " << counter << file << ": " << error.what() << '\n';
         }
     }
     if (terminal) {
@@ -92,7 +124,12 @@ int sharpenCommand(const std::vector<std::string>& arguments, const ProgramFolde
                   "the kind of file written (default " + formatNames.front() + ")");
     app.add_option("--jobs", request.jobs, "threads (default: one per core)")
         ->transform(numberInRange(1, 1024))
-        ->type_name("N");
+        ->type_name("N")
+        ->group(kRunningGroup);
+    app.add_flag("--skip-existing", request.skipExisting,
+                 "leave alone a frame whose result from a run with the same settings exists and "
+                 "is newer than it")
+        ->group(kRunningGroup);
     if (const auto status = parseArguments(app, arguments, out, err)) {
         return *status;
     }
@@ -112,6 +149,7 @@ int sharpenCommand(const std::vector<std::string>& arguments, const ProgramFolde
     }
     request.settings.guardBrightEdges = !noDeringing;
     request.format = formats.at(static_cast<std::size_t>(format.value_or(0)));
+    request.settingsLine = settingsLine(app);
     const InterruptionGuard interruption(
         [&](int signal) { err << interruptedLine("sharpen", signal, "") << std::endl; });
     return runSharpen(request, terminal, out, err);

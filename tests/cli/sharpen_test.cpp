@@ -54,7 +54,8 @@ TEST(SharpenCommand, WritesEachFrameAtItsDepthBesideItAndNamesTheOnesItCannotRea
             sharpen({frames.deep, missing, frames.shallow, "--lr", "1.5:12", "--unsharp", "1:0.5",
                      "--unsharp", "3:0.3:0.1", "--format", format, "--jobs", "2"});
         EXPECT_EQ(run.status, 1);
-        EXPECT_TRUE(run.err.starts_with("pyrelume-cli: " + missing + ": ")) << run.err;
+        EXPECT_TRUE(run.err.starts_with("pyrelume-cli sharpen: [2/3] " + missing + ": "))
+            << run.err;
         EXPECT_NE(run.out.find("2 of 3 files sharpened\n"), std::string::npos) << run.out;
         const SharpenSettings settings = settingsOf("1.5:12", {"1:0.5", "3:0.3:0.1"});
         for (const std::string& source : {frames.deep, frames.shallow}) {
@@ -106,6 +107,26 @@ TEST(SharpenCommand, ShowsTheCountItChoseOnTheFramesLine) {
     EXPECT_NE(composed.out.find("; " + describeChosenIterations(expected.chosenIterations) + ")\n"),
               std::string::npos)
         << composed.out;
+}
+
+// A result written by a run of the same settings after its frame last changed is left alone;
+// other settings, or a frame changed since, sharpen it again.
+TEST(SharpenCommand, SkipsAResultOfTheSameSettings) {
+    Frames frames;
+    const fs::path result = frames.folder / "processed" / "Sharpened-deep.tif";
+    const std::vector<std::string> same = {frames.deep, "--lr", "1.5:4", "--skip-existing"};
+    ASSERT_EQ(sharpen(same).status, 0);
+    const CommandRun again = sharpen(same);
+    EXPECT_NE(again.out.find("[1/1] " + frames.deep + ": skipped, its result is up to date"),
+              std::string::npos)
+        << again.out;
+    const CommandRun other = sharpen({frames.deep, "--lr", "1.5:5", "--skip-existing"});
+    EXPECT_EQ(other.out.find("skipped"), std::string::npos) << other.out;
+    EXPECT_EQ(decodeSource16(result.string()),
+              sharpenImage(decodeSource16(frames.deep), settingsOf("1.5:5", {}), 1).image);
+    fs::last_write_time(frames.deep, fs::last_write_time(result) + std::chrono::seconds(1));
+    EXPECT_EQ(sharpen({frames.deep, "--lr", "1.5:5", "--skip-existing"}).out.find("skipped"),
+              std::string::npos);
 }
 
 TEST(SharpenCommand, RefusesABadValueInOneLineBeforeTouchingAFile) {
