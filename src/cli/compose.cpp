@@ -142,6 +142,9 @@ int composeCommand(const std::vector<std::string>& arguments, const ProgramFolde
             throw CLI::ValidationError(*clash);
         }
         completeComposeSettings(app, settings);
+        if (const auto problem = resultFoldersProblem(settings.files)) {
+            throw CLI::ValidationError(*problem);
+        }
         palette = readComposePalette(settings, folders);
     });
     if (const auto status = parseArguments(app, arguments, out, err)) {

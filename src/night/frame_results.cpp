@@ -1,7 +1,12 @@
 #include "night/frame_results.h"
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <fstream>
+#include <set>
 
 #include "colour/save_result.h"
 #include "disk/auto_limb.h"
@@ -125,6 +130,33 @@ bool hasFreshResults(const std::string& file, const std::string& settingsLine) {
         }
     }
     return any && !error;
+}
+
+std::optional<std::string> resultFoldersProblem(const std::vector<std::string>& files) {
+    std::set<fs::path> asked;
+    for (const std::string& file : files) {
+        const fs::path folder = resultFolder(file);
+        if (!asked.insert(folder).second) {
+            continue;
+        }
+        std::error_code error;
+        const bool exists = fs::exists(folder, error);
+        if (exists && !fs::is_directory(folder, error)) {
+            return "cannot write results into " + folder.string() +
+                   ": a file of that name is there";
+        }
+        // A file made and taken away again where the results, or their folder, will go: what
+        // the write itself will meet, read-only mounts and folders of other users included.
+        const fs::path where = exists ? folder : folder.parent_path();
+        std::string probe = (where / ".pyrelume-probe-XXXXXX").string();
+        const int descriptor = ::mkstemp(probe.data());
+        if (descriptor < 0) {
+            return "cannot write results into " + folder.string() + ": " + std::strerror(errno);
+        }
+        ::close(descriptor);
+        ::unlink(probe.c_str());
+    }
+    return std::nullopt;
 }
 
 std::optional<FrameRecord> recordedResults(const std::string& file) {

@@ -109,6 +109,11 @@ TEST(Compose, AutoLimbWithoutADiskChangesNothing) {
 TEST(Compose, RefusesABadValueInOneLineBeforeTouchingAFile) {
     Night night;
     const std::string& frame = night.files[0];
+    // A folder whose results have a file in their way.
+    const fs::path blocked = night.folder / "blocked";
+    fs::create_directory(blocked);
+    fs::copy_file(frame, blocked / "a.tif");
+    fixtures::writeBytes(blocked / "processed", {'x'});
     const std::pair<std::vector<std::string>, std::string> cases[] = {
         {{}, "FILE is required"},
         {{frame, "--camera-bit", "9"}, "--camera-bit: \"9\" is not one of 8, 10, 12, 14, 16"},
@@ -138,6 +143,9 @@ TEST(Compose, RefusesABadValueInOneLineBeforeTouchingAFile) {
         {{frame, "--frobnicate"}, "The following argument was not expected: --frobnicate"},
         {{"-dash.tif"},
          "FILE is required; a file named -dash.tif is given as ./-dash.tif or after --"},
+        {{frame, (blocked / "a.tif").string()},
+         "cannot write results into " + (blocked / "processed").string() +
+             ": a file of that name is there"},
         // No palette strip in the program's folders: every frame would fail at its end.
         {{frame, "--colorize", "target", "--palette", "Dark"},
          "--colorize needs the palette Dark: cannot open file " +

@@ -38,4 +38,8 @@ struct FrameRecord {
 };
 std::optional<FrameRecord> recordedResults(const std::string& file);
 
+// Why the results of some of `files` could not be written (their folder is read-only, or in
+// the way as a file), before any frame's work is spent on them; nothing when all can be.
+std::optional<std::string> resultFoldersProblem(const std::vector<std::string>& files);
+
 }  // namespace pyrelume
