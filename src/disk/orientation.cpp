@@ -29,8 +29,54 @@ struct Neighbourhood {
     std::array<double, 4> wy;
 };
 
+// A picture's samples as the view reads them, 16 bits deep: an Image16's as they are, a
+// Bitmap32's bytes widened as they are read (x 257), so that an 8-bit result is never widened
+// whole.
+struct WideSamples {
+    const Image16& image;
+    int width() const { return image.width(); }
+    int height() const { return image.height(); }
+    int channels() const { return image.channels(); }
+    double at(int x, int y, int channel) const { return image.sample(x, y, channel); }
+};
+
+class ByteSamples {
+public:
+    // The rows are looked up once: a bitmap finds its rows through its shared storage.
+    explicit ByteSamples(const Bitmap32& image) : image_(image), gray_(image.isGray()) {
+        for (int y = 0; y < image.height(); ++y) {
+            if (gray_) {
+                grayRows_.push_back(image.grayRow(y));
+            } else {
+                colourRows_.push_back(image.row(y));
+            }
+        }
+    }
+    int width() const { return image_.width(); }
+    int height() const { return image_.height(); }
+    int channels() const { return gray_ ? 1 : 3; }
+    double at(int x, int y, int channel) const {
+        const auto row = static_cast<std::size_t>(y);
+        if (gray_) {
+            return grayRows_[row][x] * 257.0;
+        }
+        const Color32 pixel = colourRows_[row][x];
+        return (channel == 0   ? redOf(pixel)
+                : channel == 1 ? greenOf(pixel)
+                               : blueOf(pixel)) *
+               257.0;
+    }
+
+private:
+    const Bitmap32& image_;
+    bool gray_;
+    std::vector<const std::uint8_t*> grayRows_;
+    std::vector<const Color32*> colourRows_;
+};
+
 // Nothing for a position beyond the source.
-std::optional<Neighbourhood> neighbourhoodAt(const Image16& source, double x, double y) {
+template <typename Samples>
+std::optional<Neighbourhood> neighbourhoodAt(const Samples& source, double x, double y) {
     const int x0 = static_cast<int>(std::floor(x));
     const int y0 = static_cast<int>(std::floor(y));
     if (x0 < 0 || y0 < 0 || x0 >= source.width() || y0 >= source.height()) {
@@ -45,14 +91,15 @@ std::optional<Neighbourhood> neighbourhoodAt(const Image16& source, double x, do
 }
 
 // The interpolated sample of `channel`, held within the four nearest samples.
-double sampleAt(const Image16& source, const Neighbourhood& around, int channel) {
+template <typename Samples>
+double sampleAt(const Samples& source, const Neighbourhood& around, int channel) {
     double sum = 0;
     double low = 65535;
     double high = 0;
     for (std::size_t j = 0; j < 4; ++j) {
         double rowSum = 0;
         for (std::size_t i = 0; i < 4; ++i) {
-            const double value = source.sample(around.xs[i], around.ys[j], channel);
+            const double value = source.at(around.xs[i], around.ys[j], channel);
             rowSum += around.wx[i] * value;
             if ((i == 1 || i == 2) && (j == 1 || j == 2)) {
                 low = std::min(low, value);
@@ -65,29 +112,29 @@ double sampleAt(const Image16& source, const Neighbourhood& around, int channel)
 }
 
 // The median of the samples of `channel` along the source's four edges.
-double borderMedian(const Image16& source, int channel) {
-    std::vector<std::uint16_t> border;
+template <typename Samples>
+double borderMedian(const Samples& source, int channel) {
+    std::vector<double> border;
     for (int x = 0; x < source.width(); ++x) {
-        border.push_back(source.sample(x, 0, channel));
-        border.push_back(source.sample(x, source.height() - 1, channel));
+        border.push_back(source.at(x, 0, channel));
+        border.push_back(source.at(x, source.height() - 1, channel));
     }
     for (int y = 0; y < source.height(); ++y) {
-        border.push_back(source.sample(0, y, channel));
-        border.push_back(source.sample(source.width() - 1, y, channel));
+        border.push_back(source.at(0, y, channel));
+        border.push_back(source.at(source.width() - 1, y, channel));
     }
     const auto middle = border.begin() + static_cast<std::ptrdiff_t>(border.size() / 2);
     std::nth_element(border.begin(), middle, border.end());
     return *middle;
 }
 
-}  // namespace
-
-Image16 orientView(const Image16& source, const OrientedView& view) {
+template <typename Samples>
+Image16 orientSamples(const Samples& source, const OrientedView& view, int sourceBits) {
     const int rows = view.rows > 0 ? view.rows : view.side;
     checkImageSize(view.side, rows);
     Image16 result(view.side, rows, source.channels(), view.background);
-    result.setSourceBits(source.sourceBits());
-    if (source.empty() || view.side == 0) {
+    result.setSourceBits(sourceBits);
+    if (source.width() == 0 || source.height() == 0 || view.side == 0) {
         return result;
     }
     const double scale = 2 * view.halfWidth / view.side;  // source pixels an output pixel
@@ -122,6 +169,16 @@ Image16 orientView(const Image16& source, const OrientedView& view) {
         }
     }
     return result;
+}
+
+}  // namespace
+
+Image16 orientView(const Image16& source, const OrientedView& view) {
+    return orientSamples(WideSamples{source}, view, source.sourceBits());
+}
+
+Image16 orientView(const Bitmap32& source, const OrientedView& view) {
+    return orientSamples(ByteSamples(source), view, 8);
 }
 
 }  // namespace pyrelume

@@ -31,8 +31,7 @@ Image16 orient(const Image16& image, const OrientedView& view) {
 }
 
 Bitmap32 orient(const Bitmap32& image, const OrientedView& view) {
-    const Image16 wide = widenTo16Bits(image, image.isGray() ? 1 : 3);
-    return reduceTo8Bits(orientView(wide, view), 255);
+    return reduceTo8Bits(orientView(image, view), 255);
 }
 
 }  // namespace pyrelume

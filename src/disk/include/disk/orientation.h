@@ -1,5 +1,6 @@
 #pragma once
 
+#include "image/bitmap32.h"
 #include "image/image16.h"
 
 namespace pyrelume {
@@ -9,10 +10,11 @@ enum class Flip { None, Horizontal, Vertical, Both };
 
 // A square view of a frame around its disk: the disk's centre at the view's centre, the
 // frame turned clockwise by `clockwiseDegrees` (after `flip`), `side` pixels a side covering
-// 2 x `halfWidth` source pixels; `rows` high instead when given, for a frame moved as a whole. Samples come from a Catmull-Rom bicubic over the source, held
-// within the range of their neighbours so a sharp limb rings neither up nor down; what lies
-// beyond the source is `background`, or with `fillWithSky` the median of the source's border in
-// each channel, so the frame's edge does not show as a step in the sky.
+// 2 x `halfWidth` source pixels; `rows` high instead when given, for a frame moved as a whole.
+// Samples come from a Catmull-Rom bicubic over the source, held within the range of their
+// neighbours so a sharp limb rings neither up nor down; what lies beyond the source is
+// `background`, or with `fillWithSky` the median of the source's border in each channel, so the
+// frame's edge does not show as a step in the sky.
 struct OrientedView {
     double centreX;
     double centreY;
@@ -27,5 +29,8 @@ struct OrientedView {
 
 // Throws ImageSizeError when the view is larger than a picture may be.
 Image16 orientView(const Image16& source, const OrientedView& view);
+// The same of an 8-bit picture, its samples widened to 16 bits (x 257) as they are read: one
+// channel for a gray bitmap (its byte), else red, green and blue.
+Image16 orientView(const Bitmap32& source, const OrientedView& view);
 
 }  // namespace pyrelume
