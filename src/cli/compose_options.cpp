@@ -6,6 +6,7 @@
 #include "annotate/annotation.h"
 #include "cli/command_line.h"
 #include "colour/palette.h"
+#include "night/night_options.h"
 #include "sharpen/sharpen_text.h"
 #include "shell/edit_text.h"
 
@@ -14,43 +15,6 @@ namespace {
 
 namespace fs = std::filesystem;
 namespace decl = settings;
-
-// In the order of ColouredViews and CompositeKind.
-const std::vector<std::string> kColorizeWords = {"none", "source", "target", "both"};
-// The save-as words, then the formats only full-depth results are written as (TIFF). Made on
-// first use: the declarations and the format table live in other libraries, whose statics may
-// not be made yet.
-const std::vector<std::string>& formatWords() {
-    static const std::vector<std::string> words = [] {
-        std::vector<std::string> words = decl::kSaveAs.words;
-        for (const ImageFormatEntry& entry : imageFormats()) {
-            const std::string name(entry.name);
-            if (entry.writeFullDepth &&
-                std::find(words.begin(), words.end(), name) == words.end()) {
-                words.push_back(name);
-            }
-        }
-        return words;
-    }();
-    return words;
-}
-
-bool isSaveAsItem(int item) {
-    return item < static_cast<int>(decl::kSaveAs.words.size());
-}
-
-// The format of full-depth results the item names; nothing for jpg, jpg+png and bmp.
-std::optional<ImageFormat> fullDepthFormatOfItem(int item) {
-    const std::string& word = formatWords().at(static_cast<std::size_t>(item));
-    for (const ImageFormatEntry& entry : imageFormats()) {
-        if (entry.writeFullDepth && entry.name == word) {
-            return entry.format;
-        }
-    }
-    return std::nullopt;
-}
-
-const int kPngFormatItem = static_cast<int>(SaveFormat::Png);
 
 std::optional<std::array<Point, 3>> limbPointsOf(const std::string& text) {
     std::array<Point, 3> points;
@@ -100,10 +64,6 @@ CLI::Validator captureTimeText() {
         "");
 }
 
-// Full-disk frames of a movie must all be one size: cropped about their disk at the size asked,
-// else at this one.
-constexpr int kMovieSize = 1024;
-
 void declareMovieOptions(CLI::App& app, AnimationSettings& movie) {
     app.add_option(decl::kAnimate.option, movie.movie, decl::kAnimate.help)
         ->type_name(decl::kAnimate.typeName)
@@ -130,13 +90,9 @@ void completeMovieSettings(CLI::App& app, ComposeSettings& settings) {
         throw CLI::ValidationError("--animate " + movie.movie.string() + ": " +
                                    writable.failure().reason);
     }
-    FrameSettings& frame = settings.frame;
-    if (movie.align == AlignMethod::Image) {
-        frame.limb.closeUps = true;
-    } else if (!frame.orientation.size) {
+    if (fitFramesToMovie(settings.frame, movie)) {
         // Typed as it were, so that the settings line, and the records, tell it.
-        app.get_option(decl::kSize.option)->add_result(std::to_string(kMovieSize));
-        frame.orientation.size = kMovieSize;
+        app.get_option(decl::kSize.option)->add_result(std::to_string(kMovieFrameSize));
     }
 }
 
@@ -216,16 +172,16 @@ std::vector<StoredFallback> declareComposeOptions(CLI::App& app, ComposeSettings
     app.add_flag("--round-disk", frame.limb.roundDisk,
                  "stretch the frame along the limb's ellipse so an oval disk becomes round, "
                  "then compose");
-    addWordOption(app, "--colorize", kColorizeWords,
+    addWordOption(app, "--colorize", colouredViewsWords(),
                   "colour the left (source) or right (target) image, both or none",
                   [&](int item) { frame.colour.views = static_cast<ColouredViews>(item); })
-        ->default_str(kColorizeWords[0]);
+        ->default_str(colouredViewsWords()[0]);
     app.add_flag("--negative", frame.colour.negative,
                  "colour through the palette read the other way round");
     stored(words(decl::kPalette,
                  [&](int item) { frame.colour.palette = static_cast<PaletteStrip>(item); }),
            decl::kPalette);
-    stored(addWordOption(app, decl::kSaveAs.option, settings.format, formatWords(),
+    stored(addWordOption(app, decl::kSaveAs.option, settings.format, resultFormatWords(),
                          decl::kSaveAs.help),
            decl::kSaveAs);
     app.add_option("--depth", settings.depth,
@@ -264,26 +220,19 @@ void completeComposeSettings(CLI::App& app, ComposeSettings& settings) {
     if (settings.depth == 16 && !fullDepthFormatOfItem(item)) {
         if (typedFormat) {
             throw CLI::ValidationError("--depth 16 writes PNG or TIFF files, not " +
-                                       formatWords().at(static_cast<std::size_t>(item)));
+                                       resultFormatWords().at(static_cast<std::size_t>(item)));
         }
         settings.format = kPngFormatItem;
     }
     if (settings.depth == 8 && settings.format && !isSaveAsItem(*settings.format)) {
-        throw CLI::ValidationError("--format " + formatWords().at(static_cast<std::size_t>(item)) +
+        throw CLI::ValidationError("--format " + resultFormatWords().at(static_cast<std::size_t>(item)) +
                                    " writes 16-bit results: add --depth 16");
     }
     FrameSettings& frame = settings.frame;
     if (frame.limb.roundDisk && frame.limb.points) {
         throw CLI::ValidationError("--round-disk finds the limb itself and takes no limb points");
     }
-    // A format of full-depth results only is no save-as format: the 8-bit results keep the
-    // default one.
-    if (settings.format && isSaveAsItem(*settings.format)) {
-        frame.output.saveAs = static_cast<SaveFormat>(*settings.format);
-    }
-    if (settings.depth == 16) {
-        frame.output.fullDepth = fullDepthFormatOfItem(settings.format.value_or(kPngFormatItem));
-    }
+    setResultFormat(frame.output, settings.format, settings.depth);
     completeMovieSettings(app, settings);
     if (frame.output.annotate && !fs::exists(defaultFontFile())) {
         throw CLI::ValidationError("--annotate needs the font " + defaultFontFile().string() +
