@@ -225,7 +225,8 @@ void completeComposeSettings(CLI::App& app, ComposeSettings& settings) {
         settings.format = kPngFormatItem;
     }
     if (settings.depth == 8 && settings.format && !isSaveAsItem(*settings.format)) {
-        throw CLI::ValidationError("--format " + resultFormatWords().at(static_cast<std::size_t>(item)) +
+        throw CLI::ValidationError("--format " +
+                                   resultFormatWords().at(static_cast<std::size_t>(item)) +
                                    " writes 16-bit results: add --depth 16");
     }
     FrameSettings& frame = settings.frame;

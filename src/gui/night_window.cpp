@@ -108,12 +108,12 @@ public:
         const std::optional<int> number = parseEditInteger(value);
         const bool inRange = number && (!setting.range || (*number >= setting.range->lowest &&
                                                            *number <= setting.range->highest));
-        const bool listed = setting.numbers.empty() || (number && std::ranges::find(setting.numbers,
-                                                                                   *number) !=
-                                                                      setting.numbers.end());
+        const bool listed =
+            setting.numbers.empty() ||
+            (number && std::ranges::find(setting.numbers, *number) != setting.numbers.end());
         if (!inRange || !listed) {
-            throw std::runtime_error(file_.path().string() + " stores " + setting.storedKey +
-                                     "=" + value + ", which the night cannot take.");
+            throw std::runtime_error(file_.path().string() + " stores " + setting.storedKey + "=" +
+                                     value + ", which the night cannot take.");
         }
         return *number;
     }
@@ -156,11 +156,11 @@ std::optional<double> typedNumber(const QLineEdit& edit, const SettingDeclaratio
     const NumberRange& range = *setting.range;
     if (!ok || value < range.lowest || value > range.highest ||
         (range.whole && value != static_cast<int>(value))) {
-        throw std::runtime_error(
-            caption + " takes " + (range.whole ? "a whole number" : "a number") + " from " +
-            QString::number(range.lowest).toStdString() + " to " +
-            QString::number(range.highest).toStdString() + ", or nothing; not \"" +
-            text.toStdString() + "\".");
+        throw std::runtime_error(caption + " takes " +
+                                 (range.whole ? "a whole number" : "a number") + " from " +
+                                 QString::number(range.lowest).toStdString() + " to " +
+                                 QString::number(range.highest).toStdString() +
+                                 ", or nothing; not \"" + text.toStdString() + "\".");
     }
     return value;
 }
@@ -178,6 +178,17 @@ std::string storedValue(const QWidget& control) {
         return QString::number(spin->value()).toStdString();
     }
     return qobject_cast<const QLineEdit*>(&control)->text().trimmed().toStdString();
+}
+
+// A result as the preview shows it: read and brought down to the preview's largest side on the
+// run's thread, so the window's thread only puts it up.
+QImage previewOf(const fs::path& picture) {
+    constexpr int kPreviewSide = 720;
+    const QImage image(qtPath(picture));
+    return image.width() > kPreviewSide || image.height() > kPreviewSide
+               ? image.scaled(kPreviewSide, kPreviewSide, Qt::KeepAspectRatio,
+                              Qt::SmoothTransformation)
+               : image;
 }
 
 }  // namespace
@@ -198,7 +209,10 @@ NightDesktop systemDesktop() {
                 }
                 return files;
             },
-        .open = [](const fs::path& path) { QDesktopServices::openUrl(QUrl::fromLocalFile(qtPath(path))); },
+        .open =
+            [](const fs::path& path) {
+                QDesktopServices::openUrl(QUrl::fromLocalFile(qtPath(path)));
+            },
     };
 }
 
@@ -208,10 +222,14 @@ public:
     explicit Progress(NightWindow& window) : window_(window) {}
 
     void frameComposed(const std::string& file, const FrameOutcome& outcome) override {
-        post([file, outcome](NightWindow& window) { window.frameEnded(file, outcome); });
+        const std::optional<std::string> shown = movieResultOf(outcome.results);
+        const QImage preview = shown ? previewOf(resultFolder(file) / *shown) : QImage();
+        post([file, outcome, preview](NightWindow& window) {
+            window.frameEnded(file, outcome, preview);
+        });
     }
     void frameSkipped(const std::string& file) override {
-        post([file](NightWindow& window) { window.frameEnded(file, std::nullopt); });
+        post([file](NightWindow& window) { window.frameEnded(file, std::nullopt, {}); });
     }
     void leftOutOfMovie(const std::string& file, const std::string& reason) override {
         post([file, reason](NightWindow& window) {
@@ -223,7 +241,8 @@ public:
     template <typename Work>
     void post(Work work) {
         NightWindow* window = &window_;
-        QMetaObject::invokeMethod(window, [window, work] { work(*window); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            window, [window, work] { work(*window); }, Qt::QueuedConnection);
     }
 
 private:
@@ -365,8 +384,8 @@ QWidget* NightWindow::buildChoices() {
         return check;
     };
     const auto edit = [&](const char* key, const QString& placeholder) {
-        auto* edit = new QLineEdit(QString::fromStdString(settingsFile_.readString(kSection, key, "")),
-                                   box);
+        auto* edit =
+            new QLineEdit(QString::fromStdString(settingsFile_.readString(kSection, key, "")), box);
         edit->setObjectName(key);
         edit->setPlaceholderText(placeholder);
         return edit;
@@ -376,9 +395,9 @@ QWidget* NightWindow::buildChoices() {
         spin->setObjectName(key);
         spin->setRange(setting.range->lowest, setting.range->highest);
         spin->setDecimals(1);
-        spin->setValue(QString::fromStdString(
-                           settingsFile_.readString(kSection, key, setting.defaultValue))
-                           .toDouble());
+        spin->setValue(
+            QString::fromStdString(settingsFile_.readString(kSection, key, setting.defaultValue))
+                .toDouble());
         return spin;
     };
     const auto row = [](std::initializer_list<QWidget*> widgets) {
@@ -414,8 +433,11 @@ QWidget* NightWindow::buildChoices() {
     form->addRow("", annotate_);
     form->addRow("Movie", row({movie_, fps_}));
     form->addRow("", skipExisting_);
-    choices_ = {composite_, format_,   depth_, colouring_, palette_, northUp_,      cameraAngle_,
-                flip_,      crop_,     size_,  annotate_,  movie_,   fps_,          skipExisting_};
+    choices_ = {composite_, format_, depth_, colouring_, palette_, northUp_, cameraAngle_,
+                flip_,      crop_,   size_,  annotate_,  movie_,   fps_,     skipExisting_};
+    for (QWidget* control : choices_) {
+        storeWhenChanged(control);
+    }
     return box;
 }
 
@@ -433,7 +455,8 @@ QWidget* NightWindow::buildPlayer() {
     movieSlider_->setObjectName("MovieSlider");
     movieSlider_->setEnabled(false);
     playTimer_ = new QTimer(this);
-    connect(movieSlider_, &QSlider::valueChanged, this, [this](int index) { showMovieFrame(index); });
+    connect(movieSlider_, &QSlider::valueChanged, this,
+            [this](int index) { showMovieFrame(index); });
     connect(playTimer_, &QTimer::timeout, this, [this] {
         movieSlider_->setValue((movieSlider_->value() + 1) % static_cast<int>(movieFrames_.size()));
     });
@@ -470,11 +493,12 @@ void NightWindow::takeFolder(const fs::path& folder) {
     }
     std::vector<std::string> files = framesIn(folder);
     if (files.empty()) {
-        showMessage("No frames in " + qtPath(folder) + ": the night takes TIFF, PNG and FITS frames.",
-                    true);
+        showMessage(
+            "No frames in " + qtPath(folder) + ": the night takes TIFF, PNG and FITS frames.",
+            true);
         return;
     }
-    settingsFile_.writeString(kSection, "Folder", folder.string());
+    store("Folder", folder.string());
     listFrames(std::move(files));
 }
 
@@ -621,10 +645,28 @@ NightWindow::PreparedNight NightWindow::prepareNight() {
     return night;
 }
 
-void NightWindow::storeChoices() {
-    for (const QWidget* control : choices_) {
-        settingsFile_.writeString(kSection, control->objectName().toStdString(),
-                                  storedValue(*control));
+void NightWindow::store(const std::string& key, const std::string& value) {
+    try {
+        settingsFile_.writeString(kSection, key, value);
+    } catch (const std::exception& error) {
+        showMessage(QString::fromStdString(error.what()), true);
+    }
+}
+
+void NightWindow::storeWhenChanged(QWidget* control) {
+    // As the main window's controls do: each value is written as it changes, so that a run
+    // starts without writing, and a choice outlives a run that was refused.
+    const auto changed = [this, control] {
+        store(control->objectName().toStdString(), storedValue(*control));
+    };
+    if (auto* combo = qobject_cast<QComboBox*>(control)) {
+        connect(combo, &QComboBox::currentIndexChanged, this, changed);
+    } else if (auto* box = qobject_cast<QCheckBox*>(control)) {
+        connect(box, &QCheckBox::toggled, this, changed);
+    } else if (auto* spin = qobject_cast<QDoubleSpinBox*>(control)) {
+        connect(spin, &QDoubleSpinBox::valueChanged, this, changed);
+    } else {
+        connect(qobject_cast<QLineEdit*>(control), &QLineEdit::textChanged, this, changed);
     }
 }
 
@@ -635,13 +677,10 @@ bool NightWindow::start() {
     PreparedNight night;
     try {
         night = prepareNight();
-        storeChoices();
     } catch (const std::exception& error) {
         showMessage(QString::fromStdString(error.what()), true);
         return false;
     }
-    runOrder_ = night.settings.animates() ? inNightOrder(files_, night.settings.frame.capture).files
-                                          : files_;
     resultsOf_.clear();
     movieFrames_.clear();
     for (auto& [file, row] : rows_) {
@@ -663,15 +702,19 @@ bool NightWindow::start() {
                 false);
     setRunning(true);
     stop_ = false;
-    worker_ = std::thread([this, files = runOrder_, night = std::move(night)] {
+    worker_ = std::thread([this, files = files_, night = std::move(night)] {
         Progress progress(*this);
+        // Reading every frame's time takes a while on a long night: done here, not in the window.
+        const std::vector<std::string> order =
+            night.settings.animates() ? inNightOrder(files, night.settings.frame.capture).files
+                                      : files;
         std::optional<StepResult<MovieSummary>> movie;
         try {
-            movie = runNight(files, night.settings, night.palette, progress, stop_);
+            movie = runNight(order, night.settings, night.palette, progress, stop_);
         } catch (const std::exception& error) {
             movie = StepFailure{FailureKind::Unwritable, error.what()};
         }
-        progress.post([movie](NightWindow& window) { window.runFinished(movie); });
+        progress.post([order, movie](NightWindow& window) { window.runFinished(order, movie); });
     });
     return true;
 }
@@ -701,7 +744,8 @@ void NightWindow::setRunning(bool on) {
     }
 }
 
-void NightWindow::frameEnded(const std::string& file, const std::optional<FrameOutcome>& outcome) {
+void NightWindow::frameEnded(const std::string& file, const std::optional<FrameOutcome>& outcome,
+                             const QImage& preview) {
     ++framesEnded_;
     showProgress();
     QTreeWidgetItem* row = rows_.at(file);
@@ -724,24 +768,24 @@ void NightWindow::frameEnded(const std::string& file, const std::optional<FrameO
     for (const std::string& name : outcome->results) {
         results += (results.empty() ? "" : " ") + name;
     }
-    row->setText(kResult, QString::fromStdString(outcome->warning.empty()
-                                                     ? results
-                                                     : "warning: " + outcome->warning));
+    row->setText(kResult, QString::fromStdString(
+                              outcome->warning.empty() ? results : "warning: " + outcome->warning));
     row->setToolTip(kResult, QString::fromStdString(results));
     if (!outcome->warning.empty()) {
         row->setForeground(kResult, QColor(170, 90, 0));
     }
     resultsOf_[file] = outcome->results;
-    if (const std::optional<std::string> shown = movieResultOf(outcome->results)) {
-        showPicture(resultFolder(file) / *shown);
+    if (!preview.isNull()) {
+        showPreview(preview);
     }
 }
 
-void NightWindow::runFinished(const std::optional<StepResult<MovieSummary>>& movie) {
+void NightWindow::runFinished(const std::vector<std::string>& order,
+                              const std::optional<StepResult<MovieSummary>>& movie) {
     worker_.join();
     setRunning(false);
     const bool stopped = stop_;
-    for (const std::string& file : runOrder_) {
+    for (const std::string& file : movie ? order : std::vector<std::string>()) {
         const auto results = resultsOf_.find(file);
         if (results == resultsOf_.end()) {
             continue;
@@ -755,8 +799,9 @@ void NightWindow::runFinished(const std::optional<StepResult<MovieSummary>>& mov
                              .arg(files_.size())
                              .arg(QString::fromStdString(minutesAndSeconds(elapsed_.elapsed())));
     if (stopped) {
-        showMessage("Stopped: " + done + "; no movie made. Start again with \"Skip frames whose "
-                    "results are up to date\" to go on.",
+        showMessage("Stopped: " + done +
+                        "; no movie made. Start again with \"Skip frames whose "
+                        "results are up to date\" to go on.",
                     false);
     } else if (movie && !*movie) {
         showMessage(done + "; the movie failed: " + QString::fromStdString(movie->failure().reason),
@@ -771,11 +816,12 @@ void NightWindow::runFinished(const std::optional<StepResult<MovieSummary>>& mov
         showMessage(done + ".", false);
     }
     if (!movieFrames_.empty()) {
+        // At the movie's end, which the preview shows already.
+        const QSignalBlocker quiet(movieSlider_);
         movieSlider_->setRange(0, static_cast<int>(movieFrames_.size()) - 1);
+        movieSlider_->setValue(movieSlider_->maximum());
         movieSlider_->setEnabled(true);
         play_->setEnabled(true);
-        movieSlider_->setValue(0);
-        showMovieFrame(0);
     }
     emit runEnded();
 }
@@ -786,23 +832,20 @@ void NightWindow::showProgress() {
     const int total = static_cast<int>(files_.size());
     std::string text = minutesAndSeconds(spent) + " elapsed";
     if (framesEnded_ > 0 && framesEnded_ < total) {
-        text += ", about " + minutesAndSeconds(spent / framesEnded_ * (total - framesEnded_)) +
-                " left";
+        text +=
+            ", about " + minutesAndSeconds(spent / framesEnded_ * (total - framesEnded_)) + " left";
     }
     timing_->setText(QString::fromStdString(text));
 }
 
-void NightWindow::showPicture(const fs::path& picture) {
-    shownPicture_ = picture;
-    const QPixmap pixmap(qtPath(picture));
-    preview_->setPixmap(pixmap.isNull() ? QPixmap()
-                                        : pixmap.scaled(preview_->size(), Qt::KeepAspectRatio,
-                                                        Qt::SmoothTransformation));
+void NightWindow::showPreview(const QImage& image) {
+    preview_->setPixmap(QPixmap::fromImage(
+        image.scaled(preview_->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation)));
 }
 
 void NightWindow::showMovieFrame(int index) {
     if (index >= 0 && index < static_cast<int>(movieFrames_.size())) {
-        showPicture(movieFrames_[static_cast<std::size_t>(index)]);
+        showPreview(previewOf(movieFrames_[static_cast<std::size_t>(index)]));
     }
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QElapsedTimer>
+#include <QImage>
 #include <QWidget>
 #include <atomic>
 #include <filesystem>
@@ -82,17 +83,21 @@ private:
         std::vector<Color32> palette;
     };
     PreparedNight prepareNight();
-    void storeChoices();
+    // Writes a value into the settings file's [Night] section; a failure is told in the window.
+    void store(const std::string& key, const std::string& value);
+    void storeWhenChanged(QWidget* control);
 
     QWidget* buildChoices();
     QWidget* buildPlayer();
     void listFrames(std::vector<std::string> files);
     void showMessage(const QString& text, bool isError);
     void setRunning(bool on);
-    void frameEnded(const std::string& file, const std::optional<FrameOutcome>& outcome);
-    void runFinished(const std::optional<StepResult<MovieSummary>>& movie);
+    void frameEnded(const std::string& file, const std::optional<FrameOutcome>& outcome,
+                    const QImage& preview);
+    void runFinished(const std::vector<std::string>& order,
+                     const std::optional<StepResult<MovieSummary>>& movie);
     void showProgress();
-    void showPicture(const std::filesystem::path& picture);
+    void showPreview(const QImage& image);
     void showMovieFrame(int index);
     std::filesystem::path resultsFolder() const;
 
@@ -130,10 +135,8 @@ private:
 
     std::vector<std::string> files_;
     std::map<std::string, QTreeWidgetItem*> rows_;
-    std::vector<std::string> runOrder_;
     std::map<std::string, std::vector<std::string>> resultsOf_;
     std::vector<std::filesystem::path> movieFrames_;
-    std::filesystem::path shownPicture_;
     int framesEnded_ = 0;
     QElapsedTimer elapsed_;
 

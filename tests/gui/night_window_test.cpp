@@ -125,17 +125,23 @@ struct SameAsCompose {
 TEST_F(NightWindowTest, MakesWhatComposeMakesWithTheSameSettings) {
     const SameAsCompose cases[] = {
         {"seamless 16-bit coloured, north up, annotated, into a movie",
-         {{"Composite", "seamless"}, {"Format", "png"}, {"Depth", "16 bits"},
-          {"Colouring", "both"}, {"Flip", "h"}},
+         {{"Composite", "seamless"},
+          {"Format", "png"},
+          {"Depth", "16 bits"},
+          {"Colouring", "both"},
+          {"Flip", "h"}},
          {{"Crop", "1.5"}, {"Size", "256"}, {"Movie", "night.gif"}},
          true,
          true,
          {"--composite", "seamless", "--format", "png", "--depth", "16", "--colorize", "both",
-          "--flip", "h", "--crop", "1.5", "--size", "256", "--north-up", "--annotate",
-          "--fps", "10"}},
+          "--flip", "h", "--crop", "1.5", "--size", "256", "--north-up", "--annotate", "--fps",
+          "10"}},
         {"pasted, jpg and png, uncoloured, no movie",
-         {{"Composite", "paste"}, {"Format", "jpg+png"}, {"Depth", "8 bits"},
-          {"Colouring", "none"}, {"Flip", "none"}},
+         {{"Composite", "paste"},
+          {"Format", "jpg+png"},
+          {"Depth", "8 bits"},
+          {"Colouring", "none"},
+          {"Flip", "none"}},
          {{"Crop", ""}, {"Size", ""}, {"Movie", ""}},
          false,
          false,
@@ -180,11 +186,19 @@ TEST_F(NightWindowTest, MakesWhatComposeMakesWithTheSameSettings) {
         EXPECT_EQ(made.count("night.gif"), movie ? 1u : 0u);
         for (const std::string& name : made) {
             // A record notes the settings line of the front end that made the results.
-            if (!name.starts_with(".")) {
-                EXPECT_EQ(contents(frames / "processed" / name),
-                          contents(composeFolder / "processed" / name))
-                    << name;
+            if (name.starts_with(".")) {
+                continue;
             }
+            std::string ours = contents(frames / "processed" / name);
+            // The movie's table names each frame's file, in its own folder.
+            if (name.ends_with(".csv")) {
+                const std::string from = frames.string() + "/";
+                for (std::size_t at = ours.find(from); at != std::string::npos;
+                     at = ours.find(from, at)) {
+                    ours.replace(at, from.size(), composeFolder.path().string() + "/");
+                }
+            }
+            EXPECT_EQ(ours, contents(composeFolder / "processed" / name)) << name;
         }
         EXPECT_EQ(window.movieFrames().size(), movie ? 3u : 0u);
 
@@ -225,7 +239,8 @@ TEST_F(NightWindowTest, ACancelledNightLeavesWholeFramesAndResumes) {
         const fs::path record = results / ("." + frame.filename().string() + ".results");
         std::set<std::string> ofTheFrame;
         for (const std::string& name : namesIn(results)) {
-            if (name.find(frame.stem().string()) != std::string::npos && name != record.filename()) {
+            if (name.find(frame.stem().string()) != std::string::npos &&
+                name != record.filename()) {
                 ofTheFrame.insert(name);
             }
         }
@@ -343,7 +358,9 @@ TEST_F(NightWindowTest, RefusesWhatCannotMakeANight) {
         fs::create_directory(frames);
         c.prepare(frames);
         const std::set<std::string> before = namesIn(frames);
-        NightWindow window(home.path(), scriptedDesktop());
+        // A settings file of its own, so that no case's choices carry into the next.
+        const fixtures::TempFolder ownHome;
+        NightWindow window(ownHome.path(), scriptedDesktop());
         control<QPushButton>(window, "ChooseFolder").click();
         c.choose(window);
         EXPECT_FALSE(window.start());
@@ -364,7 +381,8 @@ TEST_F(NightWindowTest, AnUnreadableFrameFailsOnItsRowAlone) {
     const QList<QTreeWidgetItem*> rows =
         window.frameList().findItems("broken.tif", Qt::MatchExactly, 0);
     ASSERT_EQ(rows.size(), 1);
-    EXPECT_TRUE(rows.front()->text(4).startsWith("failed: ")) << rows.front()->text(4).toStdString();
+    EXPECT_TRUE(rows.front()->text(4).startsWith("failed: "))
+        << rows.front()->text(4).toStdString();
     for (const std::string& name : namesIn(frames / "processed")) {
         EXPECT_EQ(name.find("broken"), std::string::npos) << name;
     }
@@ -395,6 +413,7 @@ TEST_F(NightWindowTest, TheMainWindowOpensIt) {
     EXPECT_TRUE(night->isVisible());
     night->hide();
     main.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&main));
     QTest::keyClick(&main, Qt::Key_N, Qt::ControlModifier);
     EXPECT_TRUE(night->isVisible());
 }
