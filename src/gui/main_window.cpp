@@ -206,7 +206,7 @@ void MainWindow::buildNightButton() {
     nightButton_ = new Panel("Night...", this);
     nightButton_->setObjectName("ButtonNight");
     nightButton_->setGeometry(kNightButtonPlace);
-    nightButton_->setFont(windowFont(10));
+    nightButton_->setFont(windowFont(9));
     nightButton_->setFocusPolicy(Qt::NoFocus);
     nightButton_->setToolTip("Compose a whole night of frames and make a movie of them (Ctrl+N)");
     connect(nightButton_, &Panel::clicked, this, [this] { showNightWindow(); });

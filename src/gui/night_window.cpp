@@ -20,6 +20,7 @@
 #include <QMimeData>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScreen>
 #include <QSlider>
 #include <QTimer>
 #include <QTreeWidget>
@@ -37,7 +38,6 @@
 #include "pipeline/setting_declarations.h"
 #include "sharpen/sharpen_text.h"
 #include "shell/edit_text.h"
-#include "shell/window_items.h"
 
 namespace pyrelume {
 namespace {
@@ -47,7 +47,8 @@ namespace decl = settings;
 
 const std::string kSection = "Night";
 
-enum Column { kName, kTaken, kSize, kDisk, kResult, kColumnCount };
+// The disk's figures run long: last, where the row has room for them.
+enum Column { kName, kTaken, kSize, kResult, kDisk, kColumnCount };
 
 QStringList qtWords(const std::vector<std::string>& words) {
     QStringList list;
@@ -111,7 +112,9 @@ public:
         const bool listed =
             setting.numbers.empty() ||
             (number && std::ranges::find(setting.numbers, *number) != setting.numbers.end());
-        if (!inRange || !listed) {
+        const bool aWord = setting.words.empty() ||
+                           (number && *number >= 0 && *number < std::ssize(setting.words));
+        if (!inRange || !listed || !aWord) {
             throw std::runtime_error(file_.path().string() + " stores " + setting.storedKey + "=" +
                                      value + ", which the night cannot take.");
         }
@@ -122,7 +125,8 @@ public:
         IntakeSettings intake;
         intake.cameraDepth = number(decl::kCameraDepth);
         intake.background = number(decl::kBackground);
-        intake.intensity = intensityOfItem(number(decl::kIntensity));
+        // As compose takes the stored item, so that both make the same results from it.
+        intake.intensity = static_cast<Intensity>(number(decl::kIntensity));
         intake.denoise = number(decl::kDenoise) != 0;
         if (number(decl::kSharpen) == 0) {
             return intake;
@@ -277,7 +281,7 @@ NightWindow::NightWindow(const ProgramFolders& folders, NightDesktop desktop, QW
     frames_ = new QTreeWidget(this);
     frames_->setObjectName("Frames");
     frames_->setColumnCount(kColumnCount);
-    frames_->setHeaderLabels({"Frame", "Taken (UTC)", "Size", "Disk", "Result"});
+    frames_->setHeaderLabels({"Frame", "Taken (UTC)", "Size", "Result", "Disk"});
     frames_->setRootIsDecorated(false);
     frames_->setUniformRowHeights(true);
     frames_->setAlternatingRowColors(true);
@@ -344,7 +348,10 @@ NightWindow::NightWindow(const ProgramFolders& folders, NightDesktop desktop, QW
     auto* whole = new QHBoxLayout(this);
     whole->addLayout(left, 3);
     whole->addLayout(right, 2);
-    resize(1200, 700);
+    // Roomy, yet within a small screen's room beside its title bar and panel.
+    const QSize roomy(1200, 700);
+    const QSize room = screen() ? screen()->availableGeometry().size() * 9 / 10 : roomy;
+    resize(roomy.boundedTo(room));
 
     if (const std::string folder = settingsFile_.readString(kSection, "Folder", "");
         !folder.empty() && fs::is_directory(folder)) {
@@ -400,10 +407,14 @@ QWidget* NightWindow::buildChoices() {
                 .toDouble());
         return spin;
     };
-    const auto row = [](std::initializer_list<QWidget*> widgets) {
+    // Controls on one line, each after its caption when it has one.
+    const auto row = [box](std::initializer_list<std::pair<const char*, QWidget*>> controls) {
         auto* line = new QHBoxLayout;
-        for (QWidget* widget : widgets) {
-            line->addWidget(widget);
+        for (const auto& [caption, control] : controls) {
+            if (*caption) {
+                line->addWidget(new QLabel(caption, box));
+            }
+            line->addWidget(control, 1);
         }
         return line;
     };
@@ -417,8 +428,8 @@ QWidget* NightWindow::buildChoices() {
     cameraAngle_ = number("CameraAngle", decl::kCameraAngle);
     cameraAngle_->setSuffix(" deg");
     flip_ = choice("Flip", decl::kFlip.words, 0);
-    crop_ = edit("Crop", "radii, 1.3");
-    size_ = edit("Size", "pixels, frame's own");
+    crop_ = edit("Crop", "disk radii, 1.3");
+    size_ = edit("Size", "px, frame's own");
     annotate_ = check("Annotate", "Annotate time, north, scale", false);
     movie_ = edit("Movie", "none; e.g. night.mp4, .webm, .gif");
     fps_ = number("Fps", decl::kFps);
@@ -426,12 +437,12 @@ QWidget* NightWindow::buildChoices() {
     skipExisting_ = check("SkipExisting", "Skip frames whose results are up to date", false);
 
     form->addRow("Composite", composite_);
-    form->addRow("Results", row({format_, depth_}));
-    form->addRow("Colouring", row({colouring_, palette_}));
-    form->addRow("Orientation", row({northUp_, cameraAngle_, flip_}));
-    form->addRow("Crop, size", row({crop_, size_}));
+    form->addRow("Results", row({{"", format_}, {"", depth_}}));
+    form->addRow("Colouring", row({{"", colouring_}, {"palette", palette_}}));
+    form->addRow("Orientation", row({{"", northUp_}, {"camera", cameraAngle_}, {"flip", flip_}}));
+    form->addRow("Crop", row({{"", crop_}, {"size", size_}}));
     form->addRow("", annotate_);
-    form->addRow("Movie", row({movie_, fps_}));
+    form->addRow("Movie", row({{"", movie_}, {"", fps_}}));
     form->addRow("", skipExisting_);
     choices_ = {composite_, format_, depth_, colouring_, palette_, northUp_, cameraAngle_,
                 flip_,      crop_,   size_,  annotate_,  movie_,   fps_,     skipExisting_};
@@ -541,7 +552,7 @@ void NightWindow::listFrames(std::vector<std::string> files) {
         }
         rows_.emplace(file, row);
     }
-    for (int column = 0; column < kResult; ++column) {
+    for (int column = 0; column < kDisk; ++column) {
         frames_->resizeColumnToContents(column);
     }
     progress_->setRange(0, static_cast<int>(files_.size()));
@@ -766,12 +777,13 @@ void NightWindow::frameEnded(const std::string& file, const std::optional<FrameO
     row->setToolTip(kDisk, row->text(kDisk));
     std::string results;
     for (const std::string& name : outcome->results) {
-        results += (results.empty() ? "" : " ") + name;
+        results += (results.empty() ? "" : "\n") + name;
     }
-    row->setText(kResult, QString::fromStdString(
-                              outcome->warning.empty() ? results : "warning: " + outcome->warning));
     row->setToolTip(kResult, QString::fromStdString(results));
-    if (!outcome->warning.empty()) {
+    if (outcome->warning.empty()) {
+        row->setText(kResult, QString("%1 results").arg(outcome->results.size()));
+    } else {
+        row->setText(kResult, "warning: " + QString::fromStdString(outcome->warning));
         row->setForeground(kResult, QColor(170, 90, 0));
     }
     resultsOf_[file] = outcome->results;
@@ -784,6 +796,8 @@ void NightWindow::runFinished(const std::vector<std::string>& order,
                               const std::optional<StepResult<MovieSummary>>& movie) {
     worker_.join();
     setRunning(false);
+    frames_->resizeColumnToContents(kResult);
+    frames_->resizeColumnToContents(kDisk);
     const bool stopped = stop_;
     for (const std::string& file : movie ? order : std::vector<std::string>()) {
         const auto results = resultsOf_.find(file);
@@ -839,8 +853,12 @@ void NightWindow::showProgress() {
 }
 
 void NightWindow::showPreview(const QImage& image) {
-    preview_->setPixmap(QPixmap::fromImage(
-        image.scaled(preview_->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation)));
+    // In the screen's own pixels, so that a scaled desktop shows it sharp.
+    const qreal ratio = devicePixelRatioF();
+    QPixmap pixmap = QPixmap::fromImage(
+        image.scaled(preview_->size() * ratio, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+    pixmap.setDevicePixelRatio(ratio);
+    preview_->setPixmap(pixmap);
 }
 
 void NightWindow::showMovieFrame(int index) {

@@ -275,7 +275,7 @@ TEST_F(NightWindowTest, ACancelledNightLeavesWholeFramesAndResumes) {
     EXPECT_TRUE(fs::exists(results / "night.webm")) << window.message().toStdString();
     int skipped = 0;
     for (int i = 0; i < window.frameList().topLevelItemCount(); ++i) {
-        skipped += window.frameList().topLevelItem(i)->text(4).contains("skipped") ? 1 : 0;
+        skipped += window.frameList().topLevelItem(i)->text(3).contains("skipped") ? 1 : 0;
     }
     EXPECT_EQ(skipped, whole);
     EXPECT_EQ(window.movieFrames().size(), 6u);
@@ -381,8 +381,8 @@ TEST_F(NightWindowTest, AnUnreadableFrameFailsOnItsRowAlone) {
     const QList<QTreeWidgetItem*> rows =
         window.frameList().findItems("broken.tif", Qt::MatchExactly, 0);
     ASSERT_EQ(rows.size(), 1);
-    EXPECT_TRUE(rows.front()->text(4).startsWith("failed: "))
-        << rows.front()->text(4).toStdString();
+    EXPECT_TRUE(rows.front()->text(3).startsWith("failed: "))
+        << rows.front()->text(3).toStdString();
     for (const std::string& name : namesIn(frames / "processed")) {
         EXPECT_EQ(name.find("broken"), std::string::npos) << name;
     }
