@@ -318,6 +318,10 @@ NightWindow::NightWindow(const ProgramFolders& folders, NightDesktop desktop, QW
     progress_->setValue(0);
     timing_ = new QLabel(this);
     timing_->setObjectName("Timing");
+    // The elapsed time goes on between frames, however long one takes.
+    timingTicks_ = new QTimer(this);
+    timingTicks_->setInterval(1000);
+    connect(timingTicks_, &QTimer::timeout, this, [this] { showProgress(); });
     message_ = new QLabel(this);
     message_->setObjectName("Message");
     message_->setWordWrap(true);
@@ -747,7 +751,10 @@ void NightWindow::setRunning(bool on) {
     }
     findChild<QPushButton*>("ChooseFolder")->setEnabled(!on);
     findChild<QPushButton*>("ChooseFiles")->setEnabled(!on);
-    if (on) {
+    if (!on) {
+        timingTicks_->stop();
+    } else {
+        timingTicks_->start();
         playTimer_->stop();
         play_->setText("Play");
         play_->setEnabled(false);

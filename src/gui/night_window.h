@@ -127,6 +127,7 @@ private:
     QPushButton* openFolder_ = nullptr;
     QProgressBar* progress_ = nullptr;
     QLabel* timing_ = nullptr;
+    QTimer* timingTicks_ = nullptr;
     QLabel* message_ = nullptr;
     QLabel* preview_ = nullptr;
     QSlider* movieSlider_ = nullptr;
