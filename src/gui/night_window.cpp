@@ -1,5 +1,6 @@
 #include "night_window.h"
 
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <QCheckBox>
@@ -718,6 +719,9 @@ bool NightWindow::start() {
     setRunning(true);
     stop_ = false;
     worker_ = std::thread([this, files = files_, night = std::move(night)] {
+        // On Linux a thread's niceness is its own and passes to the threads it starts: the
+        // night's work, its helpers and encoder included, gives way to the window's thread.
+        ::setpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()), 10);
         Progress progress(*this);
         // Reading every frame's time takes a while on a long night: done here, not in the window.
         const std::vector<std::string> order =
