@@ -2,16 +2,20 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDoubleSpinBox>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QElapsedTimer>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
+#include <QUrl>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
@@ -388,6 +392,44 @@ TEST_F(NightWindowTest, AnUnreadableFrameFailsOnItsRowAlone) {
     }
     EXPECT_TRUE(window.message().startsWith("3 of 3 frames ended"))
         << window.message().toStdString();
+}
+
+// Dropped on the window, a folder gives its frames and files give those that are frames, in
+// the order of their names.
+TEST_F(NightWindowTest, TakesWhatIsDroppedOnIt) {
+    writeNight(frames, 3);
+    fixtures::writeBytes(frames / "notes.txt", {'x'});
+    NightWindow window(home.path(), scriptedDesktop());
+    const auto drop = [&window](const std::vector<fs::path>& paths) {
+        QMimeData data;
+        QList<QUrl> urls;
+        for (const fs::path& path : paths) {
+            urls << QUrl::fromLocalFile(QString::fromStdString(path.string()));
+        }
+        data.setUrls(urls);
+        QDragEnterEvent enter({10, 10}, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(&window, &enter);
+        EXPECT_TRUE(enter.isAccepted());
+        QDropEvent dropped(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(&window, &dropped);
+    };
+    const auto listed = [&window] {
+        std::vector<std::string> names;
+        for (int i = 0; i < window.frameList().topLevelItemCount(); ++i) {
+            names.push_back(window.frameList().topLevelItem(i)->text(0).toStdString());
+        }
+        return names;
+    };
+    drop({frames});
+    EXPECT_EQ(listed(), (std::vector<std::string>{"Sun_2024-08-05T09:40:00Z.tif",
+                                                  "Sun_2024-08-05T09:41:00Z.tif",
+                                                  "Sun_2024-08-05T09:42:00Z.tif"}));
+    EXPECT_EQ(window.frameList().topLevelItem(0)->text(1), "2024-08-05 09:40:00 UTC");
+    drop({frames / "Sun_2024-08-05T09:42:00Z.tif", frames / "notes.txt"});
+    EXPECT_EQ(listed(), std::vector<std::string>{"Sun_2024-08-05T09:42:00Z.tif"});
+    drop({frames / "notes.txt"});
+    EXPECT_TRUE(window.message().startsWith("None of these is a frame"));
+    EXPECT_EQ(listed(), std::vector<std::string>{"Sun_2024-08-05T09:42:00Z.tif"});
 }
 
 // The main window opens the night's window from its button and from Ctrl+N, leaving its own
