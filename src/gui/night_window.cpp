@@ -34,6 +34,8 @@
 #include "annotate/annotation.h"
 #include "colour/palette.h"
 #include "colour/save_result.h"
+#include "image/fits_source.h"
+#include "image/tiff_source.h"
 #include "night/night_options.h"
 #include "pipeline/intake_steps.h"
 #include "pipeline/setting_declarations.h"
@@ -80,6 +82,32 @@ std::vector<std::string> framesIn(const fs::path& folder) {
     }
     std::sort(files.begin(), files.end());
     return files;
+}
+
+// "W x H" from the frame's header alone, or "" when it cannot be read.
+QString frameSizeText(const std::string& file) {
+    try {
+        switch (frameFormatOf(file)) {
+            case ImageFormat::Tiff: {
+                const TiffDimensions size = readTiffDimensions(file);
+                return QString("%1 x %2").arg(size.width).arg(size.height);
+            }
+            case ImageFormat::Fits: {
+                const std::map<std::string, std::string> axes =
+                    readFitsKeywords(file, {"NAXIS1", "NAXIS2"});
+                return axes.size() == 2
+                           ? QString::fromStdString(axes.at("NAXIS1") + " x " + axes.at("NAXIS2"))
+                           : QString();
+            }
+            default: {
+                const QSize size = QImageReader(QString::fromStdString(file)).size();
+                return size.isValid() ? QString("%1 x %2").arg(size.width()).arg(size.height())
+                                      : QString();
+            }
+        }
+    } catch (const std::exception&) {
+        return {};
+    }
 }
 
 // Whether the results could be made in `folder`: the nearest folder on the way to it that exists
@@ -551,10 +579,7 @@ void NightWindow::listFrames(std::vector<std::string> files) {
         if (const StepResult<FrameMoment> moment = frameMoment(file, {})) {
             row->setText(kTaken, QString::fromStdString(utcText(*moment)));
         }
-        // The header alone, where Qt reads the format; a FITS frame's size comes with its disk.
-        if (const QSize size = QImageReader(QString::fromStdString(file)).size(); size.isValid()) {
-            row->setText(kSize, QString("%1 x %2").arg(size.width()).arg(size.height()));
-        }
+        row->setText(kSize, frameSizeText(file));
         rows_.emplace(file, row);
     }
     for (int column = 0; column < kDisk; ++column) {

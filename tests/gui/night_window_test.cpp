@@ -425,6 +425,7 @@ TEST_F(NightWindowTest, TakesWhatIsDroppedOnIt) {
                                                   "Sun_2024-08-05T09:41:00Z.tif",
                                                   "Sun_2024-08-05T09:42:00Z.tif"}));
     EXPECT_EQ(window.frameList().topLevelItem(0)->text(1), "2024-08-05 09:40:00 UTC");
+    EXPECT_EQ(window.frameList().topLevelItem(0)->text(2), "200 x 180");
     drop({frames / "Sun_2024-08-05T09:42:00Z.tif", frames / "notes.txt"});
     EXPECT_EQ(listed(), std::vector<std::string>{"Sun_2024-08-05T09:42:00Z.tif"});
     drop({frames / "notes.txt"});
