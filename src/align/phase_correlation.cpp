@@ -3,7 +3,6 @@
 #include <fftw3.h>
 
 #include <algorithm>
-#include <array>
 #include <cmath>
 #include <complex>
 #include <cstddef>
@@ -12,6 +11,8 @@
 #include <numbers>
 #include <optional>
 #include <string>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 namespace pyrelume {
@@ -77,15 +78,21 @@ constexpr int kPeakRadius = 6;
 // peak to compare it with, nor a disk with a limb and features to align on.
 constexpr int kLeastSide = 32;
 
-// Weights along one side of n samples: 0 outside [from, to), and within it a Tukey window.
-std::vector<double> fadedBorder(int n, int from, int to) {
+// How often the shift is found again through windows moved by the shift found before: each
+// time what is left of the windows' pull shrinks.
+constexpr int kRefinements = 2;
+
+// Weights along one side of n samples (sample i covering [i, i + 1)): a Tukey window over
+// [from, to), which may begin and end within a sample, and 0 outside it.
+std::vector<double> fadedBorder(int n, double from, double to) {
     std::vector<double> weights(n, 0.0);
-    const int length = to - from;
-    const double fade = std::max(1.0, kFadedBorder * length);
-    for (int i = from; i < to; ++i) {
-        const double fromEdge = std::min(i - from, to - 1 - i) + 0.5;
-        weights[i] =
-            fromEdge < fade ? 0.5 - 0.5 * std::cos(std::numbers::pi * fromEdge / fade) : 1.0;
+    const double fade = std::max(1.0, kFadedBorder * (to - from));
+    for (int i = 0; i < n; ++i) {
+        const double fromEdge = std::min(i + 0.5 - from, to - i - 0.5);
+        if (fromEdge > 0) {
+            weights[i] =
+                fromEdge < fade ? 0.5 - 0.5 * std::cos(std::numbers::pi * fromEdge / fade) : 1.0;
+        }
     }
     return weights;
 }
@@ -225,15 +232,13 @@ std::vector<float> diskPart(const Image16& image) {
     return part;
 }
 
-// A rectangle of a frame: columns [left, right), rows [top, bottom).
+// A rectangle of a frame, in pixels from its top left corner: [left, right) x [top, bottom).
 struct Region {
-    int left = 0;
-    int top = 0;
-    int right = 0;
-    int bottom = 0;
+    double left = 0;
+    double top = 0;
+    double right = 0;
+    double bottom = 0;
 };
-
-}  // namespace
 
 // Room for one frame's transforms.
 struct Workspace {
@@ -241,6 +246,8 @@ struct Workspace {
     FftwArray<Complex> phases;
     FftwArray<Complex> referencePhases;
 };
+
+}  // namespace
 
 struct PhaseCorrelator::Spectra {
     int width = 0;   // the frames'
@@ -258,7 +265,9 @@ struct PhaseCorrelator::Spectra {
     std::size_t spectrumCount() const {
         return static_cast<std::size_t>(spectrumWidth) * paddedHeight;
     }
-    Region wholeFrame() const { return {0, 0, width, height}; }
+    Region wholeFrame() const {
+        return {0.0, 0.0, static_cast<double>(width), static_cast<double>(height)};
+    }
 
     // Into `spectrum`, the spectrum of a disk part seen through a window over the region,
     // padded with zeros; `windowed` is the room for the windowed part.
@@ -278,7 +287,7 @@ struct PhaseCorrelator::Spectra {
     ImageShift shiftOf(const std::vector<float>& framePart, Workspace& workspace) const;
 
     // The highest point of the correlation near (x, y), to a small part of a pixel.
-    std::array<double, 2> peakNear(const Complex* phases, double x, double y) const;
+    std::pair<double, double> peakNear(const Complex* phases, double x, double y) const;
 
     // Workspaces are kept from frame to frame, one for each frame measured at once: mapping
     // fresh pages for every frame costs more than the transforms themselves.
@@ -304,9 +313,8 @@ void PhaseCorrelator::Spectra::spectrumOf(const std::vector<float>& part, const 
     const std::vector<double> alongY = fadedBorder(height, region.top, region.bottom);
     for (int y = 0; y < paddedHeight; ++y) {
         double* row = windowed + static_cast<std::size_t>(y) * paddedWidth;
-        const bool inside = y >= region.top && y < region.bottom;
         for (int x = 0; x < paddedWidth; ++x) {
-            row[x] = inside && x >= region.left && x < region.right
+            row[x] = x < width && y < height
                          ? part[static_cast<std::size_t>(y) * width + x] * alongX[x] * alongY[y]
                          : 0.0;
         }
@@ -369,8 +377,8 @@ void PhaseCorrelator::Spectra::correlationAround(const Complex* phases, double c
     }
 }
 
-std::array<double, 2> PhaseCorrelator::Spectra::peakNear(const Complex* phases, double x,
-                                                         double y) const {
+std::pair<double, double> PhaseCorrelator::Spectra::peakNear(const Complex* phases, double x,
+                                                             double y) const {
     // The correlation interpolated as its spectrum defines it, on a grid about (x, y) and then
     // on one ten times finer about the grid's best point; last a parabola through the finest
     // grid's best point and its neighbours, whose pull toward grid points is negligible at
@@ -492,21 +500,20 @@ ImageShift PhaseCorrelator::shiftOf(const Image16& frame) const {
 
 ImageShift PhaseCorrelator::Spectra::shiftOf(const std::vector<float>& framePart,
                                              Workspace& workspace) const {
-    const Spectra& s = *this;
     double* real = workspace.real.get();
     Complex* phases = workspace.phases.get();
     // First the whole pixel of the peak, and how clearly it stands out, from both frames
     // seen whole.
-    s.spectrumOf(framePart, s.wholeFrame(), real, phases);
-    s.keepPhaseDifferences(phases, s.reference.get());
-    fftw_execute_dft_c2r(s.backward, asFftw(phases), real);
+    spectrumOf(framePart, wholeFrame(), real, phases);
+    keepPhaseDifferences(phases, reference.get());
+    fftw_execute_dft_c2r(backward, asFftw(phases), real);
     const double* correlation = real;
     auto at = [&](int x, int y) {
-        return correlation[static_cast<std::size_t>(y) * s.paddedWidth + x];
+        return correlation[static_cast<std::size_t>(y) * paddedWidth + x];
     };
     int peakX = 0, peakY = 0;
-    for (int y = 0; y < s.paddedHeight; ++y) {
-        for (int x = 0; x < s.paddedWidth; ++x) {
+    for (int y = 0; y < paddedHeight; ++y) {
+        for (int x = 0; x < paddedWidth; ++x) {
             if (at(x, y) > at(peakX, peakY)) {
                 peakX = x;
                 peakY = y;
@@ -521,40 +528,44 @@ ImageShift PhaseCorrelator::Spectra::shiftOf(const std::vector<float>& framePart
     };
     const double sampledPeak = at(peakX, peakY);
     const double peak = sampledPeak +
-                        rise(at((peakX + s.paddedWidth - 1) % s.paddedWidth, peakY), sampledPeak,
-                             at((peakX + 1) % s.paddedWidth, peakY)) +
-                        rise(at(peakX, (peakY + s.paddedHeight - 1) % s.paddedHeight), sampledPeak,
-                             at(peakX, (peakY + 1) % s.paddedHeight));
+                        rise(at((peakX + paddedWidth - 1) % paddedWidth, peakY), sampledPeak,
+                             at((peakX + 1) % paddedWidth, peakY)) +
+                        rise(at(peakX, (peakY + paddedHeight - 1) % paddedHeight), sampledPeak,
+                             at(peakX, (peakY + 1) % paddedHeight));
     if (!(peak > 0)) {
         return {};
     }
     double elsewhere = 0;
-    for (int y = 0; y < s.paddedHeight; ++y) {
-        for (int x = 0; x < s.paddedWidth; ++x) {
+    for (int y = 0; y < paddedHeight; ++y) {
+        for (int x = 0; x < paddedWidth; ++x) {
             const int awayX = std::abs(x - peakX);
             const int awayY = std::abs(y - peakY);
-            if (std::min(awayX, s.paddedWidth - awayX) > kPeakRadius ||
-                std::min(awayY, s.paddedHeight - awayY) > kPeakRadius) {
+            if (std::min(awayX, paddedWidth - awayX) > kPeakRadius ||
+                std::min(awayY, paddedHeight - awayY) > kPeakRadius) {
                 elsewhere = std::max(elsewhere, at(x, y));
             }
         }
     }
-    const int shiftX = peakX > s.paddedWidth / 2 ? peakX - s.paddedWidth : peakX;
-    const int shiftY = peakY > s.paddedHeight / 2 ? peakY - s.paddedHeight : peakY;
+    const int shiftX = peakX > paddedWidth / 2 ? peakX - paddedWidth : peakX;
+    const int shiftY = peakY > paddedHeight / 2 ? peakY - paddedHeight : peakY;
 
     // Then the fraction, from the part of the scene both frames hold, each through a window
     // over that part: windows fixed to the frame would hold the limb's ends in place and pull
-    // the shift toward none.
-    const Region inReference{std::max(0, -shiftX), std::max(0, -shiftY),
-                             std::min(s.width, s.width - shiftX),
-                             std::min(s.height, s.height - shiftY)};
-    const Region inFrame{inReference.left + shiftX, inReference.top + shiftY,
-                         inReference.right + shiftX, inReference.bottom + shiftY};
+    // the shift toward none, or, moved by whole pixels, toward whole pixels. So the frame's
+    // window is moved by the shift found so far, and the shift found again.
+    double dx = shiftX, dy = shiftY;
     Complex* referencePhases = workspace.referencePhases.get();
-    s.spectrumOf(s.referencePart, inReference, real, referencePhases);
-    s.spectrumOf(framePart, inFrame, real, phases);
-    s.keepPhaseDifferences(phases, referencePhases);
-    const auto [dx, dy] = s.peakNear(phases, shiftX, shiftY);
+    for (int refinement = 0; refinement < kRefinements; ++refinement) {
+        const Region inReference{std::max(0.0, -dx), std::max(0.0, -dy),
+                                 std::min<double>(width, width - dx),
+                                 std::min<double>(height, height - dy)};
+        const Region inFrame{inReference.left + dx, inReference.top + dy, inReference.right + dx,
+                             inReference.bottom + dy};
+        spectrumOf(referencePart, inReference, real, referencePhases);
+        spectrumOf(framePart, inFrame, real, phases);
+        keepPhaseDifferences(phases, referencePhases);
+        std::tie(dx, dy) = peakNear(phases, dx, dy);
+    }
     return {.dx = dx, .dy = dy, .quality = std::clamp(1.0 - elsewhere / peak, 0.0, 1.0)};
 }
 

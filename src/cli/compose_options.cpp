@@ -53,6 +53,14 @@ CLI::Validator sharpenText(Parse parse) {
         "");
 }
 
+// Words an observation tells.
+const CLI::Validator kObservationText(
+    [](const std::string& text) -> std::string {
+        const std::string fault = observationTextFault(text);
+        return fault.empty() ? fault : "\"" + text + "\" " + fault;
+    },
+    "");
+
 // A time as --time takes it.
 CLI::Validator captureTimeText() {
     return CLI::Validator(
@@ -169,6 +177,16 @@ std::vector<StoredFallback> declareComposeOptions(CLI::App& app, ComposeSettings
     addNumberOption(app, decl::kCrop, orientation.cropRadii);
     addNumberOption(app, decl::kSize, orientation.size);
     app.add_flag(decl::kAnnotate.option, frame.output.annotate, decl::kAnnotate.help);
+    Observation& observation = frame.output.observation;
+    for (const auto& [setting, words] : {std::pair{&decl::kInstrument, &observation.instrument},
+                                         {&decl::kObserver, &observation.observer},
+                                         {&decl::kSite, &observation.site}}) {
+        fallbacks.push_back({app.add_option(setting->option, *words, setting->help)
+                                 ->check(kObservationText)
+                                 ->type_name(setting->typeName),
+                             setting->storedKey,
+                             {}});
+    }
     app.add_flag("--round-disk", frame.limb.roundDisk,
                  "stretch the frame along the limb's ellipse so an oval disk becomes round, "
                  "then compose");
@@ -185,11 +203,12 @@ std::vector<StoredFallback> declareComposeOptions(CLI::App& app, ComposeSettings
                          decl::kSaveAs.help),
            decl::kSaveAs);
     app.add_option("--depth", settings.depth,
-                   "bits a sample of the composite and the colour results; 16 writes them as PNG "
-                   "or TIFF")
-        ->transform(oneOfNumbers({8, 16}))
+                   "bits a sample of the composite and the colour results; 16 writes them as PNG, "
+                   "TIFF or FITS (16-bit integers), 32 as FITS of 32-bit floats from 0 (black) "
+                   "to 1 (full scale)")
+        ->transform(oneOfNumbers({8, 16, 32}))
         ->capture_default_str()
-        ->type_name("8|16");
+        ->type_name("8|16|32");
     app.add_option("--suffix", settings.suffix,
                    "put before the source's name in the result names "
                    "(\"-\" gives BlendedVersion-<name>.jpg)")
@@ -216,18 +235,21 @@ std::vector<StoredFallback> declareComposeOptions(CLI::App& app, ComposeSettings
 
 void completeComposeSettings(CLI::App& app, ComposeSettings& settings) {
     const bool typedFormat = app.get_option(decl::kSaveAs.option)->count() > 0;
-    const int item = settings.format.value_or(kPngFormatItem);
-    if (settings.depth == 16 && !fullDepthFormatOfItem(item)) {
+    const SampleKind samples = samplesOfDepth(settings.depth);
+    const int item = settings.format.value_or(defaultFullDepthItem(samples));
+    if (settings.depth > 8 && !fullDepthFormatOfItem(item, samples)) {
         if (typedFormat) {
-            throw CLI::ValidationError("--depth 16 writes PNG or TIFF files, not " +
+            throw CLI::ValidationError("--depth " + std::to_string(settings.depth) + " writes " +
+                                       namesOfFormatsWriting(samples) + " files, not " +
                                        resultFormatWords().at(static_cast<std::size_t>(item)));
         }
-        settings.format = kPngFormatItem;
+        settings.format = defaultFullDepthItem(samples);
     }
     if (settings.depth == 8 && settings.format && !isSaveAsItem(*settings.format)) {
-        throw CLI::ValidationError("--format " +
-                                   resultFormatWords().at(static_cast<std::size_t>(item)) +
-                                   " writes 16-bit results: add --depth 16");
+        const bool floats = fullDepthFormatOfItem(item, SampleKind::Float).has_value();
+        throw CLI::ValidationError(
+            "--format " + resultFormatWords().at(static_cast<std::size_t>(item)) +
+            " writes full-depth results: add --depth " + (floats ? "16 or 32" : "16"));
     }
     FrameSettings& frame = settings.frame;
     if (frame.limb.roundDisk && frame.limb.points) {

@@ -12,11 +12,12 @@ namespace pyrelume {
 
 namespace {
 
-// The formats a sharpened frame may be written as: those written at full depth.
+// The formats a sharpened frame may be written as: those written at full depth that picture
+// editors open, where a sharpened frame goes on to be worked on.
 std::vector<ImageFormat> sharpenedFormats() {
     std::vector<ImageFormat> formats;
     for (const ImageFormatEntry& entry : imageFormats()) {
-        if (entry.writeFullDepth) {
+        if (entry.writeFullDepth && entry.format != ImageFormat::Fits) {
             formats.push_back(entry.format);
         }
     }
@@ -41,7 +42,7 @@ int runSharpen(const SharpenRequest& request, bool terminal, std::ostream& out, 
                 sharpenImage(decodeSource16(file), request.settings, request.jobs);
             const std::filesystem::path target = sharpenedPath(file, request.format);
             std::filesystem::create_directories(target.parent_path());
-            imageFormatEntry(request.format).writeFullDepth(target, sharpened.image);
+            imageFormatEntry(request.format).writeFullDepth(target, sharpened.image, {});
             std::string line =
                 std::to_string(index + 1) + "/" + std::to_string(total) + " " + target.string();
             if (!sharpened.chosenIterations.empty()) {

@@ -52,7 +52,8 @@ std::filesystem::path resultFolderIn(const std::filesystem::path& sourceFolder) 
 
 void saveResult(const Bitmap32& image, const std::string& loadedImagePath,
                 const std::string& baseName, const std::string& suffix,
-                std::optional<SaveFormat> format, const std::filesystem::path& folder) {
+                std::optional<SaveFormat> format, const std::filesystem::path& folder,
+                const ResultFacts& facts) {
     const std::filesystem::path stem =
         resultStem(image.empty(), loadedImagePath, baseName, suffix, folder);
     const auto withExtension = [&](const char* extension) {
@@ -66,11 +67,11 @@ void saveResult(const Bitmap32& image, const std::string& loadedImagePath,
         case SaveFormat::Jpg:
             writeResult(withExtension(".jpg"), encodeJpeg(image, kJpegQuality));
             if (*format == SaveFormat::JpgAndPng) {
-                writeResult(withExtension(".png"), encodePng(image, PngChannels::Rgb));
+                writeResult(withExtension(".png"), encodePng(image, PngChannels::Rgb, facts));
             }
             break;
         case SaveFormat::Png:
-            writeResult(withExtension(".png"), encodePng(image, PngChannels::Rgb));
+            writeResult(withExtension(".png"), encodePng(image, PngChannels::Rgb, facts));
             break;
         case SaveFormat::Bmp:
             writeResult(withExtension(".bmp"), encodeBmp(image));
@@ -80,14 +81,18 @@ void saveResult(const Bitmap32& image, const std::string& loadedImagePath,
 
 void saveResult16(const Image16& image, const std::string& loadedImagePath,
                   const std::string& baseName, const std::string& suffix, ImageFormat format,
-                  const std::filesystem::path& folder) {
+                  const std::filesystem::path& folder, const ResultFacts& facts,
+                  SampleKind samples) {
     const std::filesystem::path stem =
         resultStem(image.empty(), loadedImagePath, baseName, suffix, folder);
     const ImageFormatEntry& entry = imageFormatEntry(format);
-    if (!entry.writeFullDepth) {
-        throw std::invalid_argument("16-bit results are written as PNG or TIFF only");
+    const auto write = samples == SampleKind::Float ? entry.writeFloat : entry.writeFullDepth;
+    if (!write) {
+        throw std::invalid_argument(samples == SampleKind::Float
+                                        ? "float results are written as FITS only"
+                                        : "16-bit results are written as PNG, TIFF or FITS only");
     }
-    entry.writeFullDepth(stem.string() + std::string(entry.extensions.front()), image);
+    write(stem.string() + std::string(entry.extensions.front()), image, facts);
 }
 
 }  // namespace pyrelume

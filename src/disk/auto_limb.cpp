@@ -48,6 +48,21 @@ constexpr double kMaxRefineBand = 0.5;  // of the radius
 constexpr int kMaxRefinements = 4;
 constexpr double kSettledShift = 0.25;  // pixels the centre may still move
 
+// How many rays search a limb, first through the wide band and then around the fitted limb.
+struct RayCounts {
+    int search;
+    int refine;
+};
+constexpr RayCounts kDiskRays{kSearchRays, kRefine.rays};
+// An arc of a large disk is read by rays this many pixels apart along the limb, as close as
+// findLimb's rays lie on a disk of radius 230: enough limb points on a short arc to fix it.
+constexpr double kArcRaySpacing = 2;
+// A limb straighter than a circle this many frame diagonals in radius fixes no circle.
+constexpr double kMaxArcRadius = 20;
+// Of the directions in which the limb crosses the frame, the part in which the arc's fit must
+// keep a limb point for the arc to be one.
+constexpr double kMinArcKept = 0.5;
+
 std::vector<EdgePoint> foundPoints(const std::vector<std::optional<EdgePoint>>& edges) {
     std::vector<EdgePoint> points;
     for (const std::optional<EdgePoint>& edge : edges) {
@@ -102,7 +117,7 @@ struct RefinedLimb {
     CircleFit rays;  // where those rays came from, and the radius about which they searched
 };
 
-RefinedLimb refineLimb(const Bitmap32& image, const CircleFit& rough) {
+RefinedLimb refineLimb(const Bitmap32& image, const CircleFit& rough, RayCounts rays) {
     const double searchStep =
         std::max(1.0, (kSearchOuter - kSearchInner) * rough.radius / kSearchSamples);
     RefinedLimb limb;
@@ -110,8 +125,8 @@ RefinedLimb refineLimb(const Bitmap32& image, const CircleFit& rough) {
     const LimbEdges search = limbEdges(
         image,
         {rough.centerX, rough.centerY, kSearchInner * rough.radius, kSearchOuter * rough.radius},
-        {kSearchRays, searchStep, kSearchSmoothing * searchStep});
-    const Sampling refine{kRefine.rays, kRefine.step,
+        {rays.search, searchStep, kSearchSmoothing * searchStep});
+    const Sampling refine{rays.refine, kRefine.step,
                           std::max(kRefine.smoothing, kSmoothingPerBlur * search.blur)};
     limb.edges = search.points;
     limb.points = foundPoints(limb.edges);
@@ -131,6 +146,38 @@ RefinedLimb refineLimb(const Bitmap32& image, const CircleFit& rough) {
     return limb;
 }
 
+// The circle of the last rays, or nothing, with the reason in whyNot, when too few of them
+// found the limb or the circle is too small.
+const RobustCircleFit* usableCircle(const RefinedLimb& limb, std::string& whyNot) {
+    const std::optional<RobustCircleFit>& fit = limb.circle;
+    if (!fit || fit->pointsUsed < kMinPoints) {
+        whyNot = tooFewPoints(fit ? static_cast<std::size_t>(fit->pointsUsed) : limb.points.size());
+        return nullptr;
+    }
+    if (fit->circle.radius < kMinRadius) {
+        whyNot = tooSmall(fit->circle.radius);
+        return nullptr;
+    }
+    return &*fit;
+}
+
+AutoLimbFit limbFit(const RefinedLimb& limb, const RobustCircleFit& fit,
+                    const std::optional<EllipseInliers>& ellipse, const LimbCoverage& coverage) {
+    return AutoLimbFit{fit.circle,
+                       fit.rmsResidual,
+                       fit.pointsUsed,
+                       static_cast<int>(limb.points.size()),
+                       ellipse ? std::optional(ellipse->ellipse) : std::nullopt,
+                       coverage.directionsKept,
+                       coverage.widestGap};
+}
+
+LimbCoverage coverageOf(const RefinedLimb& limb, const std::vector<bool>& kept,
+                        const RobustCircleFit& fit, const Bitmap32& image) {
+    return limbCoverage(limb.edges, kept, {limb.rays.centerX, limb.rays.centerY, fit.circle.radius},
+                        image.width(), image.height());
+}
+
 std::optional<AutoLimbFit> locateLimb(const Bitmap32& image, std::string& whyNot) {
     const std::optional<CircleFit> rough = estimateSunDisk(image, whyNot);
     if (!rough) {
@@ -140,14 +187,9 @@ std::optional<AutoLimbFit> locateLimb(const Bitmap32& image, std::string& whyNot
         whyNot = tooSmall(rough->radius);
         return std::nullopt;
     }
-    const RefinedLimb limb = refineLimb(image, *rough);
-    const std::optional<RobustCircleFit>& fit = limb.circle;
-    if (!fit || fit->pointsUsed < kMinPoints) {
-        whyNot = tooFewPoints(fit ? static_cast<std::size_t>(fit->pointsUsed) : limb.points.size());
-        return std::nullopt;
-    }
-    if (fit->circle.radius < kMinRadius) {
-        whyNot = tooSmall(fit->circle.radius);
+    const RefinedLimb limb = refineLimb(image, *rough, kDiskRays);
+    const RobustCircleFit* fit = usableCircle(limb, whyNot);
+    if (fit == nullptr) {
         return std::nullopt;
     }
     if (fractionInsideFrame(fit->circle, image.width(), image.height()) < 0.5) {
@@ -155,16 +197,53 @@ std::optional<AutoLimbFit> locateLimb(const Bitmap32& image, std::string& whyNot
         return std::nullopt;
     }
     const std::optional<EllipseInliers> ellipse = fitEllipseInliers(limb.points);
-    const LimbCoverage coverage = limbCoverage(
-        limb.edges, ellipse ? ellipse->kept : fit->kept,
-        {limb.rays.centerX, limb.rays.centerY, fit->circle.radius}, image.width(), image.height());
-    return AutoLimbFit{fit->circle,
-                       fit->rmsResidual,
-                       fit->pointsUsed,
-                       static_cast<int>(limb.points.size()),
-                       ellipse ? std::optional(ellipse->ellipse) : std::nullopt,
-                       coverage.directionsKept,
-                       coverage.widestGap};
+    return limbFit(limb, *fit, ellipse,
+                   coverageOf(limb, ellipse ? ellipse->kept : fit->kept, *fit, image));
+}
+
+std::string tooStraight(double radius) {
+    return "The limb is too straight to fix a circle (radius about " +
+           std::to_string(std::lround(radius)) + " pixels).";
+}
+
+// Rays kArcRaySpacing apart along a limb of this radius, once round.
+RayCounts raysAlong(const CircleFit& rough) {
+    const int refine =
+        static_cast<int>(std::ceil(2 * std::numbers::pi * rough.radius / kArcRaySpacing));
+    return {refine / 2, refine};
+}
+
+std::optional<AutoLimbFit> locateArc(const Bitmap32& image, std::string& whyNot) {
+    const std::optional<CircleFit> rough = estimateLimbArc(image, whyNot);
+    if (!rough) {
+        return std::nullopt;
+    }
+    const double maxRadius = kMaxArcRadius * std::hypot(image.width(), image.height());
+    if (rough->radius < kMinRadius) {
+        whyNot = tooSmall(rough->radius);
+        return std::nullopt;
+    }
+    if (rough->radius > maxRadius) {
+        whyNot = tooStraight(rough->radius);
+        return std::nullopt;
+    }
+    const RefinedLimb limb = refineLimb(image, *rough, raysAlong(*rough));
+    const RobustCircleFit* fit = usableCircle(limb, whyNot);
+    if (fit == nullptr) {
+        return std::nullopt;
+    }
+    if (fit->circle.radius > maxRadius) {
+        whyNot = tooStraight(fit->circle.radius);
+        return std::nullopt;
+    }
+    const LimbCoverage coverage = coverageOf(limb, fit->kept, *fit, image);
+    if (coverage.directionsKept < kMinArcKept) {
+        whyNot = "The fit kept limb points in only " +
+                 std::to_string(std::lround(100 * coverage.directionsKept)) +
+                 " % of the arc within the frame.";
+        return std::nullopt;
+    }
+    return limbFit(limb, *fit, std::nullopt, coverage);
 }
 
 }  // namespace
@@ -228,13 +307,29 @@ std::string limbQualityWarning(const AutoLimbFit& fit) {
     return warning;
 }
 
-std::optional<AutoLimbFit> findLimb(const Bitmap32& image, std::string* whyNot) {
+namespace {
+
+using LimbLocator = std::optional<AutoLimbFit> (*)(const Bitmap32&, std::string&);
+
+// The fit, or nothing with the reason in *whyNot when given.
+std::optional<AutoLimbFit> reasoned(LimbLocator locate, const Bitmap32& image,
+                                    std::string* whyNot) {
     std::string reason;
-    std::optional<AutoLimbFit> fit = locateLimb(image, reason);
+    std::optional<AutoLimbFit> fit = locate(image, reason);
     if (!fit && whyNot != nullptr) {
         *whyNot = reason;
     }
     return fit;
+}
+
+}  // namespace
+
+std::optional<AutoLimbFit> findLimb(const Bitmap32& image, std::string* whyNot) {
+    return reasoned(locateLimb, image, whyNot);
+}
+
+std::optional<AutoLimbFit> findLimbArc(const Bitmap32& image, std::string* whyNot) {
+    return reasoned(locateArc, image, whyNot);
 }
 
 }  // namespace pyrelume

@@ -4,7 +4,10 @@
 #include <cmath>
 #include <cstdint>
 #include <numbers>
+#include <utility>
 #include <vector>
+
+#include "disk/robust_circle.h"
 
 namespace pyrelume {
 
@@ -98,27 +101,73 @@ std::optional<Split> otsuSplit(const std::array<long long, 256>& histogram) {
     return split;
 }
 
-}  // namespace
+// The grid of an image with the split of its levels into dark and bright; nothing, with the
+// reason in whyNot, when no bright part stands clearly above the dark one.
+struct SplitGrid {
+    Grid grid;
+    Split split;
+};
 
-std::optional<CircleFit> estimateSunDisk(const Bitmap32& image, std::string& whyNot) {
+std::optional<SplitGrid> splitImage(const Bitmap32& image, std::string& whyNot) {
     if (image.width() < 2 || image.height() < 2) {
         whyNot = image.empty() ? "The image is empty." : "The image is too narrow to hold a disk.";
         return std::nullopt;
     }
-    const Grid grid = sampleGrid(image);
+    Grid grid = sampleGrid(image);
     const std::optional<Split> split = otsuSplit(grid.histogram);
     if (!split || split->brightMean - split->darkMean < kMinContrast) {
         whyNot = kNoDisk;
         return std::nullopt;
     }
+    return SplitGrid{std::move(grid), *split};
+}
+
+// Where the levels cross the threshold between neighbours along the grid's rows and columns,
+// placed between the two by linear interpolation, in image pixels.
+std::vector<EdgePoint> thresholdCrossings(const Grid& grid, int threshold) {
+    const double level = threshold + 0.5;
+    const double step = grid.step;
+    std::vector<EdgePoint> crossings;
+    // Where from `before` to `after` the level crosses the threshold, as a part of the way.
+    const auto crossing = [&](std::uint8_t before, std::uint8_t after) -> std::optional<double> {
+        if ((before > threshold) == (after > threshold)) {
+            return std::nullopt;
+        }
+        return (level - before) / (after - before);
+    };
+    for (int j = 0; j < grid.height; ++j) {
+        const std::uint8_t* row = grid.levels.data() + static_cast<std::ptrdiff_t>(j) * grid.width;
+        for (int i = 0; i < grid.width; ++i) {
+            if (const std::optional<double> f =
+                    i > 0 ? crossing(row[i - 1], row[i]) : std::nullopt) {
+                crossings.push_back({step * (i - 1 + *f), step * j});
+            }
+            if (const std::optional<double> f =
+                    j > 0 ? crossing(row[i - grid.width], row[i]) : std::nullopt) {
+                crossings.push_back({step * i, step * (j - 1 + *f)});
+            }
+        }
+    }
+    return crossings;
+}
+
+}  // namespace
+
+std::optional<CircleFit> estimateSunDisk(const Bitmap32& image, std::string& whyNot) {
+    const std::optional<SplitGrid> splitGrid = splitImage(image, whyNot);
+    if (!splitGrid) {
+        return std::nullopt;
+    }
+    const Grid& grid = splitGrid->grid;
+    const Split& split = splitGrid->split;
     // Changes are counted only between levels clearly on either side of the threshold, so
     // that noise around a limb-darkened edge, where the levels cross it, does not count.
-    const double margin = (split->brightMean - split->darkMean) / 4;
+    const double margin = (split.brightMean - split.darkMean) / 4;
     std::array<int, 256> side{};
     for (int level = 0; level < 256; ++level) {
-        if (level > split->threshold + margin) {
+        if (level > split.threshold + margin) {
             side[level] = 1;
-        } else if (level <= split->threshold - margin) {
+        } else if (level <= split.threshold - margin) {
             side[level] = -1;
         }
     }
@@ -126,7 +175,7 @@ std::optional<CircleFit> estimateSunDisk(const Bitmap32& image, std::string& why
     for (int j = 0; j < grid.height; ++j) {
         const std::uint8_t* row = grid.levels.data() + static_cast<std::ptrdiff_t>(j) * grid.width;
         for (int i = 0; i < grid.width; ++i) {
-            if (row[i] > split->threshold) {
+            if (row[i] > split.threshold) {
                 ++bright;
                 sumX += i;
                 sumY += j;
@@ -144,6 +193,28 @@ std::optional<CircleFit> estimateSunDisk(const Bitmap32& image, std::string& why
     const double step = grid.step;
     return CircleFit{step * static_cast<double>(sumX) / static_cast<double>(bright),
                      step * static_cast<double>(sumY) / static_cast<double>(bright), step * rho};
+}
+
+std::optional<CircleFit> estimateLimbArc(const Bitmap32& image, std::string& whyNot) {
+    const std::optional<SplitGrid> splitGrid = splitImage(image, whyNot);
+    if (!splitGrid) {
+        return std::nullopt;
+    }
+    const Grid& grid = splitGrid->grid;
+    const std::vector<EdgePoint> crossings = thresholdCrossings(grid, splitGrid->split.threshold);
+    // A circle crosses each row and each column at most twice; noise crosses everywhere.
+    if (static_cast<double>(crossings.size()) >
+        kMaxBoundaryExcess * 2 * (grid.width + grid.height)) {
+        whyNot = kNoDisk;
+        return std::nullopt;
+    }
+    const std::optional<RobustCircleFit> fit = fitCircleRobust(crossings);
+    if (!fit || 2 * static_cast<std::size_t>(fit->pointsUsed) < crossings.size()) {
+        whyNot =
+            "The edge between the bright and the dark parts of the image is no arc of a circle.";
+        return std::nullopt;
+    }
+    return fit->circle;
 }
 
 }  // namespace pyrelume

@@ -15,4 +15,12 @@ namespace pyrelume {
 // The radius is not checked: a disk cut by the frame comes out smaller and off-centre.
 std::optional<CircleFit> estimateSunDisk(const Bitmap32& image, std::string& whyNot);
 
+// A rough circle for a limb that may show only as an arc, its centre far outside the frame:
+// fitted to where the grey levels (blue bytes) cross Otsu's threshold along the rows and
+// columns of the same grid, with outliers (dark features on the disk, bright prominences) left
+// out. Nothing, with the reason in whyNot, for an empty image, when no part is clearly brighter
+// than the rest, or when the crossings lie mostly off one circle (noise, a frame filled by the
+// disk's own mottling).
+std::optional<CircleFit> estimateLimbArc(const Bitmap32& image, std::string& whyNot);
+
 }  // namespace pyrelume

@@ -28,6 +28,7 @@
 #include <QUrl>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <array>
 #include <set>
 #include <stdexcept>
 
@@ -35,6 +36,7 @@
 #include "colour/palette.h"
 #include "colour/save_result.h"
 #include "image/fits_source.h"
+#include "image/result_facts.h"
 #include "image/tiff_source.h"
 #include "night/night_options.h"
 #include "pipeline/intake_steps.h"
@@ -172,7 +174,22 @@ public:
         return intake;
     }
 
+    Observation observation() {
+        return {.instrument = observationText(decl::kInstrument),
+                .observer = observationText(decl::kObserver),
+                .site = observationText(decl::kSite)};
+    }
+
 private:
+    std::string observationText(const SettingDeclaration& setting) {
+        const std::string value = text(setting);
+        if (const std::string fault = observationTextFault(value); !fault.empty()) {
+            throw std::runtime_error(file_.path().string() + " stores " + setting.storedKey + "=" +
+                                     value + ", which " + fault);
+        }
+        return value;
+    }
+
     const SettingsFile& file_;
     std::string& line_;
 };
@@ -454,7 +471,7 @@ QWidget* NightWindow::buildChoices() {
 
     composite_ = choice("Composite", decl::kComposite.words, mainWindows(decl::kComposite));
     format_ = choice("Format", resultFormatWords(), mainWindows(decl::kSaveAs));
-    depth_ = choice("Depth", {"8 bits", "16 bits"}, 0);
+    depth_ = choice("Depth", {"8 bits", "16 bits", "32-bit floats"}, 0);
     colouring_ = choice("Colouring", colouredViewsWords(), 0);
     palette_ = choice("Palette", decl::kPalette.words, mainWindows(decl::kPalette));
     northUp_ = check("NorthUp", "North up", false);
@@ -614,18 +631,21 @@ NightWindow::PreparedNight NightWindow::prepareNight() {
     NightSettings& settings = night.settings;
     FrameSettings& frame = settings.frame;
     std::string line = "night window";
-    frame.intake = StoredControls(settingsFile_, line).intake();
+    StoredControls stored(settingsFile_, line);
+    frame.intake = stored.intake();
+    frame.output.observation = stored.observation();
 
     frame.composite.kind = static_cast<CompositeKind>(composite_->currentIndex());
     const int format = format_->currentIndex();
-    const int depth = depth_->currentIndex() == 0 ? 8 : 16;
+    const int depth = std::array{8, 16, 32}.at(static_cast<std::size_t>(depth_->currentIndex()));
     const std::string formatWord = format_->currentText().toStdString();
-    if (depth == 16 && !fullDepthFormatOfItem(format)) {
-        throw std::runtime_error("16-bit results are written as PNG or TIFF, not " + formatWord +
-                                 ".");
+    if (depth > 8 && !fullDepthFormatOfItem(format, samplesOfDepth(depth))) {
+        throw std::runtime_error(std::to_string(depth) + "-bit results are written as " +
+                                 namesOfFormatsWriting(samplesOfDepth(depth)) + ", not " +
+                                 formatWord + ".");
     }
     if (depth == 8 && !isSaveAsItem(format)) {
-        throw std::runtime_error(formatWord + " results are 16-bit: choose 16 bits.");
+        throw std::runtime_error(formatWord + " results are full-depth: choose more bits.");
     }
     setResultFormat(frame.output, format, depth);
     frame.colour.views = static_cast<ColouredViews>(colouring_->currentIndex());

@@ -44,6 +44,12 @@ FitsLibrary openFitsLibrary() {
     PYRELUME_RESOLVE(getImageEquivalentType, fits_get_img_equivtype);
     PYRELUME_RESOLVE(readImage, fits_read_img);
     PYRELUME_RESOLVE(readKeyString, fits_read_key_str);
+    PYRELUME_RESOLVE(createMemoryFile, fits_create_memfile);
+    PYRELUME_RESOLVE(createImage, fits_create_imgll);
+    PYRELUME_RESOLVE(writeKeyString, fits_write_key_str);
+    PYRELUME_RESOLVE(writeKeyFixedDouble, fits_write_key_fixdbl);
+    PYRELUME_RESOLVE(writeImage, fits_write_img);
+    PYRELUME_RESOLVE(flushFile, fits_flush_file);
 #undef PYRELUME_RESOLVE
     return library;
 }

@@ -8,6 +8,7 @@
 #include <limits>
 #include <map>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <system_error>
@@ -15,6 +16,7 @@
 
 #include "fits_library.h"
 #include "image/errors.h"
+#include "image/result_facts.h"
 #include "source_file.h"
 
 namespace pyrelume {
@@ -87,7 +89,19 @@ struct Layout {
     int width = 0;
     int height = 0;
     int planes = 1;
+    bool ours = false;  // written by this program
+    bool bottomUp = false;
 };
+
+std::optional<std::string> keyText(fitsfile* fits, const char* name) {
+    char value[FLEN_VALUE] = {};
+    int status = 0;
+    if (fitsLibrary().readKeyString(fits, name, value, nullptr, &status) != 0) {
+        fitsLibrary().clearErrorMessages();  // a missing key is no failure
+        return std::nullopt;
+    }
+    return value;
+}
 
 std::string axesText(const std::vector<LONGLONG>& axes) {
     std::string text;
@@ -119,8 +133,10 @@ Layout readLayout(fitsfile* fits) {
                           "blue)");
     }
     checkImageSize(axes[0], axes[1]);
+    const bool ours = keyText(fits, kCreatorKey) == kWrittenBy;
     return {static_cast<int>(axes[0]), static_cast<int>(axes[1]),
-            static_cast<int>(axes.size() == 3 ? 3 : 1)};
+            static_cast<int>(axes.size() == 3 ? 3 : 1), ours,
+            ours && keyText(fits, kRowOrderKey) == kBottomUp};
 }
 
 // cfitsio reads whole 2880-byte records, so the data unit must be there up to its padded
@@ -143,7 +159,8 @@ void checkDataPresent(fitsfile* fits, const std::string& path) {
 // Reads the image row by row as physical values (cfitsio applies BSCALE and BZERO), plane
 // after plane, and hands each row to `use(plane, y, row)`. Undefined pixels read as NaN:
 // those equal to BLANK in integer data, and NaN and infinities in float data. FITS fixes no
-// orientation; capture programs write the top row first, so the file's first row becomes row 0.
+// orientation; capture programs write the top row first, so the file's first row becomes row 0,
+// except in the program's own files, whose first row is the picture's bottom.
 template <typename UseRow>
 void forEachRow(fitsfile* fits, const Layout& layout, UseRow&& use) {
     std::vector<double> row(static_cast<std::size_t>(layout.width));
@@ -156,7 +173,7 @@ void forEachRow(fitsfile* fits, const Layout& layout, UseRow&& use) {
                                         &anyUndefined, &status) != 0) {
                 fail("cannot read image data of row " + std::to_string(y), status);
             }
-            use(plane, y, std::span<const double>(row));
+            use(plane, layout.bottomUp ? layout.height - 1 - y : y, std::span<const double>(row));
         }
     }
 }
@@ -167,10 +184,14 @@ struct SampleMapping {
     int bits = 0;  // 8 or 16 for integer data taken as is, 0 to scale from low to high
     double low = 0;
     double high = 0;
+    bool unitRange = false;  // float samples of 0 to 1, rounded to the nearest level
 
     std::uint32_t operator()(double value, std::uint32_t fullScale) const {
         if (std::isnan(value)) {
             return 0;
+        }
+        if (unitRange) {
+            return static_cast<std::uint32_t>(std::lround(std::clamp(value, 0.0, 1.0) * fullScale));
         }
         if (bits == 8) {
             return static_cast<std::uint32_t>(std::clamp(value, 0.0, 255.0)) * (fullScale / 255);
@@ -192,7 +213,7 @@ struct SampleMapping {
 // signed data without an offset then shows its negative values as black. Everything else
 // (floats, 32- and 64-bit integers, scaled data) has no fixed range and is stretched from
 // the minimum to the maximum of its defined pixels, over all planes at once so colours keep their
-// balance.
+// balance; only the program's own float results say their range, 0 to 1.
 SampleMapping sampleMapping(fitsfile* fits, const Layout& layout) {
     int status = 0, type = 0;
     if (fitsLibrary().getImageEquivalentType(fits, &type, &status) != 0) {
@@ -203,6 +224,9 @@ SampleMapping sampleMapping(fitsfile* fits, const Layout& layout) {
     }
     if (type == SHORT_IMG || type == USHORT_IMG) {
         return {16};
+    }
+    if (layout.ours && type == FLOAT_IMG) {  // the program's own float results
+        return {.unitRange = true};
     }
     double low = std::numeric_limits<double>::infinity();
     double high = -low;
@@ -291,12 +315,8 @@ std::map<std::string, std::string> readFitsKeywords(const std::string& path,
     moveToImage(fits);
     std::map<std::string, std::string> values;
     for (const char* name : names) {
-        char value[FLEN_VALUE] = {};
-        int status = 0;
-        if (fitsLibrary().readKeyString(fits, name, value, nullptr, &status) == 0) {
-            values[name] = value;
-        } else {
-            fitsLibrary().clearErrorMessages();  // a missing key is no failure
+        if (std::optional<std::string> value = keyText(fits, name)) {
+            values[name] = *value;
         }
     }
     return values;

@@ -29,12 +29,18 @@ Bitmap32 readPngFrame(const std::string& path) {
 
 // Unknown last: the entry of a name no format claims, which reads and writes nothing.
 constexpr std::array<ImageFormatEntry, 6> kFormats = {{
-    {ImageFormat::Tiff, "tif", {".tif", ".tiff"}, decodeTiff, decodeTiff16, writeTiff16},
-    {ImageFormat::Png, "png", {".png", ""}, readPngFrame, decodePng16, writePng16},
-    {ImageFormat::Fits, "fits", {".fits", ".fit"}, decodeFits, decodeFits16, nullptr},
-    {ImageFormat::Jpeg, "jpg", {".jpg", ".jpeg"}, nullptr, nullptr, nullptr},
-    {ImageFormat::Bmp, "bmp", {".bmp", ""}, nullptr, nullptr, nullptr},
-    {ImageFormat::Unknown, "", {"", ""}, nullptr, nullptr, nullptr},
+    {ImageFormat::Tiff, "tif", {".tif", ".tiff"}, decodeTiff, decodeTiff16, writeTiff16, nullptr},
+    {ImageFormat::Png, "png", {".png", ""}, readPngFrame, decodePng16, writePng16, nullptr},
+    {ImageFormat::Fits,
+     "fits",
+     {".fits", ".fit"},
+     decodeFits,
+     decodeFits16,
+     writeFits16,
+     writeFitsFloat},
+    {ImageFormat::Jpeg, "jpg", {".jpg", ".jpeg"}, nullptr, nullptr, nullptr, nullptr},
+    {ImageFormat::Bmp, "bmp", {".bmp", ""}, nullptr, nullptr, nullptr, nullptr},
+    {ImageFormat::Unknown, "", {"", ""}, nullptr, nullptr, nullptr, nullptr},
 }};
 
 std::string lowerExtensionOf(std::string_view path) {

@@ -42,6 +42,23 @@ void appendChunk(std::vector<std::uint8_t>& out, const char (&type)[5],
     appendBigEndian(out, crc);
 }
 
+// A tEXt chunk for each fact and one naming the program, told only when there are facts.
+void appendFacts(std::vector<std::uint8_t>& png, const ResultFacts& facts, int height) {
+    if (facts.empty()) {
+        return;
+    }
+    const auto appendText = [&](const std::string& keyword, const std::string& text) {
+        std::vector<std::uint8_t> data(keyword.begin(), keyword.end());
+        data.push_back(0);
+        data.insert(data.end(), text.begin(), text.end());
+        appendChunk(png, "tEXt", data);
+    };
+    appendText("Software", kWrittenBy);
+    for (const FactCard& card : factCards(facts, height)) {
+        appendText(card.key, card.text());
+    }
+}
+
 // Every row of the image, its filter byte then its samples, made at once to be deflated at
 // once; its bytes are all written before they are read, so none is cleared first.
 class FilteredRows {
@@ -174,7 +191,7 @@ void packRow(const Color32* pixels, int width, PngLayout layout, const ColourInd
 
 // An 8-bit, non-interlaced PNG; `index` gives the palette of an indexed layout.
 std::vector<std::uint8_t> writePng(const Bitmap32& image, PngLayout layout,
-                                   const ColourIndex* index) {
+                                   const ColourIndex* index, const ResultFacts& facts = {}) {
     if (image.empty()) {
         throw std::invalid_argument("an empty image cannot be encoded as PNG");
     }
@@ -186,6 +203,7 @@ std::vector<std::uint8_t> writePng(const Bitmap32& image, PngLayout layout,
         }
         appendChunk(png, "PLTE", palette);
     }
+    appendFacts(png, facts, image.height());
 
     FilteredRows rows(image.height(), rowBytes(image.width(), layout));
     for (int y = 0; y < image.height(); ++y) {
@@ -205,8 +223,9 @@ std::uint8_t indexBitDepth(std::size_t colours) {
 
 }  // namespace
 
-std::vector<std::uint8_t> encodePng(const Bitmap32& image, PngChannels channels) {
-    return writePng(image, {channels == PngChannels::Rgba ? kRgba : kRgb, 8}, nullptr);
+std::vector<std::uint8_t> encodePng(const Bitmap32& image, PngChannels channels,
+                                    const ResultFacts& facts) {
+    return writePng(image, {channels == PngChannels::Rgba ? kRgba : kRgb, 8}, nullptr, facts);
 }
 
 std::vector<std::uint8_t> encodePngByContent(const Bitmap32& image) {
@@ -228,7 +247,7 @@ std::vector<std::uint8_t> encodePngByContent(const Bitmap32& image) {
     return writePng(image, {gray ? kGrayAlpha : kRgba, 8}, nullptr);
 }
 
-std::vector<std::uint8_t> encodePng16(const Image16& image) {
+std::vector<std::uint8_t> encodePng16(const Image16& image, const ResultFacts& facts) {
     if (image.empty()) {
         throw std::invalid_argument("an empty image cannot be encoded as PNG");
     }
@@ -236,6 +255,7 @@ std::vector<std::uint8_t> encodePng16(const Image16& image) {
     const PngLayout layout{image.channels() == 3 ? kRgb : kGray,
                            static_cast<std::uint8_t>(eightBits ? 8 : 16)};
     std::vector<std::uint8_t> png = startPng(image.width(), image.height(), layout);
+    appendFacts(png, facts, image.height());
     const std::size_t samples = static_cast<std::size_t>(image.width()) * image.channels();
     const std::size_t sampleBytes = eightBits ? 1 : 2;
     const std::size_t pixelBytes = sampleBytes * image.channels();

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -167,6 +168,27 @@ std::vector<Bytes> compressStrips(const Image16& image, const StripLayout& layou
     return strips;
 }
 
+// "YYYY:MM:DD hh:mm:ss", the form of the DateTime tag.
+std::string tiffDateTime(std::chrono::sys_time<std::chrono::milliseconds> utc) {
+    std::string text = isoTimeText(utc).substr(0, 19);
+    text[4] = text[7] = ':';
+    text[10] = ' ';
+    return text;
+}
+
+// The facts as text: the key=value lines in ImageDescription, the moment in DateTime.
+void setFactTags(TIFF* tif, const Image16& image, const ResultFacts& facts) {
+    if (facts.empty()) {
+        return;
+    }
+    TIFFSetField(tif, TIFFTAG_SOFTWARE, kWrittenBy);
+    TIFFSetField(tif, TIFFTAG_IMAGEDESCRIPTION,
+                 factLines(factCards(facts, image.height())).c_str());
+    if (facts.observedUtc) {
+        TIFFSetField(tif, TIFFTAG_DATETIME, tiffDateTime(*facts.observedUtc).c_str());
+    }
+}
+
 void setTags(TIFF* tif, const Image16& image, const StripLayout& layout) {
     const auto channels = static_cast<std::uint16_t>(image.channels());
     TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, static_cast<std::uint32_t>(image.width()));
@@ -185,7 +207,7 @@ void setTags(TIFF* tif, const Image16& image, const StripLayout& layout) {
 
 }  // namespace
 
-std::vector<std::uint8_t> encodeTiff16(const Image16& image) {
+std::vector<std::uint8_t> encodeTiff16(const Image16& image, const ResultFacts& facts) {
     if (image.empty()) {
         throw std::invalid_argument("an empty image cannot be encoded as TIFF");
     }
@@ -212,6 +234,7 @@ std::vector<std::uint8_t> encodeTiff16(const Image16& image) {
             fail("cannot start a TIFF file");
         }
         setTags(tif.get(), image, layout);
+        setFactTags(tif.get(), image, facts);
         for (std::size_t s = 0; s < strips.size(); ++s) {
             if (TIFFWriteRawStrip(tif.get(), static_cast<std::uint32_t>(s), strips[s].data(),
                                   static_cast<tmsize_t>(strips[s].size())) < 0) {

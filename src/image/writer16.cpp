@@ -25,12 +25,13 @@ void writeEncoded(const std::filesystem::path& path, const Image16& image, Encod
 
 }  // namespace
 
-void writeTiff16(const std::filesystem::path& path, const Image16& image) {
-    writeEncoded(path, image, encodeTiff16);
+void writeTiff16(const std::filesystem::path& path, const Image16& image,
+                 const ResultFacts& facts) {
+    writeEncoded(path, image, [&](const Image16& picture) { return encodeTiff16(picture, facts); });
 }
 
-void writePng16(const std::filesystem::path& path, const Image16& image) {
-    writeEncoded(path, image, encodePng16);
+void writePng16(const std::filesystem::path& path, const Image16& image, const ResultFacts& facts) {
+    writeEncoded(path, image, [&](const Image16& picture) { return encodePng16(picture, facts); });
 }
 
 }  // namespace pyrelume

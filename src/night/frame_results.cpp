@@ -80,7 +80,7 @@ FrameOutcome composeOneFrame(const std::string& file, const FrameSettings& setti
                 outcome.warning = limbQualityWarning(*fit);
             }
         } else {
-            outcome.disk = "close-up: no whole disk, no composite";
+            outcome.disk = "close-up: no limb found, no composite";
         }
         if (!composed->chosenIterations.empty()) {
             outcome.disk += "; " + describeChosenIterations(composed->chosenIterations);

@@ -29,22 +29,64 @@ bool isSaveAsItem(int item) {
     return item < static_cast<int>(settings::kSaveAs.words.size());
 }
 
-std::optional<ImageFormat> fullDepthFormatOfItem(int item) {
+SampleKind samplesOfDepth(int depth) {
+    return depth == 32 ? SampleKind::Float : SampleKind::Integer;
+}
+
+namespace {
+
+// Whether the format writes full-depth results of such samples.
+bool writes(const ImageFormatEntry& entry, SampleKind samples) {
+    return samples == SampleKind::Float ? entry.writeFloat != nullptr
+                                        : entry.writeFullDepth != nullptr;
+}
+
+}  // namespace
+
+std::optional<ImageFormat> fullDepthFormatOfItem(int item, SampleKind samples) {
     const std::string& word = resultFormatWords().at(static_cast<std::size_t>(item));
     for (const ImageFormatEntry& entry : imageFormats()) {
-        if (entry.writeFullDepth && entry.name == word) {
+        if (writes(entry, samples) && entry.name == word) {
             return entry.format;
         }
     }
     return std::nullopt;
 }
 
+int defaultFullDepthItem(SampleKind samples) {
+    if (samples == SampleKind::Integer) {
+        return kPngFormatItem;
+    }
+    const auto entry = std::find_if(imageFormats().begin(), imageFormats().end(),
+                                    [](const ImageFormatEntry& e) { return e.writeFloat; });
+    const auto word =
+        std::find(resultFormatWords().begin(), resultFormatWords().end(), entry->name);
+    return static_cast<int>(word - resultFormatWords().begin());
+}
+
+std::string namesOfFormatsWriting(SampleKind samples) {
+    std::vector<std::string> names;
+    for (std::size_t item = 0; item < resultFormatWords().size(); ++item) {
+        if (fullDepthFormatOfItem(static_cast<int>(item), samples)) {
+            names.push_back(resultFormatWords()[item]);
+        }
+    }
+    std::string text;
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        text += (i == 0 ? "" : i + 1 == names.size() ? " or " : ", ") + names[i];
+    }
+    return text;
+}
+
 void setResultFormat(OutputSettings& output, std::optional<int> item, int depth) {
     if (item && isSaveAsItem(*item)) {
         output.saveAs = static_cast<SaveFormat>(*item);
     }
-    if (depth == 16) {
-        output.fullDepth = fullDepthFormatOfItem(item.value_or(kPngFormatItem));
+    if (depth > 8) {
+        const SampleKind samples = samplesOfDepth(depth);
+        output.fullDepth =
+            fullDepthFormatOfItem(item.value_or(defaultFullDepthItem(samples)), samples);
+        output.fullDepthSamples = samples;
     }
 }
 

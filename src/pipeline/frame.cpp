@@ -76,7 +76,8 @@ public:
             frame_.target = roundDisk(frame_.target, *ellipse);
             limb.roundingSteps.push_back(*ellipse);
         }
-        StepResult<AutoLimbFit> found = findDisk(frame_.source);
+        StepResult<AutoLimbFit> found =
+            settings_.limb.closeUps ? findDiskOrArc(frame_.source) : findDisk(frame_.source);
         if (!found) {
             return found.failure();
         }
@@ -141,6 +142,7 @@ public:
     const std::vector<int>& chosenIterations() const { return frame_.chosenIterations; }
     void orientResults(const OrientedView& view) { view_ = view; }
     void annotateResults(const Annotation& annotation) { annotation_ = annotation; }
+    void tellFacts(const ResultFacts& facts) { facts_ = facts; }
 
 private:
     enum class View { Source, Target };
@@ -148,14 +150,14 @@ private:
     StepResult<Done> save(const Bitmap32& image, const std::string& baseName) {
         return attemptStep(FailureKind::Unwritable, [&] {
             saveResult(image, frame_.path, baseName, settings_.output.suffix,
-                       settings_.output.saveAs, folder_);
+                       settings_.output.saveAs, folder_, facts_);
             return Done{};
         });
     }
 
-    // A view's result: at full depth when full-depth results are asked for.
     // A view's result: at full depth when full-depth results are asked for, seen through the
-    // frame's oriented view when there is one.
+    // frame's oriented view when there is one, telling the facts when there are any. The load's
+    // own result, saved before the facts are known, tells none.
     StepResult<Done> saveView(View view, const Bitmap32& image, const std::string& baseName) {
         const Image16& fullDepth = view == View::Source ? frame_.source16 : frame_.composite16;
         if (!settings_.output.fullDepth || fullDepth.empty()) {
@@ -165,9 +167,11 @@ private:
             }
             return save(shown, baseName);
         }
+        const OutputSettings& output = settings_.output;
         return attemptStep(FailureKind::Unwritable, [&] {
             saveResult16(view_ ? orient(fullDepth, *view_) : fullDepth, frame_.path, baseName,
-                         settings_.output.suffix, *settings_.output.fullDepth, folder_);
+                         output.suffix, *output.fullDepth, folder_, facts_,
+                         output.fullDepthSamples);
             return Done{};
         });
     }
@@ -178,28 +182,63 @@ private:
     WorkingFrame frame_;
     std::optional<OrientedView> view_;
     std::optional<Annotation> annotation_;
+    ResultFacts facts_;
 };
 
-// What the annotation of a frame's results says and where its disk lies in them: the limb
-// seen through the view, north turned with it. With camera angle 0 solar north lies P degrees
-// counter-clockwise from the top of the (flipped) frame.
+// Where the disk lies in the results: at the middle of the view, scaled by the view's side
+// over the width it covers.
+CircleFit diskInResults(const CircleFit& disk, const std::optional<OrientedView>& view) {
+    if (!view) {
+        return disk;
+    }
+    const int rows = view->rows > 0 ? view->rows : view->side;
+    return {(view->side - 1) / 2.0, (rows - 1) / 2.0,
+            disk.radius * view->side / (2 * view->halfWidth)};
+}
+
+// What the annotation of a frame's results says, about the disk where they show it: with
+// camera angle 0 solar north lies P degrees counter-clockwise from the top of the (flipped)
+// frame, and the view's turn takes it along.
 Annotation annotationOf(const FrameMoment& moment, const CircleFit& disk,
                         const std::optional<OrientedView>& view, double cameraAngle) {
+    const CircleFit shown = diskInResults(disk, view);
     Annotation annotation;
     annotation.timeText = utcText(moment);
-    annotation.northDegrees = moment.sun.p - cameraAngle;
-    annotation.centreX = disk.centerX;
-    annotation.centreY = disk.centerY;
-    annotation.radius = disk.radius;
-    if (view) {
-        const double scale = 2 * view->halfWidth / view->side;
-        annotation.centreX = (view->side - 1) / 2.0;
-        annotation.centreY = ((view->rows > 0 ? view->rows : view->side) - 1) / 2.0;
-        annotation.radius = disk.radius / scale;
-        annotation.northDegrees -= view->clockwiseDegrees;
-    }
-    annotation.kmPerPixel = kmPerPixel(annotation.radius);
+    annotation.northDegrees = moment.sun.p - cameraAngle - (view ? view->clockwiseDegrees : 0);
+    annotation.centreX = shown.centerX;
+    annotation.centreY = shown.centerY;
+    annotation.radius = shown.radius;
+    annotation.kmPerPixel = kmPerPixel(shown.radius);
     return annotation;
+}
+
+// Results tell their facts when the run asks for more than the window's saves: a turned or
+// cropped view, FITS, or who took the frame with what and where. Otherwise compose writes the
+// files the window writes, byte for byte.
+bool tellsFacts(const FrameSettings& settings) {
+    return settings.orientation.active() || settings.output.fullDepth == ImageFormat::Fits ||
+           !settings.output.observation.empty();
+}
+
+// What the frame's results show: its moment, and its disk where the view puts it.
+ResultFacts resultFacts(const ComposedFrame& composed, const std::optional<OrientedView>& view,
+                        const Observation& observation) {
+    ResultFacts facts{.observation = observation};
+    if (composed.moment) {
+        const SunOrientation& sun = composed.moment->sun;
+        facts.observedUtc = composed.moment->utc.time;
+        facts.sun = SolarAngles{sun.p, sun.b0, sun.l0, sun.carringtonRotation};
+    }
+    if (composed.limb) {
+        const CircleFit shown = diskInResults(composed.limb->circle, view);
+        facts.disk = DiskPlacement{shown.centerX, shown.centerY, shown.radius};
+    }
+    if (view) {
+        facts.turn = AppliedTurn{view->clockwiseDegrees,
+                                 view->flip == Flip::Horizontal || view->flip == Flip::Both,
+                                 view->flip == Flip::Vertical || view->flip == Flip::Both};
+    }
+    return facts;
 }
 
 }  // namespace
@@ -231,17 +270,20 @@ StepResult<ComposedFrame> composeFrame(const std::string& path, const FrameSetti
             return StepFailure{FailureKind::NoDisk,
                                limb.failure().reason + " (turning and cropping need the disk)"};
         }
-        StepResult<OrientedView> view =
+        StepResult<OrientedView> oriented =
             orientedView(settings.orientation, limb->circle, composed.moment, composed.noMoment);
-        if (!view) {
-            return view.failure();
+        if (!oriented) {
+            return oriented.failure();
         }
-        composed.view = *view;
-        run.orientResults(*view);
+        composed.view = *oriented;
+        run.orientResults(*oriented);
     }
     if (settings.output.annotate && composed.moment && limb) {
         run.annotateResults(annotationOf(*composed.moment, limb->circle, composed.view,
                                          settings.orientation.cameraAngle));
+    }
+    if (tellsFacts(settings)) {
+        run.tellFacts(resultFacts(composed, composed.view, settings.output.observation));
     }
     // The pixel work below throws only for a picture beyond the memory or a radius beyond
     // the checked arithmetic; both end the frame with the library's reason.

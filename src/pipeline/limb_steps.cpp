@@ -16,6 +16,20 @@ StepResult<AutoLimbFit> findDisk(const Bitmap32& view) {
     return std::move(*found);
 }
 
+StepResult<AutoLimbFit> findDiskOrArc(const Bitmap32& view) {
+    StepResult<AutoLimbFit> wholeDisk = findDisk(view);
+    if (wholeDisk || wholeDisk.failure().kind != FailureKind::NoDisk) {
+        return wholeDisk;
+    }
+    std::string whyNot;
+    std::optional<AutoLimbFit> arc = findLimbArc(view, &whyNot);
+    if (!arc) {
+        return StepFailure{FailureKind::NoDisk,
+                           wholeDisk.failure().reason + " Nor an arc of the limb: " + whyNot};
+    }
+    return std::move(*arc);
+}
+
 StepResult<CircleFit> circleThroughPoints(const std::array<Point, 3>& points) {
     const std::optional<CircleFit> fit = fitCircle(points[0], points[1], points[2]);
     if (!fit) {

@@ -67,7 +67,9 @@ const SettingDeclaration kSaveAs{.option = "--format",
                                  .storedKey = "RadioGroupSavings",
                                  .defaultValue = "jpg",
                                  .words = {"jpg+png", "jpg", "png", "bmp"},
-                                 .help = "the kind of result files; tif at --depth 16 only",
+                                 .help =
+                                     "the kind of result files; tif at --depth 16 only, fits "
+                                     "at --depth 16 or 32",
                                  .windowDefault = "1"};
 const SettingDeclaration kLucyRichardson{
     .option = "--lr",
@@ -192,7 +194,24 @@ const SettingDeclaration kAlign{
     .help =
         "place the movie's frames on the fitted disk (full-disk frames), or on the picture "
         "itself against the first frame, to a tenth of a pixel (close-ups showing an arc of "
-        "the limb; a frame without a whole disk then keeps its other results)"};
+        "the limb, whose circle is then fitted to the arc; a frame without a limb keeps its "
+        "other results)"};
+// Stored in [Controls] by hand: the window has no control for them.
+const SettingDeclaration kInstrument{
+    .option = "--instrument",
+    .storedKey = "Instrument",
+    .help = "the telescope and camera, told by results that tell their facts (FITS INSTRUME)",
+    .typeName = "TEXT"};
+const SettingDeclaration kObserver{
+    .option = "--observer",
+    .storedKey = "Observer",
+    .help = "who took the frames, told by results that tell their facts (FITS OBSERVER)",
+    .typeName = "TEXT"};
+const SettingDeclaration kSite{
+    .option = "--site",
+    .storedKey = "Site",
+    .help = "where the frames were taken, told by results that tell their facts (FITS OBSERVAT)",
+    .typeName = "TEXT"};
 
 std::vector<const SettingDeclaration*> storedSettings() {
     return {&kCameraDepth, &kBackground, &kIntensity,      &kDenoise,      &kComposite,

@@ -51,7 +51,7 @@ TEST(PhaseCorrelation, CloseUpsOfTheLimbAlignToAFifthOfAPixel) {
     };
     const PhaseCorrelator correlator(frameOf(sceneOf(frames[0], 0)));
     double squares = 0;
-    for (unsigned i = 0; i < frames.size(); ++i) {
+    for (unsigned i = 1; i < frames.size(); ++i) {
         const ImageShift shift = correlator.shiftOf(frameOf(sceneOf(frames[i], i)));
         const double errorX = shift.dx - (frames[i].shiftX - frames[0].shiftX);
         const double errorY = shift.dy - (frames[i].shiftY - frames[0].shiftY);
@@ -61,10 +61,11 @@ TEST(PhaseCorrelation, CloseUpsOfTheLimbAlignToAFifthOfAPixel) {
         EXPECT_GE(shift.quality, kLeastAlignmentQuality);
         squares += errorX * errorX + errorY * errorY;
     }
-    EXPECT_LE(std::sqrt(squares / frames.size()), 0.2) << "root mean square of the errors";
+    EXPECT_LE(std::sqrt(squares / (frames.size() - 1)), 0.2) << "root mean square of the errors";
 }
 
-// A whole disk in the frame, in gray or in colour, aligns as well as a close-up does.
+// A whole disk in the frame, in gray or in colour, its limb seen all round, aligns to a tenth
+// of a pixel however far it has moved toward the frame's edges.
 TEST(PhaseCorrelation, FullDiskFramesAlign) {
     auto scene = [](double shiftX, double shiftY, double seeingSigma, unsigned noiseSeed) {
         SunScene sun = fixtures::smallStackedFrame(640, 480, 320 + shiftX, 240 + shiftY, 200);
@@ -92,8 +93,8 @@ TEST(PhaseCorrelation, FullDiskFramesAlign) {
             const ImageShift shift = correlator.shiftOf(image);
             SCOPED_TRACE(testing::Message() << "frame " << i << " of " << image.channels()
                                             << " channels, quality " << shift.quality);
-            EXPECT_NEAR(shift.dx, frame.shiftX, 0.2);
-            EXPECT_NEAR(shift.dy, frame.shiftY, 0.2);
+            EXPECT_NEAR(shift.dx, frame.shiftX, 0.1);
+            EXPECT_NEAR(shift.dy, frame.shiftY, 0.1);
             EXPECT_GE(shift.quality, kLeastAlignmentQuality);
         }
     }

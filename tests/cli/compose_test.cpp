@@ -122,7 +122,7 @@ TEST(Compose, RefusesABadValueInOneLineBeforeTouchingAFile) {
          "--intensity: \"loud\" is not one of standard, bright, extreme, none"},
         {{frame, "--palette", "Blue"},
          "--palette: \"Blue\" is not one of Bright, Dark, InvBG, User1, User2, User3"},
-        {{frame, "--format"}, "--format: 1 required jpg+png|jpg|png|bmp|tif missing"},
+        {{frame, "--format"}, "--format: 1 required jpg+png|jpg|png|bmp|tif|fits missing"},
         {{frame, "--jobs", "0"}, "--jobs: \"0\" is not a whole number from 1 to 1024"},
         {{frame, "--feather", "nan"}, "--feather: \"nan\" is not a number from 0 to 500"},
         {{frame, "--feather", "1e7"}, "--feather: \"1e7\" is not a number from 0 to 500"},

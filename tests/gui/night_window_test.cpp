@@ -345,7 +345,7 @@ TEST_F(NightWindowTest, RefusesWhatCannotMakeANight) {
              w.findChild<QComboBox*>("Format")->setCurrentText("jpg");
              w.findChild<QComboBox*>("Depth")->setCurrentText("16 bits");
          },
-         "16-bit results are written as PNG or TIFF"},
+         "16-bit results are written as png, tif or fits, not jpg"},
         {"a crop out of its range", [](const fs::path& f) { writeNight(f, 2); },
          [](NightWindow& w) { w.findChild<QLineEdit*>("Crop")->setText("0.5"); },
          "Crop takes a number from 1.05 to 10"},

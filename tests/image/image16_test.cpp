@@ -4,6 +4,7 @@
 #include <png.h>
 #include <tiffio.h>
 
+#include <algorithm>
 #include <memory>
 
 #include "codec_fixtures.h"
@@ -87,7 +88,13 @@ TEST_P(Image16RoundTrip, WritersKeepEverySample) {
     fixtures::TempFolder folder;
     writeTiff16(folder / "result.tif", image);
     writePng16(folder / "result.png", image);
+    writeFits16(folder / "result.fits", image);
+    writeFitsFloat(folder / "floats.fits", image);
     EXPECT_EQ(decodeSource16((folder / "result.tif").string()), image);
+    EXPECT_EQ(decodeSource16((folder / "result.fits").string()), image);
+    // Floats from 0 to 1 hold every 16-bit level; an 8-bit source's among them.
+    EXPECT_TRUE(std::ranges::equal(decodeSource16((folder / "floats.fits").string()).samples(),
+                                   image.samples()));
     EXPECT_EQ(readWithLibtiff(folder / "result.tif"), image);
     EXPECT_EQ(decodeSource16((folder / "result.png").string()), image);
     if (c.sourceBits == 8) {
@@ -110,6 +117,8 @@ TEST(Image16, WritingAnEmptyImageFailsAndLeavesNoFile) {
     fixtures::TempFolder folder;
     EXPECT_THROW(writeTiff16(folder / "empty.tif", Image16()), WriteError);
     EXPECT_THROW(writePng16(folder / "empty.png", Image16()), WriteError);
+    EXPECT_THROW(writeFits16(folder / "empty.fits", Image16()), WriteError);
+    EXPECT_THROW(writeFitsFloat(folder / "empty.fits", Image16()), WriteError);
     EXPECT_TRUE(std::filesystem::is_empty(folder.path()));
 }
 

@@ -24,24 +24,27 @@ struct ImageShift {
 // The quality below which a shift is not to be trusted: a frame that cannot be aligned.
 inline constexpr double kLeastAlignmentQuality = 0.3;
 
-// Frames that cannot be compared: different sizes, or an empty frame.
+// Frames that cannot be compared: of different sizes, empty, or smaller than 32 x 32 pixels.
 class AlignError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
 };
 
 // Finds the shift of frames against one reference by phase correlation, on what stays the
-// same from frame to frame: the disk and its limb. The sky and what rises in it (prominences,
-// which change from frame to frame) are cut off at a level between sky and disk, and the
-// frame's border is faded out so that the frame's edges do not correlate with themselves.
-// A frame of three channels is taken as the mean of its channels. Shifts are found to a
-// small part of a pixel anywhere up to half the frame's size.
+// same from frame to frame: the disk and its limb. A mask keeps the disk and a seam of sky
+// some 13 pixels wide along the limb, so the limb's whole fall is kept as it is whatever the
+// seeing, and fades out the sky and what rises in it over the next 40 pixels or so
+// (prominences change from frame to frame). The border of the part both frames hold is faded out,
+// so that the frame's edges do not correlate with themselves, and the fraction of a pixel is read
+// from the correlation as its spectrum defines it between the pixels. A frame of three channels is
+// taken as the mean of its channels. Shifts are found anywhere up to half the frame's size.
 //
 // The reference's spectrum is computed once, in the constructor; shiftOf may then be called
-// from several threads at once.
+// from several threads at once. Each call at once keeps room for its transforms (about 24
+// bytes a pixel) until the correlator is destroyed, for the next frame to use.
 class PhaseCorrelator {
 public:
-    // Throws AlignError for an empty reference.
+    // Throws AlignError for a reference that is empty or smaller than 32 x 32 pixels.
     explicit PhaseCorrelator(const Image16& reference);
     ~PhaseCorrelator();
     PhaseCorrelator(const PhaseCorrelator&) = delete;

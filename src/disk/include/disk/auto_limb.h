@@ -70,4 +70,24 @@ std::string limbQualityWarning(const AutoLimbFit& fit);
 // ellipse is fitted to the points of the last rays.
 std::optional<AutoLimbFit> findLimb(const Bitmap32& image, std::string* whyNot = nullptr);
 
+// Finds the solar limb of a close-up, which shows only an arc of it with the disk's centre
+// outside the frame, as findLimb finds a whole disk's. Nothing, with the reason in *whyNot when
+// given, for a frame without a clear edge between disk and sky (a flat frame, noise, a frame
+// filled by the disk), an edge that lies off one circle or is too straight to fix one, or an
+// arc whose limb points the fit kept in less than half of its directions within the frame.
+//
+// The first circle is fitted to where the grey levels cross Otsu's threshold along the rows
+// and columns, with outliers left out; from then on the rays and the fit are findLimb's, only
+// as many rays as put them about two pixels apart along the limb. A short arc fixes where the
+// limb lies across it better than the radius, yet both come out well: on 12-bit close-ups of a
+// disk of radius 1800 whose limb crosses a 1024-pixel frame (an arc of 33 degrees), the fitted
+// circle lies within 0.1 pixel of the true limb all along the arc in the frame at seeing of
+// sigma 1.5 pixels, 0.15 at 2.5 and 0.2 at 4, always inside it as findLimb's limb lies on a
+// whole disk (the darkening just inside the limb pulls a blurred edge inward), and the radius
+// within 0.05 %; on an arc of 12 degrees (radius 5000) within 0.25 pixel and 0.6 %. The fit has
+// no ellipse (an arc fixes none), and directionsKept and widestGap count only the directions in
+// which the limb crosses the frame. On a full-disk frame it finds the whole disk, with more rays
+// than findLimb and not value for value the same.
+std::optional<AutoLimbFit> findLimbArc(const Bitmap32& image, std::string* whyNot = nullptr);
+
 }  // namespace pyrelume

@@ -15,7 +15,8 @@ namespace pyrelume {
 // 32-bit float (and 64-bit float, 32-bit integer) images are scaled from the data's own
 // minimum and maximum to 0..255 (NaNs and infinities count as the minimum; a flat image gives 0); a
 // three-plane cube (NAXIS3 = 3) is read as red, green and blue; a 2-D image gives gray.
-// Every pixel gets alpha 255 and the first row of the file becomes the top row.
+// Every pixel gets alpha 255 and the first row of the file becomes the top row, except in the
+// program's own files (writer16.h), whose rows go bottom up and whose float samples go from 0 to 1.
 // Signed integer data without an offset (BZERO 0) keeps its values, negatives read as 0.
 // Tile-compressed images are refused, and so is a data unit that lacks its final padding.
 // Throws DecodeError with the reason (cfitsio's status text when it has one), or

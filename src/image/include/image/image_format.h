@@ -9,6 +9,7 @@
 
 #include "image/bitmap32.h"
 #include "image/image16.h"
+#include "image/result_facts.h"
 
 namespace pyrelume {
 
@@ -21,11 +22,15 @@ struct ImageFormatEntry {
     ImageFormat format;
     std::string_view name;                       // as an option spells it: "tif"
     std::array<std::string_view, 2> extensions;  // lower case, dot included; the first is written
-    // A frame's 8-bit picture, its samples at full depth, and a result at full depth (8 bits a
-    // sample when the image's source had 8); nullptr where the program does not.
+    // A frame's 8-bit picture, its samples at full depth, a result at full depth (8 bits a
+    // sample when the image's source had 8) and one of float samples from 0 to 1, each result
+    // telling its facts; nullptr where the program does not.
     Bitmap32 (*readFrame)(const std::string& path);
     Image16 (*readFullDepth)(const std::string& path);
-    void (*writeFullDepth)(const std::filesystem::path& path, const Image16& image);
+    void (*writeFullDepth)(const std::filesystem::path& path, const Image16& image,
+                           const ResultFacts& facts);
+    void (*writeFloat)(const std::filesystem::path& path, const Image16& image,
+                       const ResultFacts& facts);
 };
 
 // The known formats, Unknown left out.

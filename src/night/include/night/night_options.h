@@ -15,12 +15,20 @@
 namespace pyrelume {
 
 // The formats of the results: the save-as words, then the formats only full-depth results are
-// written as (TIFF).
+// written as (TIFF, FITS).
 const std::vector<std::string>& resultFormatWords();
 inline constexpr int kPngFormatItem = static_cast<int>(SaveFormat::Png);
 bool isSaveAsItem(int item);
-// The format of full-depth results the item names; nothing for jpg, jpg+png and bmp.
-std::optional<ImageFormat> fullDepthFormatOfItem(int item);
+// The samples of full-depth results of `depth` bits: 32 are floats.
+SampleKind samplesOfDepth(int depth);
+// The format of full-depth results of such samples the item names; nothing for one that writes
+// none (jpg, jpg+png and bmp; every one but fits for floats).
+std::optional<ImageFormat> fullDepthFormatOfItem(int item, SampleKind samples);
+// What full-depth results are written as when no format is chosen: PNG, or the first format of
+// floats.
+int defaultFullDepthItem(SampleKind samples);
+// The names of the formats that write such samples: "png, tif or fits".
+std::string namesOfFormatsWriting(SampleKind samples);
 // Sets where the results go in which format: `item` of resultFormatWords (nothing: the default
 // save-as format) at `depth` bits a sample. A format of full-depth results only is no save-as
 // format: the 8-bit results then keep the default one.

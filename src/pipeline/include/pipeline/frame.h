@@ -18,13 +18,12 @@
 namespace pyrelume {
 
 struct ComposedFrame {
-    // Nothing for a close-up, a frame showing only an arc of the limb, when close-ups are let
-    // through.
+    // Nothing for a close-up let through in which no limb was found, not even an arc of it.
     std::optional<FittedLimb> limb;
     std::vector<int> chosenIterations;  // the counts the deconvolution chose, when it did
     // When the frame was taken; a frame that does not tell is composed all the same.
     std::optional<FrameMoment> moment;
-    std::string noMoment;  // why there is no moment
+    std::string noMoment;              // why there is no moment
     std::optional<OrientedView> view;  // how the results were turned and cropped
 };
 
@@ -33,8 +32,9 @@ struct ComposedFrame {
 // without blend) and the colourings asked for ("SColorization", "Colorization",
 // "SNegativeColoring", "NegativeColoring"), each named with the settings' suffix. `palette`
 // is the strip the colourings use (unused without colouring); `jobs` the threads sharpening
-// may take. A close-up let through by the settings has no composite, its other results made as
-// usual. Stops at the first failing step with its failure; what was saved before stays.
+// may take. A close-up let through by the settings has its limb fitted to the arc it shows;
+// where none is found it has no composite, its other results made as usual. Stops at the first
+// failing step with its failure; what was saved before stays.
 StepResult<ComposedFrame> composeFrame(const std::string& path, const FrameSettings& settings,
                                        const std::vector<Color32>& palette,
                                        const std::filesystem::path& folder, int jobs);

@@ -36,8 +36,9 @@ struct IntakeSettings {
 struct LimbSettings {
     std::optional<std::array<Point, 3>> points;
     bool roundDisk = false;
-    // A frame in which no whole disk is found (a close-up of an arc of the limb) is composed
-    // without its composite rather than refused.
+    // A frame in which no whole disk is found (a close-up of an arc of the limb) has its limb
+    // fitted to the arc it shows; when no arc is found either, it is composed without its
+    // composite rather than refused.
     bool closeUps = false;
 };
 
@@ -55,13 +56,16 @@ struct ColourSettings {
 
 struct OutputSettings {
     SaveFormat saveAs = SaveFormat::Jpg;  // the load's source view and every 8-bit result
-    // The composite and colour results at 16 bits a sample, in this format (PNG or TIFF);
+    // The composite and colour results at 16 bits a sample, in this format (PNG, TIFF or FITS);
     // nothing: as 8-bit views in saveAs.
     std::optional<ImageFormat> fullDepth;
-    std::string suffix = "-";  // put after each result's name
     // The capture time, arrows to solar north and east and a scale bar drawn beside the disk of
     // each 8-bit composite and colouring, for a frame that tells its time.
     bool annotate = false;
+    SampleKind fullDepthSamples = SampleKind::Integer;  // Float: FITS only
+    std::string suffix = "-";                           // put after each result's name
+    // Told by the results that tell their facts.
+    Observation observation;
 };
 
 // Everything one frame's composition depends on.

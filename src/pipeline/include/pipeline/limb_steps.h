@@ -19,6 +19,10 @@ namespace pyrelume {
 // picture is empty or holds no disk.
 StepResult<AutoLimbFit> findDisk(const Bitmap32& view);
 
+// The limb found as findDisk finds it, else, on a close-up that shows only an arc of it, fitted
+// to that arc. NoDisk, with findDisk's reason and then the arc's, when neither is found.
+StepResult<AutoLimbFit> findDiskOrArc(const Bitmap32& view);
+
 // The circle through three limb points. NoCircle when they are too close or nearly aligned.
 StepResult<CircleFit> circleThroughPoints(const std::array<Point, 3>& points);
 

@@ -63,8 +63,12 @@ extern const SettingDeclaration kFps;
 extern const SettingDeclaration kQuality;
 extern const SettingDeclaration kBounce;
 extern const SettingDeclaration kAlign;
+extern const SettingDeclaration kInstrument;
+extern const SettingDeclaration kObserver;
+extern const SettingDeclaration kSite;
 
-// Every declaration with a stored key, for the checks that the window's controls agree.
+// Every declaration with a stored key whose value a control of the window sets, for the checks
+// that the window's controls agree.
 std::vector<const SettingDeclaration*> storedSettings();
 
 }  // namespace settings

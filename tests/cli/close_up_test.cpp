@@ -1,0 +1,111 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <fstream>
+#include <numbers>
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "compose_night.h"
+#include "image/bmp_writer.h"
+#include "image/image_file_reader.h"
+
+namespace pyrelume {
+namespace {
+
+namespace fs = std::filesystem;
+
+// A grey strip (read from its bottom up): the colouring keeps the levels it is given.
+Bitmap32 greyStrip() {
+    Bitmap32 strip(2, 256);
+    for (int level = 0; level < 256; ++level) {
+        const auto grey = static_cast<std::uint8_t>(level);
+        strip.setPixel(0, 255 - level, color32(255, grey, grey, grey));
+        strip.setPixel(1, 255 - level, color32(255, grey, grey, grey));
+    }
+    return strip;
+}
+
+std::uint8_t levelAt(const Bitmap32& image, double x, double y) {
+    return blueOf(image.pixel(static_cast<int>(std::lround(x)), static_cast<int>(std::lround(y))));
+}
+
+// Close-ups of a prominence over an arc of the limb, made into a movie aligned on the pictures
+// themselves: each has its limb fitted to the arc, so its disk is pasted into the prominence
+// view and coloured as a full-disk frame's is.
+TEST(CloseUps, AreCompositedOnTheLimbOfTheirArc) {
+    fixtures::TempFolder folder;
+    fixtures::writeBytes(folder / "HalphaPaletteBright.bmp", encodeBmp(greyStrip()));
+    const double shifts[][2] = {{0, 0}, {17.3, -9.6}};
+    std::vector<fixtures::SunScene> scenes;
+    std::vector<std::string> arguments;
+    for (int i = 0; i < 2; ++i) {
+        scenes.push_back(fixtures::closeUp(shifts[i][0], shifts[i][1], 2 + i, 3000,
+                                           static_cast<unsigned>(i + 1)));
+        arguments.push_back((folder / ("Prom_" + std::to_string(i) + ".tif")).string());
+        fixtures::writeGrayTiff(arguments.back(), scenes[i].width, scenes[i].height, 16,
+                                fixtures::syntheticSun(scenes[i]));
+    }
+    for (const char* option : {"--align", "image", "--format", "png", "--camera-bit", "12",
+                               "--colorize", "target", "--animate"}) {
+        arguments.push_back(option);
+    }
+    arguments.push_back((folder / "prominence.webm").string());
+    const CommandRun run = compose(folder.path(), arguments);
+    ASSERT_EQ(run.status, 0) << run.err;
+
+    std::ifstream table(folder / "prominence.csv");
+    std::string line;
+    std::getline(table, line);
+    for (int i = 0; i < 2; ++i) {
+        const fixtures::SunScene& s = scenes[static_cast<std::size_t>(i)];
+        const std::string stem = "Prom_" + std::to_string(i) + ".png";
+        const fs::path processed = folder / "processed";
+        ASSERT_TRUE(fs::exists(processed / ("BlendedVersion-" + stem))) << run.out;
+        ASSERT_TRUE(fs::exists(processed / ("Colorization-" + stem))) << run.out;
+        const Bitmap32 source = readImageFile((processed / ("Image-8BitHigh-" + stem)).string());
+        const Bitmap32 blended = readImageFile((processed / ("BlendedVersion-" + stem)).string());
+        // Well inside the limb the composite is the disk of the source view; above it, in the
+        // prominence, the stretched prominence view.
+        const auto towards = [&](double angle, double distance) {
+            return std::pair{s.centreX + distance * std::cos(angle),
+                             s.centreY + distance * std::sin(angle)};
+        };
+        const double prominence = -std::numbers::pi / 2 + 0.1;
+        for (const double angle : {prominence - 0.15, prominence, prominence + 0.1}) {
+            const auto [x, y] = towards(angle, s.radius - 120);
+            EXPECT_EQ(levelAt(blended, x, y), levelAt(source, x, y)) << stem << " at " << angle;
+        }
+        const auto [x, y] = towards(prominence, s.radius + 20);
+        EXPECT_GT(levelAt(blended, x, y), levelAt(source, x, y) + 20) << stem;
+
+        ASSERT_TRUE(std::getline(table, line)) << stem;
+        std::vector<std::string> fields;
+        std::stringstream split(line);
+        for (std::string field; std::getline(split, field, ',');) {
+            fields.push_back(field);
+        }
+        ASSERT_GE(fields.size(), 6u) << line;
+        EXPECT_NEAR(std::stod(fields[5]) / s.radius, 1, 0.02) << line;
+    }
+}
+
+// A frame in which not even an arc of the limb is found is composed all the same, without its
+// composite.
+TEST(CloseUps, WithoutALimbKeepTheirOtherResults) {
+    fixtures::TempFolder folder;
+    const std::string flat = (folder / "flat.tif").string();
+    fixtures::writeGrayTiff(flat, 320, 240, 16, std::vector<std::uint16_t>(320 * 240, 20000));
+    const CommandRun run = compose(folder.path(), {flat, "--align", "image", "--format", "png",
+                                                   "--animate", (folder / "flat.webm").string()});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_NE(run.out.find("close-up: no limb found, no composite"), std::string::npos) << run.out;
+    EXPECT_TRUE(fs::exists(folder / "processed" / "Image-8BitHigh-flat.png"));
+    EXPECT_FALSE(fs::exists(folder / "processed" / "BlendedVersion-flat.png"));
+}
+
+}  // namespace
+}  // namespace pyrelume

@@ -1,0 +1,133 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+#include <optional>
+#include <string>
+
+#include "disk/auto_limb.h"
+#include "synthetic_sun.h"
+#include "test_images.h"
+
+namespace pyrelume {
+namespace {
+
+using fixtures::SunScene;
+
+// How far the fitted circle lies from the limb, at most, along the arc of the drawn limb
+// within the frame, with the limb taken `shift` pixels outside the drawn one: pixels.
+double worstMissAlongArc(const SunScene& truth, double shift, const CircleFit& fit) {
+    double worst = 0;
+    const double step = 1 / truth.radius;
+    for (double angle = 0; angle < 2 * std::numbers::pi; angle += step) {
+        const double x = truth.centreX + truth.radius * std::cos(angle);
+        const double y = truth.centreY + truth.radius * std::sin(angle);
+        if (x < 0 || x > truth.width - 1 || y < 0 || y > truth.height - 1) {
+            continue;
+        }
+        const double limb = truth.radius + shift;
+        const double limbX = truth.centreX + limb * std::cos(angle);
+        const double limbY = truth.centreY + limb * std::sin(angle);
+        worst = std::max(
+            worst, std::abs(std::hypot(limbX - fit.centerX, limbY - fit.centerY) - fit.radius));
+    }
+    return worst;
+}
+
+// How far outside the drawn limb findLimb places the limb of a whole disk drawn like the
+// scene's: a clipped disk or a spicule rim moves the steepest fall into the sky outward.
+double wholeDiskLimbShift(SunScene scene) {
+    scene.width = scene.height = 1100;
+    scene.centreX = 550.3;
+    scene.centreY = 549.6;
+    scene.radius = 500;
+    const std::optional<AutoLimbFit> fit = findLimb(fixtures::syntheticSunImage(scene));
+    return fit ? fit->circle.radius - scene.radius : std::nan("");
+}
+
+SunScene saturated(SunScene scene) {
+    scene.diskLevel = 150000;
+    scene.clipLevel = 40000;
+    return scene;
+}
+
+SunScene withRim(SunScene scene) {
+    scene.rimLevel = 0.12 * scene.diskLevel;
+    return scene;
+}
+
+// A 12-bit frame with 0.15 % noise, seeing of sigma 2, the disk's centre at (x, y).
+SunScene arc(double x, double y, double radius) {
+    SunScene scene = fixtures::smallStackedFrame(1024, 768, x, y, radius);
+    scene.seeingSigma = 2;
+    scene.prominenceLevel = 5000;
+    return scene;
+}
+
+TEST(FindLimbArc, PlacesTheLimbOfCloseUpsWithinAFifthOfAPixel) {
+    const struct {
+        const char* name;
+        SunScene scene;
+        double radiusTolerance;  // a part of the radius
+        // The limb lies where findLimb places it on a whole disk, off the drawn one.
+        bool edgeMovedOut = false;
+    } cases[] = {
+        {"sharp, a prominence on the arc", fixtures::closeUp(0, 0, 1.5, 3000, 1), 0.02},
+        {"seeing 3.5, shifted", fixtures::closeUp(13.37, -40.61, 3.5, 5000, 2), 0.02},
+        {"saturated disk", saturated(fixtures::closeUp(-7.2, 25.3, 2.5, 3000, 3)), 0.02, true},
+        {"spicule rim", withRim(fixtures::closeUp(3.5, 10.25, 2, 4000, 4)), 0.02, true},
+        {"across a corner", arc(1700.4, -500.3, 1100), 0.03},
+        {"90 degrees wide", arc(512.6, 1018.2, 700), 0.005},
+    };
+    for (const auto& c : cases) {
+        std::string whyNot;
+        const std::optional<AutoLimbFit> fit =
+            findLimbArc(fixtures::syntheticSunImage(c.scene), &whyNot);
+        ASSERT_TRUE(fit.has_value()) << c.name << ": " << whyNot;
+        const double shift = c.edgeMovedOut ? wholeDiskLimbShift(c.scene) : 0;
+        EXPECT_LT(worstMissAlongArc(c.scene, shift, fit->circle), 0.2) << c.name;
+        EXPECT_NEAR(fit->circle.radius / c.scene.radius, 1, c.radiusTolerance) << c.name;
+        EXPECT_LT(fit->rmsResidual, 0.5) << c.name;
+        EXPECT_GT(fit->directionsKept, 0.9) << c.name;
+        EXPECT_LE(fit->pointsUsed, fit->pointsFound) << c.name;
+        EXPECT_FALSE(fit->ellipse.has_value()) << c.name;
+        EXPECT_EQ(limbQualityWarning(*fit), "") << c.name;
+    }
+}
+
+TEST(FindLimbArc, FindsAWholeDiskToo) {
+    const SunScene scene = fixtures::smallStackedFrame(512, 480, 250.3, 236.8, 190.4);
+    const std::optional<AutoLimbFit> fit = findLimbArc(fixtures::syntheticSunImage(scene));
+    ASSERT_TRUE(fit.has_value());
+    EXPECT_NEAR(fit->circle.centerX, scene.centreX, 0.25);
+    EXPECT_NEAR(fit->circle.centerY, scene.centreY, 0.25);
+    EXPECT_NEAR(fit->circle.radius, scene.radius, 0.25);
+    EXPECT_GT(fit->directionsKept, 0.9);
+}
+
+TEST(FindLimbArc, RefusesFramesWithoutAnArc) {
+    SunScene noise = fixtures::closeUp(0, 0, 0, 0, 5);
+    noise.diskLevel = 0;
+    noise.noise = 0.05;
+    const struct {
+        const char* name;
+        Bitmap32 image;
+        const char* reason;
+    } cases[] = {
+        {"empty", Bitmap32(), "empty"},
+        {"flat", Bitmap32(300, 200, fixtures::grey(90)), "brighter than the background"},
+        {"random bytes", fixtures::randomImage(256, 256, 7), "brighter than the background"},
+        {"Gaussian noise", fixtures::syntheticSunImage(noise), "brighter than the background"},
+        {"the disk filling the frame",
+         fixtures::syntheticSunImage(fixtures::closeUp(0, -400, 2, 3000, 6)), "No disk"},
+    };
+    for (const auto& c : cases) {
+        std::string whyNot;
+        EXPECT_FALSE(findLimbArc(c.image, &whyNot).has_value()) << c.name;
+        EXPECT_NE(whyNot.find(c.reason), std::string::npos) << c.name << ": " << whyNot;
+    }
+}
+
+}  // namespace
+}  // namespace pyrelume
