@@ -150,6 +150,17 @@ TEST_F(NightWindowTest, MakesWhatComposeMakesWithTheSameSettings) {
          false,
          false,
          {"--composite", "paste", "--format", "jpg+png"}},
+        {"32-bit floats as FITS",
+         {{"Composite", "seamless"},
+          {"Format", "fits"},
+          {"Depth", "32-bit floats"},
+          {"Colouring", "target"},
+          {"Flip", "v"}},
+         {{"Crop", ""}, {"Size", ""}, {"Movie", ""}},
+         false,
+         false,
+         {"--composite", "seamless", "--format", "fits", "--depth", "32", "--colorize", "target",
+          "--flip", "v"}},
     };
     for (const SameAsCompose& c : cases) {
         SCOPED_TRACE(c.name);
