@@ -14,27 +14,13 @@
 #include "cli/compose_options.h"
 #include "cli/interruption.h"
 #include "colour/save_result.h"
+#include "night/night_options.h"
 #include "night/night_run.h"
 
 namespace pyrelume {
 namespace {
 
 namespace fs = std::filesystem;
-
-// What a run's results depend on beyond its settings line: the palette strip's colours, when
-// the run colours, so that a strip drawn anew makes results that are no longer fresh.
-std::string paletteIdentity(const ComposeSettings& settings, const std::vector<Color32>& palette) {
-    if (settings.frame.colour.views == ColouredViews::None) {
-        return {};
-    }
-    std::uint64_t hash = 14695981039346656037ull;  // FNV-1a
-    for (const Color32 colour : palette) {
-        hash = (hash ^ static_cast<std::uint64_t>(colour)) * 1099511628211ull;
-    }
-    char text[32];
-    std::snprintf(text, sizeof text, " palette %016llx", static_cast<unsigned long long>(hash));
-    return text;
-}
 
 std::string seconds(std::chrono::steady_clock::duration elapsed) {
     char text[32];
@@ -174,7 +160,7 @@ int composeCommand(const std::vector<std::string>& arguments, const ProgramFolde
                               .jobs = settings.jobs,
                               .skipExisting = settings.skipExisting,
                               .animation = settings.animation,
-                              .recordKey = settingsUsed + paletteIdentity(settings, palette)};
+                              .recordKey = nightRecordKey(settingsUsed, settings.frame, palette)};
 
     Report report(static_cast<int>(files.size()), out, err);
     const InterruptionGuard interruption([&](int signal) { report.interrupted(signal); });

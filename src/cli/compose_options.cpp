@@ -6,6 +6,7 @@
 #include "annotate/annotation.h"
 #include "cli/command_line.h"
 #include "colour/palette.h"
+#include "night/night_options.h"
 #include "sharpen/sharpen_text.h"
 #include "shell/edit_text.h"
 
@@ -14,76 +15,6 @@ namespace {
 
 namespace fs = std::filesystem;
 namespace decl = settings;
-
-// In the order of ColouredViews and CompositeKind.
-const std::vector<std::string> kColorizeWords = {"none", "source", "target", "both"};
-// The save-as words, then the formats only full-depth results are written as (TIFF). Made on
-// first use: the declarations and the format table live in other libraries, whose statics may
-// not be made yet.
-const std::vector<std::string>& formatWords() {
-    static const std::vector<std::string> words = [] {
-        std::vector<std::string> words = decl::kSaveAs.words;
-        for (const ImageFormatEntry& entry : imageFormats()) {
-            const std::string name(entry.name);
-            if (entry.writeFullDepth &&
-                std::find(words.begin(), words.end(), name) == words.end()) {
-                words.push_back(name);
-            }
-        }
-        return words;
-    }();
-    return words;
-}
-
-bool isSaveAsItem(int item) {
-    return item < static_cast<int>(decl::kSaveAs.words.size());
-}
-
-// Whether the format writes full-depth results of such samples.
-bool writes(const ImageFormatEntry& entry, SampleKind samples) {
-    return samples == SampleKind::Float ? entry.writeFloat != nullptr
-                                        : entry.writeFullDepth != nullptr;
-}
-
-// The format of full-depth results of such samples the item names; nothing for one that
-// writes none (jpg, jpg+png and bmp; every one but fits for floats).
-std::optional<ImageFormat> fullDepthFormatOfItem(int item, SampleKind samples) {
-    const std::string& word = formatWords().at(static_cast<std::size_t>(item));
-    for (const ImageFormatEntry& entry : imageFormats()) {
-        if (writes(entry, samples) && entry.name == word) {
-            return entry.format;
-        }
-    }
-    return std::nullopt;
-}
-
-const int kPngFormatItem = static_cast<int>(SaveFormat::Png);
-
-// What --depth 16 or 32 writes when --format is left out: PNG, or the first format of floats.
-int defaultFullDepthItem(SampleKind samples) {
-    if (samples == SampleKind::Integer) {
-        return kPngFormatItem;
-    }
-    const auto entry = std::find_if(imageFormats().begin(), imageFormats().end(),
-                                    [](const ImageFormatEntry& e) { return e.writeFloat; });
-    const auto word = std::find(formatWords().begin(), formatWords().end(), entry->name);
-    return static_cast<int>(word - formatWords().begin());
-}
-
-// The names of the formats that write such samples: "png, tif or fits".
-std::string namesOfFormatsWriting(SampleKind samples) {
-    std::vector<std::string> names;
-    for (std::size_t item = 0; item < formatWords().size(); ++item) {
-        if (fullDepthFormatOfItem(static_cast<int>(item), samples)) {
-            names.push_back(formatWords()[item]);
-        }
-    }
-    std::string text;
-    for (std::size_t i = 0; i < names.size(); ++i) {
-        text += (i == 0 ? "" : i + 1 == names.size() ? " or " : ", ") + names[i];
-    }
-    return text;
-}
 
 std::optional<std::array<Point, 3>> limbPointsOf(const std::string& text) {
     std::array<Point, 3> points;
@@ -141,10 +72,6 @@ CLI::Validator captureTimeText() {
         "");
 }
 
-// Full-disk frames of a movie must all be one size: cropped about their disk at the size asked,
-// else at this one.
-constexpr int kMovieSize = 1024;
-
 void declareMovieOptions(CLI::App& app, AnimationSettings& movie) {
     app.add_option(decl::kAnimate.option, movie.movie, decl::kAnimate.help)
         ->type_name(decl::kAnimate.typeName)
@@ -171,13 +98,9 @@ void completeMovieSettings(CLI::App& app, ComposeSettings& settings) {
         throw CLI::ValidationError("--animate " + movie.movie.string() + ": " +
                                    writable.failure().reason);
     }
-    FrameSettings& frame = settings.frame;
-    if (movie.align == AlignMethod::Image) {
-        frame.limb.closeUps = true;
-    } else if (!frame.orientation.size) {
+    if (fitFramesToMovie(settings.frame, movie)) {
         // Typed as it were, so that the settings line, and the records, tell it.
-        app.get_option(decl::kSize.option)->add_result(std::to_string(kMovieSize));
-        frame.orientation.size = kMovieSize;
+        app.get_option(decl::kSize.option)->add_result(std::to_string(kMovieFrameSize));
     }
 }
 
@@ -267,16 +190,16 @@ std::vector<StoredFallback> declareComposeOptions(CLI::App& app, ComposeSettings
     app.add_flag("--round-disk", frame.limb.roundDisk,
                  "stretch the frame along the limb's ellipse so an oval disk becomes round, "
                  "then compose");
-    addWordOption(app, "--colorize", kColorizeWords,
+    addWordOption(app, "--colorize", colouredViewsWords(),
                   "colour the left (source) or right (target) image, both or none",
                   [&](int item) { frame.colour.views = static_cast<ColouredViews>(item); })
-        ->default_str(kColorizeWords[0]);
+        ->default_str(colouredViewsWords()[0]);
     app.add_flag("--negative", frame.colour.negative,
                  "colour through the palette read the other way round");
     stored(words(decl::kPalette,
                  [&](int item) { frame.colour.palette = static_cast<PaletteStrip>(item); }),
            decl::kPalette);
-    stored(addWordOption(app, decl::kSaveAs.option, settings.format, formatWords(),
+    stored(addWordOption(app, decl::kSaveAs.option, settings.format, resultFormatWords(),
                          decl::kSaveAs.help),
            decl::kSaveAs);
     app.add_option("--depth", settings.depth,
@@ -312,36 +235,27 @@ std::vector<StoredFallback> declareComposeOptions(CLI::App& app, ComposeSettings
 
 void completeComposeSettings(CLI::App& app, ComposeSettings& settings) {
     const bool typedFormat = app.get_option(decl::kSaveAs.option)->count() > 0;
-    const SampleKind samples = settings.depth == 32 ? SampleKind::Float : SampleKind::Integer;
+    const SampleKind samples = samplesOfDepth(settings.depth);
     const int item = settings.format.value_or(defaultFullDepthItem(samples));
     if (settings.depth > 8 && !fullDepthFormatOfItem(item, samples)) {
         if (typedFormat) {
             throw CLI::ValidationError("--depth " + std::to_string(settings.depth) + " writes " +
                                        namesOfFormatsWriting(samples) + " files, not " +
-                                       formatWords().at(static_cast<std::size_t>(item)));
+                                       resultFormatWords().at(static_cast<std::size_t>(item)));
         }
         settings.format = defaultFullDepthItem(samples);
     }
     if (settings.depth == 8 && settings.format && !isSaveAsItem(*settings.format)) {
         const bool floats = fullDepthFormatOfItem(item, SampleKind::Float).has_value();
-        throw CLI::ValidationError("--format " + formatWords().at(static_cast<std::size_t>(item)) +
-                                   " writes full-depth results: add --depth " +
-                                   (floats ? "16 or 32" : "16"));
+        throw CLI::ValidationError(
+            "--format " + resultFormatWords().at(static_cast<std::size_t>(item)) +
+            " writes full-depth results: add --depth " + (floats ? "16 or 32" : "16"));
     }
     FrameSettings& frame = settings.frame;
     if (frame.limb.roundDisk && frame.limb.points) {
         throw CLI::ValidationError("--round-disk finds the limb itself and takes no limb points");
     }
-    // A format of full-depth results only is no save-as format: the 8-bit results keep the
-    // default one.
-    if (settings.format && isSaveAsItem(*settings.format)) {
-        frame.output.saveAs = static_cast<SaveFormat>(*settings.format);
-    }
-    if (settings.depth > 8) {
-        frame.output.fullDepth =
-            fullDepthFormatOfItem(settings.format.value_or(defaultFullDepthItem(samples)), samples);
-        frame.output.fullDepthSamples = samples;
-    }
+    setResultFormat(frame.output, settings.format, settings.depth);
     completeMovieSettings(app, settings);
     if (frame.output.annotate && !fs::exists(defaultFontFile())) {
         throw CLI::ValidationError("--annotate needs the font " + defaultFontFile().string() +

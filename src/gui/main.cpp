@@ -6,6 +6,7 @@
 #include <QTimer>
 
 #include "main_window.h"
+#include "night_window.h"
 #include "qt_host.h"
 #include "window_placement.h"
 
@@ -40,6 +41,18 @@ int main(int argc, char** argv) {
     QApplication::setDesktopFileName(PYRELUME_APP_ID);
     QApplication::setWindowIcon(programIcon());
 
+    const QStringList arguments = QApplication::arguments();
+    // "--night [FOLDER]": the night's window alone, for a whole night without the single frame's.
+    if (arguments.size() > 1 && arguments.at(1) == "--night") {
+        pyrelume::NightWindow night(pyrelume::programFoldersOfThisProcess(),
+                                    pyrelume::systemDesktop());
+        if (arguments.size() > 2) {
+            night.takeFolder(arguments.at(2).toStdString());
+        }
+        night.show();
+        return QApplication::exec();
+    }
+
     pyrelume::QtHost host;
     pyrelume::MainWindow window(host, pyrelume::programFoldersOfThisProcess());
     host.attach(&window);
@@ -52,7 +65,6 @@ int main(int argc, char** argv) {
     window.show();
 
     // A file named on the command line (as the desktop entry passes it) loads as if dropped.
-    const QStringList arguments = QApplication::arguments();
     if (arguments.size() > 1) {
         QTimer::singleShot(
             0, &window, [&window, file = arguments.at(1).toStdString()] { window.loadFile(file); });

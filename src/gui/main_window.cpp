@@ -19,6 +19,7 @@
 #include <QVBoxLayout>
 
 #include "image_view.h"
+#include "night_window.h"
 #include "panel.h"
 #include "shell/general_error_box.h"
 #include "view_pair.h"
@@ -52,6 +53,9 @@ constexpr int kBandHeight = 155;
 // usual scale.
 constexpr QSize kMinimumClientSize(560, 330);
 
+// The one free corner of the band: right of "FIT", above the km per pixel.
+constexpr QRect kNightButtonPlace(1489, 4, 35, 33);
+
 QRect bounds(const ControlRect& r) {
     return QRect(r.left, r.top, r.width, r.height);
 }
@@ -62,7 +66,8 @@ MainWindow::MainWindow(Host& host, const ProgramFolders& folders)
     : QWidget(nullptr, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                            Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint |
                            Qt::WindowCloseButtonHint),
-      host_(host) {
+      host_(host),
+      folders_(folders) {
     setObjectName("SolarImageProcessorForm");
     resize(kWindowClientWidth, kWindowClientHeight);
     setMinimumSize(kMinimumClientSize);
@@ -79,6 +84,7 @@ MainWindow::MainWindow(Host& host, const ProgramFolders& folders)
     form_ = std::make_unique<SolarImageProcessorForm>(controls_, host_, folders);
     buildViews();
     buildZoomShortcuts();
+    buildNightButton();
     viewer_ = new ViewerWindow(form_->state().DebugImage, this);
     setWindowTitle(QString::fromStdString(controls_.windowCaption()));
 
@@ -194,6 +200,28 @@ void MainWindow::buildZoomShortcuts() {
             views_->showZoomBriefly(which);
         });
     }
+}
+
+void MainWindow::buildNightButton() {
+    nightButton_ = new Panel("Night...", this);
+    nightButton_->setObjectName("ButtonNight");
+    nightButton_->setGeometry(kNightButtonPlace);
+    nightButton_->setFont(windowFont(9));
+    nightButton_->setFocusPolicy(Qt::NoFocus);
+    nightButton_->setToolTip("Compose a whole night of frames and make a movie of them (Ctrl+N)");
+    connect(nightButton_, &Panel::clicked, this, [this] { showNightWindow(); });
+    auto* shortcut = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_N), this);
+    connect(shortcut, &QShortcut::activated, this, [this] { showNightWindow(); });
+}
+
+NightWindow& MainWindow::showNightWindow() {
+    if (!night_) {
+        night_ = new NightWindow(folders_, systemDesktop(), this);
+    }
+    night_->show();
+    night_->raise();
+    night_->activateWindow();
+    return *night_;
 }
 
 void MainWindow::buildControls() {
@@ -380,6 +408,7 @@ void MainWindow::scrollBand(int offset) {
     for (const ControlDesign& design : mainWindowControls()) {
         control(design.name)->move(design.bounds.left - offset, design.bounds.top);
     }
+    nightButton_->move(kNightButtonPlace.left() - offset, kNightButtonPlace.top());
 }
 
 void MainWindow::revealControl(QWidget* focused) {

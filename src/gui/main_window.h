@@ -19,6 +19,8 @@ class QTimer;
 namespace pyrelume {
 
 class ImageView;
+class NightWindow;
+class Panel;
 class ViewPair;
 class ViewerWindow;
 
@@ -47,6 +49,8 @@ public:
     void setupViews();
     // Runs the load command on `file` as if it had been picked in the dialog.
     void loadFile(const std::string& file);
+    // The night's window, made on first use, shown and in front.
+    NightWindow& showNightWindow();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -58,6 +62,7 @@ private:
     void buildControls();
     void buildViews();
     void buildZoomShortcuts();
+    void buildNightButton();
     void setTabOrder();
     void showControlState(const std::string& name);
     // Runs a handler as every event runs: errors go to the general error box.
@@ -67,6 +72,7 @@ private:
     void revealControl(QWidget* focused);
 
     DropHost host_;
+    ProgramFolders folders_;
     Controls controls_;
     std::map<std::string, QWidget*, std::less<>> widgets_;
     ViewPair* views_ = nullptr;
@@ -74,6 +80,8 @@ private:
     ViewerWindow* viewer_ = nullptr;
     QScrollBar* bandScroll_ = nullptr;
     QTimer* syncTimer_ = nullptr;
+    Panel* nightButton_ = nullptr;
+    NightWindow* night_ = nullptr;
     std::unique_ptr<SolarImageProcessorForm> form_;
 };
 

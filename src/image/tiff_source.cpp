@@ -551,4 +551,14 @@ std::optional<std::string> readTiffDateTime(const std::string& path) {
     return std::string(text);
 }
 
+TiffDimensions readTiffDimensions(const std::string& path) {
+    checkSignature(path);
+    TiffMessages messages;
+    const TiffHandle handle = openTiff(path, messages);
+    TiffDimensions dimensions;
+    TIFFGetField(handle.get(), TIFFTAG_IMAGEWIDTH, &dimensions.width);
+    TIFFGetField(handle.get(), TIFFTAG_IMAGELENGTH, &dimensions.height);
+    return dimensions;
+}
+
 }  // namespace pyrelume

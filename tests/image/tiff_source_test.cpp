@@ -191,6 +191,24 @@ TEST(TiffSource, ByteOrderDoesNotChangeTheValues) {
     }
 }
 
+// The header alone tells the size, in either byte order.
+TEST(TiffSource, DimensionsComeFromTheHeader) {
+    fixtures::TempFolder folder;
+    for (const bool bigEndian : {false, true}) {
+        TiffFixture t;
+        t.width = 7;
+        t.height = 3;
+        t.bigEndian = bigEndian;
+        t.samples = fixtures::testSamples(static_cast<std::size_t>(t.width) * t.height, 16, 5);
+        fixtures::writeTiff(folder / "frame.tif", t);
+        const TiffDimensions dimensions = readTiffDimensions((folder / "frame.tif").string());
+        EXPECT_EQ(dimensions.width, 7u) << bigEndian;
+        EXPECT_EQ(dimensions.height, 3u) << bigEndian;
+    }
+    fixtures::writeBytes(folder / "short.tif", {'I', 'I', 42, 0, 1, 2});
+    EXPECT_THROW(readTiffDimensions((folder / "short.tif").string()), DecodeError);
+}
+
 // Some writers pad the last strip to the full rows of a strip; libtiff reads only the rows the
 // image has, and so does the program.
 TEST(TiffSource, DeflatedStripPaddedPastTheImageGivesItsRows) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -25,5 +26,13 @@ Image16 decodeTiff16(const std::string& path);
 // The file's DateTime tag ("YYYY:MM:DD hh:mm:ss" when the writer kept to the format); nothing
 // when it has none. Throws DecodeError when the file is no readable TIFF.
 std::optional<std::string> readTiffDateTime(const std::string& path);
+
+// The width and height of the file's first image, from its header alone, for a list of frames
+// that shows their sizes long before they are read. Throws DecodeError as readTiffDateTime.
+struct TiffDimensions {
+    std::uint32_t width = 0;
+    std::uint32_t height = 0;
+};
+TiffDimensions readTiffDimensions(const std::string& path);
 
 }  // namespace pyrelume

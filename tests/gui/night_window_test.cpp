@@ -1,0 +1,476 @@
+#include "night_window.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QElapsedTimer>
+#include <QLineEdit>
+#include <QMimeData>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTimer>
+#include <QTreeWidget>
+#include <QUrl>
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <set>
+
+#include "cli/compose.h"
+#include "fixture_files.h"
+#include "image/bmp_writer.h"
+#include "main_window.h"
+#include "scripted_dialogs_host.h"
+#include "synthetic_sun.h"
+
+namespace pyrelume {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Frames of a night named by the minute they were taken, the disk wandering a little.
+void writeNight(const fs::path& folder, int frames) {
+    for (int i = 0; i < frames; ++i) {
+        const fixtures::SunScene scene{.width = 200,
+                                       .height = 180,
+                                       .centreX = 100.0 + 3 * i,
+                                       .centreY = 90.0 - 2 * i,
+                                       .radius = 60,
+                                       .seed = static_cast<unsigned>(2 + i)};
+        char name[64];
+        std::snprintf(name, sizeof name, "Sun_2024-08-05T09:%02d:00Z.tif", 40 + i);
+        fixtures::writeGrayTiff(folder / name, scene.width, scene.height, 16,
+                                fixtures::syntheticSun(scene));
+    }
+}
+
+// A grey strip, so colouring has a palette to read.
+void writePalette(const fs::path& home) {
+    Bitmap32 strip(2, 256);
+    for (int level = 0; level < 256; ++level) {
+        const auto grey = static_cast<std::uint8_t>(level);
+        for (int x = 0; x < 2; ++x) {
+            strip.setPixel(x, 255 - level, color32(255, grey, 255 - grey, grey / 2));
+        }
+    }
+    fixtures::writeBytes(home / "HalphaPaletteBright.bmp", encodeBmp(strip));
+}
+
+std::string contents(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+// The files a run left beside its frames, records and all, by name.
+std::set<std::string> namesIn(const fs::path& folder) {
+    std::set<std::string> names;
+    std::error_code error;
+    for (const fs::directory_entry& entry : fs::directory_iterator(folder, error)) {
+        names.insert(entry.path().filename().string());
+    }
+    return names;
+}
+
+class NightWindowTest : public ::testing::Test {
+protected:
+    NightWindowTest() {
+        writePalette(home.path());
+        fs::create_directory(frames);
+    }
+
+    NightDesktop scriptedDesktop() {
+        return {.chooseFolder = [this](QWidget*) { return std::optional(frames); },
+                .chooseFiles = [](QWidget*) { return std::vector<std::string>(); },
+                .open = [this](const fs::path& path) { opened.push_back(path); }};
+    }
+
+    template <typename Control>
+    Control& control(NightWindow& window, const char* name) {
+        auto* found = window.findChild<Control*>(name);
+        EXPECT_NE(found, nullptr) << name;
+        return *found;
+    }
+
+    void choose(NightWindow& window, const char* name, const char* word) {
+        auto& combo = control<QComboBox>(window, name);
+        const int index = combo.findText(word);
+        ASSERT_GE(index, 0) << name << " has no " << word;
+        combo.setCurrentIndex(index);
+    }
+
+    // Runs the window's night to its end, as a person would press Start and wait.
+    void runToTheEnd(NightWindow& window) {
+        QSignalSpy ended(&window, &NightWindow::runEnded);
+        ASSERT_TRUE(window.start()) << window.message().toStdString();
+        ASSERT_TRUE(ended.wait(300000)) << "the night never ended";
+    }
+
+    fixtures::TempFolder home;
+    fs::path frames = home / "night";
+    std::vector<fs::path> opened;
+};
+
+struct SameAsCompose {
+    const char* name;
+    std::vector<std::pair<const char*, const char*>> choices;  // combo, word
+    std::vector<std::pair<const char*, QString>> typed;        // edit, text
+    bool northUp;
+    bool annotate;
+    std::vector<std::string> composeOptions;
+};
+
+// The window's night and compose, given the same settings, write the same files byte for byte,
+// the movie included: the two front ends run one pipeline.
+TEST_F(NightWindowTest, MakesWhatComposeMakesWithTheSameSettings) {
+    const SameAsCompose cases[] = {
+        {"seamless 16-bit coloured, north up, annotated, into a movie",
+         {{"Composite", "seamless"},
+          {"Format", "png"},
+          {"Depth", "16 bits"},
+          {"Colouring", "both"},
+          {"Flip", "h"}},
+         {{"Crop", "1.5"}, {"Size", "256"}, {"Movie", "night.gif"}},
+         true,
+         true,
+         {"--composite", "seamless", "--format", "png", "--depth", "16", "--colorize", "both",
+          "--flip", "h", "--crop", "1.5", "--size", "256", "--north-up", "--annotate", "--fps",
+          "10"}},
+        {"pasted, jpg and png, uncoloured, no movie",
+         {{"Composite", "paste"},
+          {"Format", "jpg+png"},
+          {"Depth", "8 bits"},
+          {"Colouring", "none"},
+          {"Flip", "none"}},
+         {{"Crop", ""}, {"Size", ""}, {"Movie", ""}},
+         false,
+         false,
+         {"--composite", "paste", "--format", "jpg+png"}},
+        {"32-bit floats as FITS",
+         {{"Composite", "seamless"},
+          {"Format", "fits"},
+          {"Depth", "32-bit floats"},
+          {"Colouring", "target"},
+          {"Flip", "v"}},
+         {{"Crop", ""}, {"Size", ""}, {"Movie", ""}},
+         false,
+         false,
+         {"--composite", "seamless", "--format", "fits", "--depth", "32", "--colorize", "target",
+          "--flip", "v"}},
+    };
+    for (const SameAsCompose& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fixtures::TempFolder composeFolder;
+        writeNight(composeFolder.path(), 3);
+        fs::remove_all(frames);
+        fs::create_directory(frames);
+        writeNight(frames, 3);
+
+        NightWindow window(home.path(), scriptedDesktop());
+        window.takeFolder(frames);
+        for (const auto& [name, word] : c.choices) {
+            choose(window, name, word);
+        }
+        for (const auto& [name, text] : c.typed) {
+            control<QLineEdit>(window, name).setText(text);
+        }
+        control<QCheckBox>(window, "NorthUp").setChecked(c.northUp);
+        control<QCheckBox>(window, "Annotate").setChecked(c.annotate);
+        runToTheEnd(window);
+
+        std::vector<std::string> arguments;
+        for (const fs::path& file : fs::directory_iterator(composeFolder.path())) {
+            arguments.push_back(file.string());
+        }
+        arguments.insert(arguments.end(), c.composeOptions.begin(), c.composeOptions.end());
+        const bool movie = !control<QLineEdit>(window, "Movie").text().isEmpty();
+        if (movie) {
+            fs::create_directories(composeFolder / "processed");
+            arguments.push_back("--animate");
+            arguments.push_back((composeFolder / "processed" / "night.gif").string());
+        }
+        std::ostringstream out, err;
+        ASSERT_EQ(composeCommand(arguments, home.path(), false, out, err), 0) << err.str();
+
+        const std::set<std::string> made = namesIn(composeFolder / "processed");
+        ASSERT_EQ(namesIn(frames / "processed"), made);
+        EXPECT_EQ(made.count("night.gif"), movie ? 1u : 0u);
+        for (const std::string& name : made) {
+            // A record notes the settings line of the front end that made the results.
+            if (name.starts_with(".")) {
+                continue;
+            }
+            std::string ours = contents(frames / "processed" / name);
+            // The movie's table names each frame's file, in its own folder.
+            if (name.ends_with(".csv")) {
+                const std::string from = frames.string() + "/";
+                for (std::size_t at = ours.find(from); at != std::string::npos;
+                     at = ours.find(from, at)) {
+                    ours.replace(at, from.size(), composeFolder.path().string() + "/");
+                }
+            }
+            EXPECT_EQ(ours, contents(composeFolder / "processed" / name)) << name;
+        }
+        EXPECT_EQ(window.movieFrames().size(), movie ? 3u : 0u);
+
+        // The settings come back in the next window.
+        const NightWindow next(home.path(), scriptedDesktop());
+        for (const auto& [name, word] : c.choices) {
+            EXPECT_EQ(next.findChild<QComboBox*>(name)->currentText().toStdString(), word);
+        }
+        for (const auto& [name, text] : c.typed) {
+            EXPECT_EQ(next.findChild<QLineEdit*>(name)->text(), text);
+        }
+        EXPECT_EQ(next.findChild<QCheckBox*>("NorthUp")->isChecked(), c.northUp);
+        EXPECT_EQ(next.frameList().topLevelItemCount(), 3);
+    }
+}
+
+// Cancelled after its first frame, a night leaves each frame's results whole or absent and no
+// scratch behind; started again with skip-existing it goes on where it stopped and ends with
+// its movie.
+TEST_F(NightWindowTest, ACancelledNightLeavesWholeFramesAndResumes) {
+    writeNight(frames, 6);
+    NightWindow window(home.path(), scriptedDesktop());
+    window.takeFolder(frames);
+    control<QLineEdit>(window, "Movie").setText("night.webm");
+    control<QCheckBox>(window, "SkipExisting").setChecked(true);
+    QObject::connect(&window.frameList(), &QTreeWidget::itemChanged, &window,
+                     [&window] { window.cancel(); });
+    runToTheEnd(window);
+    EXPECT_TRUE(window.message().startsWith("Stopped")) << window.message().toStdString();
+
+    const fs::path results = frames / "processed";
+    EXPECT_FALSE(fs::exists(results / "night.webm"));
+    int whole = 0;
+    for (const fs::path& frame : fs::directory_iterator(frames)) {
+        if (fs::is_directory(frame)) {
+            continue;
+        }
+        const fs::path record = results / ("." + frame.filename().string() + ".results");
+        std::set<std::string> ofTheFrame;
+        for (const std::string& name : namesIn(results)) {
+            if (name.find(frame.stem().string()) != std::string::npos &&
+                name != record.filename()) {
+                ofTheFrame.insert(name);
+            }
+        }
+        if (!fs::exists(record)) {
+            EXPECT_TRUE(ofTheFrame.empty()) << frame;
+            continue;
+        }
+        ++whole;
+        std::ifstream lines(record);
+        std::string line;
+        std::getline(lines, line);
+        std::set<std::string> recorded;
+        while (std::getline(lines, line)) {
+            if (!line.starts_with("frame: ")) {
+                recorded.insert(line);
+            }
+        }
+        EXPECT_EQ(ofTheFrame, recorded) << frame;
+    }
+    EXPECT_GE(whole, 1);
+    EXPECT_LT(whole, 6) << "the cancel came too late to leave a frame alone";
+    for (const std::string& name : namesIn(results)) {
+        EXPECT_FALSE(name.starts_with(".compose-")) << name;
+    }
+    for (const std::string& name : namesIn(fs::temp_directory_path())) {
+        EXPECT_FALSE(name.starts_with("pyrelume-compose-" + std::to_string(::getpid()) + "-"))
+            << name;
+    }
+
+    QObject::disconnect(&window.frameList(), &QTreeWidget::itemChanged, nullptr, nullptr);
+    runToTheEnd(window);
+    EXPECT_TRUE(fs::exists(results / "night.webm")) << window.message().toStdString();
+    int skipped = 0;
+    for (int i = 0; i < window.frameList().topLevelItemCount(); ++i) {
+        skipped += window.frameList().topLevelItem(i)->text(3).contains("skipped") ? 1 : 0;
+    }
+    EXPECT_EQ(skipped, whole);
+    EXPECT_EQ(window.movieFrames().size(), 6u);
+
+    // A double-click opens the frame's result, "Open Folder" the results: through the desktop
+    // the window was given.
+    QTreeWidgetItem* first = window.frameList().topLevelItem(0);
+    emit window.frameList().itemDoubleClicked(first, 0);
+    control<QPushButton>(window, "OpenFolder").click();
+    ASSERT_EQ(opened.size(), 2u);
+    EXPECT_EQ(opened[0].parent_path(), results);
+    EXPECT_TRUE(fs::exists(opened[0]));
+    EXPECT_EQ(opened[1], results);
+}
+
+// While frames are composed and the movie made, the window's own events wait no longer than a
+// person would notice.
+TEST_F(NightWindowTest, AnswersWhileItRuns) {
+    writeNight(frames, 4);
+    NightWindow window(home.path(), scriptedDesktop());
+    window.show();
+    window.takeFolder(frames);
+    control<QLineEdit>(window, "Movie").setText("night.mp4");
+    choose(window, "Colouring", "both");
+
+    QElapsedTimer clock;
+    qint64 last = 0;
+    qint64 longestGap = 0;
+    QTimer ticks;
+    ticks.setInterval(10);
+    QObject::connect(&ticks, &QTimer::timeout, [&] {
+        const qint64 now = clock.elapsed();
+        longestGap = std::max(longestGap, now - last);
+        last = now;
+    });
+    clock.start();
+    ticks.start();
+    runToTheEnd(window);
+    ticks.stop();
+    std::printf("longest gap between posted events handled: %lld ms over %lld ms\n",
+                static_cast<long long>(longestGap), static_cast<long long>(clock.elapsed()));
+    EXPECT_LT(longestGap, 50);
+    EXPECT_TRUE(fs::exists(frames / "processed" / "night.mp4")) << window.message().toStdString();
+}
+
+struct Refusal {
+    const char* name;
+    std::function<void(const fs::path& frames)> prepare;
+    std::function<void(NightWindow&)> choose;
+    const char* says;
+};
+
+// What cannot make a night is told in the window, and nothing of it is written.
+TEST_F(NightWindowTest, RefusesWhatCannotMakeANight) {
+    const auto none = [](auto&) {};
+    const Refusal cases[] = {
+        {"an empty folder", [](const fs::path&) {}, none, "No frames"},
+        {"a movie of no known format", [](const fs::path& f) { writeNight(f, 2); },
+         [](NightWindow& w) { w.findChild<QLineEdit*>("Movie")->setText("night.avi"); },
+         "extension names no movie format"},
+        {"16-bit results as jpg", [](const fs::path& f) { writeNight(f, 2); },
+         [](NightWindow& w) {
+             w.findChild<QComboBox*>("Format")->setCurrentText("jpg");
+             w.findChild<QComboBox*>("Depth")->setCurrentText("16 bits");
+         },
+         "16-bit results are written as png, tif or fits, not jpg"},
+        {"a crop out of its range", [](const fs::path& f) { writeNight(f, 2); },
+         [](NightWindow& w) { w.findChild<QLineEdit*>("Crop")->setText("0.5"); },
+         "Crop takes a number from 1.05 to 10"},
+        {"a results folder that cannot be made",
+         [](const fs::path& f) {
+             writeNight(f, 2);
+             fixtures::writeBytes(f / "processed", {'x'});
+         },
+         none, "cannot be written into"},
+    };
+    for (const Refusal& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(frames);
+        fs::create_directory(frames);
+        c.prepare(frames);
+        const std::set<std::string> before = namesIn(frames);
+        // A settings file of its own, so that no case's choices carry into the next.
+        const fixtures::TempFolder ownHome;
+        NightWindow window(ownHome.path(), scriptedDesktop());
+        control<QPushButton>(window, "ChooseFolder").click();
+        c.choose(window);
+        EXPECT_FALSE(window.start());
+        EXPECT_FALSE(window.running());
+        EXPECT_TRUE(window.message().contains(c.says)) << window.message().toStdString();
+        EXPECT_EQ(namesIn(frames), before);
+    }
+}
+
+// A frame that cannot be read fails on its own row; the others are composed and nothing of
+// the broken one is written.
+TEST_F(NightWindowTest, AnUnreadableFrameFailsOnItsRowAlone) {
+    writeNight(frames, 2);
+    fixtures::writeBytes(frames / "broken.tif", {'I', 'I', 42, 0, 1, 2});
+    NightWindow window(home.path(), scriptedDesktop());
+    window.takeFolder(frames);
+    runToTheEnd(window);
+    const QList<QTreeWidgetItem*> rows =
+        window.frameList().findItems("broken.tif", Qt::MatchExactly, 0);
+    ASSERT_EQ(rows.size(), 1);
+    EXPECT_TRUE(rows.front()->text(3).startsWith("failed: "))
+        << rows.front()->text(3).toStdString();
+    for (const std::string& name : namesIn(frames / "processed")) {
+        EXPECT_EQ(name.find("broken"), std::string::npos) << name;
+    }
+    EXPECT_TRUE(window.message().startsWith("3 of 3 frames ended"))
+        << window.message().toStdString();
+}
+
+// Dropped on the window, a folder gives its frames and files give those that are frames, in
+// the order of their names.
+TEST_F(NightWindowTest, TakesWhatIsDroppedOnIt) {
+    writeNight(frames, 3);
+    fixtures::writeBytes(frames / "notes.txt", {'x'});
+    NightWindow window(home.path(), scriptedDesktop());
+    const auto drop = [&window](const std::vector<fs::path>& paths) {
+        QMimeData data;
+        QList<QUrl> urls;
+        for (const fs::path& path : paths) {
+            urls << QUrl::fromLocalFile(QString::fromStdString(path.string()));
+        }
+        data.setUrls(urls);
+        QDragEnterEvent enter({10, 10}, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(&window, &enter);
+        EXPECT_TRUE(enter.isAccepted());
+        QDropEvent dropped(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(&window, &dropped);
+    };
+    const auto listed = [&window] {
+        std::vector<std::string> names;
+        for (int i = 0; i < window.frameList().topLevelItemCount(); ++i) {
+            names.push_back(window.frameList().topLevelItem(i)->text(0).toStdString());
+        }
+        return names;
+    };
+    drop({frames});
+    EXPECT_EQ(listed(), (std::vector<std::string>{"Sun_2024-08-05T09:40:00Z.tif",
+                                                  "Sun_2024-08-05T09:41:00Z.tif",
+                                                  "Sun_2024-08-05T09:42:00Z.tif"}));
+    EXPECT_EQ(window.frameList().topLevelItem(0)->text(1), "2024-08-05 09:40:00 UTC");
+    EXPECT_EQ(window.frameList().topLevelItem(0)->text(2), "200 x 180");
+    drop({frames / "Sun_2024-08-05T09:42:00Z.tif", frames / "notes.txt"});
+    EXPECT_EQ(listed(), std::vector<std::string>{"Sun_2024-08-05T09:42:00Z.tif"});
+    drop({frames / "notes.txt"});
+    EXPECT_TRUE(window.message().startsWith("None of these is a frame"));
+    EXPECT_EQ(listed(), std::vector<std::string>{"Sun_2024-08-05T09:42:00Z.tif"});
+}
+
+// The main window opens the night's window from its button and from Ctrl+N, leaving its own
+// controls where they were.
+TEST_F(NightWindowTest, TheMainWindowOpensIt) {
+    ScriptedHost script{[](const std::string&) {}};
+    ScriptedDialogsHost host{script};
+    MainWindow main{host, home.path()};
+    host.attach(&main);
+    main.show();
+    auto* button = main.findChild<QWidget*>("ButtonNight");
+    ASSERT_NE(button, nullptr);
+    EXPECT_EQ(button->geometry(), QRect(1489, 4, 35, 33));
+    for (const ControlDesign& design : mainWindowControls()) {
+        const ControlRect& r = design.bounds;
+        EXPECT_FALSE(button->geometry().intersects(QRect(r.left, r.top, r.width, r.height)))
+            << design.name;
+    }
+    EXPECT_EQ(main.findChild<NightWindow*>(), nullptr);
+    QTest::mouseClick(button, Qt::LeftButton);
+    auto* night = main.findChild<NightWindow*>();
+    ASSERT_NE(night, nullptr);
+    EXPECT_TRUE(night->isVisible());
+    night->hide();
+    main.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&main));
+    QTest::keyClick(&main, Qt::Key_N, Qt::ControlModifier);
+    EXPECT_TRUE(night->isVisible());
+}
+
+}  // namespace
+}  // namespace pyrelume
