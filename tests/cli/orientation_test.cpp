@@ -22,7 +22,8 @@ struct Measured {
     double spotDistance = 0;
 };
 
-// The disk's centre as the pixels above `edge` show it, and the spot as what rises above `floor` inside.
+// The disk's centre as the pixels above `edge` show it, and the spot as what rises above `floor`
+// inside.
 Measured measure(const Image16& image, double edge, double floor) {
     double count = 0, sumX = 0, sumY = 0;
     for (int y = 0; y < image.height(); ++y) {
