@@ -119,10 +119,9 @@ public:
                     sourceAtFullDepth(frame_.path, frame_.sharpened, roundingSteps), palette_,
                     direction);
             }
-            const Bitmap32 coloured = colourThroughPalette(frame_.source, palette_, direction);
             if (StepResult<Done> saved =
-                    saveView(View::Source, coloured,
-                             colour.negative ? "SNegativeColoring" : "SColorization");
+                    saveColoured(View::Source, frame_.source, direction,
+                                 colour.negative ? "SNegativeColoring" : "SColorization");
                 !saved) {
                 return saved;
             }
@@ -132,9 +131,8 @@ public:
                 frame_.composite16 =
                     colourThroughPalette16(frame_.composite16, palette_, direction);
             }
-            const Bitmap32 coloured = colourThroughPalette(frame_.target, palette_, direction);
-            return saveView(View::Target, coloured,
-                            colour.negative ? "NegativeColoring" : "Colorization");
+            return saveColoured(View::Target, frame_.target, direction,
+                                colour.negative ? "NegativeColoring" : "Colorization");
         }
         return Done{};
     }
@@ -159,15 +157,42 @@ private:
     // frame's oriented view when there is one, telling the facts when there are any. The load's
     // own result, saved before the facts are known, tells none.
     StepResult<Done> saveView(View view, const Bitmap32& image, const std::string& baseName) {
-        const Image16& fullDepth = view == View::Source ? frame_.source16 : frame_.composite16;
-        if (!settings_.output.fullDepth || fullDepth.empty()) {
-            Bitmap32 shown = view_ ? orient(image, *view_) : image;
-            if (annotation_) {
-                annotate(shown, *annotation_);
-            }
-            return save(shown, baseName);
+        if (atFullDepth(view)) {
+            return saveFullDepth(view, baseName);
         }
+        return saveShown(view_ ? orient(image, *view_) : image, baseName);
+    }
+
+    // A view's colouring, saved as saveView saves: an 8-bit one is turned before it is
+    // coloured, so that the turn interpolates one grey channel rather than three colours.
+    StepResult<Done> saveColoured(View view, const Bitmap32& grey, PaletteDirection direction,
+                                  const std::string& baseName) {
+        if (atFullDepth(view)) {
+            return saveFullDepth(view, baseName);
+        }
+        return saveShown(
+            colourThroughPalette(view_ ? orient(grey, *view_) : grey, palette_, direction),
+            baseName);
+    }
+
+    const Image16& fullDepthOf(View view) const {
+        return view == View::Source ? frame_.source16 : frame_.composite16;
+    }
+
+    bool atFullDepth(View view) const {
+        return settings_.output.fullDepth && !fullDepthOf(view).empty();
+    }
+
+    StepResult<Done> saveShown(Bitmap32 shown, const std::string& baseName) {
+        if (annotation_) {
+            annotate(shown, *annotation_);
+        }
+        return save(shown, baseName);
+    }
+
+    StepResult<Done> saveFullDepth(View view, const std::string& baseName) {
         const OutputSettings& output = settings_.output;
+        const Image16& fullDepth = fullDepthOf(view);
         return attemptStep(FailureKind::Unwritable, [&] {
             saveResult16(view_ ? orient(fullDepth, *view_) : fullDepth, frame_.path, baseName,
                          output.suffix, *output.fullDepth, folder_, facts_,
