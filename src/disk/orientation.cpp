@@ -40,38 +40,45 @@ struct WideSamples {
     double at(int x, int y, int channel) const { return image.sample(x, y, channel); }
 };
 
-class ByteSamples {
+// A gray bitmap's bytes, and a colour bitmap's red, green and blue, their rows looked up once
+// (a bitmap finds its rows through its shared storage): one class each, so that the
+// interpolation's inner loop asks no question of the bitmap.
+class GrayBytes {
 public:
-    // The rows are looked up once: a bitmap finds its rows through its shared storage.
-    explicit ByteSamples(const Bitmap32& image) : image_(image), gray_(image.isGray()) {
+    explicit GrayBytes(const Bitmap32& image) : width_(image.width()) {
         for (int y = 0; y < image.height(); ++y) {
-            if (gray_) {
-                grayRows_.push_back(image.grayRow(y));
-            } else {
-                colourRows_.push_back(image.row(y));
-            }
+            rows_.push_back(image.grayRow(y));
         }
     }
-    int width() const { return image_.width(); }
-    int height() const { return image_.height(); }
-    int channels() const { return gray_ ? 1 : 3; }
-    double at(int x, int y, int channel) const {
-        const auto row = static_cast<std::size_t>(y);
-        if (gray_) {
-            return grayRows_[row][x] * 257.0;
+    int width() const { return width_; }
+    int height() const { return static_cast<int>(rows_.size()); }
+    int channels() const { return 1; }
+    double at(int x, int y, int) const { return rows_[static_cast<std::size_t>(y)][x] * 257.0; }
+
+private:
+    int width_;
+    std::vector<const std::uint8_t*> rows_;
+};
+
+class ColourBytes {
+public:
+    explicit ColourBytes(const Bitmap32& image) : width_(image.width()) {
+        for (int y = 0; y < image.height(); ++y) {
+            rows_.push_back(image.row(y));
         }
-        const Color32 pixel = colourRows_[row][x];
-        return (channel == 0   ? redOf(pixel)
-                : channel == 1 ? greenOf(pixel)
-                               : blueOf(pixel)) *
-               257.0;
+    }
+    int width() const { return width_; }
+    int height() const { return static_cast<int>(rows_.size()); }
+    int channels() const { return 3; }
+    double at(int x, int y, int channel) const {
+        // Color32 is 0xAARRGGBB: red, green and blue lie 16, 8 and 0 bits up.
+        const Color32 pixel = rows_[static_cast<std::size_t>(y)][x];
+        return ((pixel >> (16 - 8 * channel)) & 0xFFu) * 257.0;
     }
 
 private:
-    const Bitmap32& image_;
-    bool gray_;
-    std::vector<const std::uint8_t*> grayRows_;
-    std::vector<const Color32*> colourRows_;
+    int width_;
+    std::vector<const Color32*> rows_;
 };
 
 // Nothing for a position beyond the source.
@@ -178,7 +185,8 @@ Image16 orientView(const Image16& source, const OrientedView& view) {
 }
 
 Image16 orientView(const Bitmap32& source, const OrientedView& view) {
-    return orientSamples(ByteSamples(source), view, 8);
+    return source.isGray() ? orientSamples(GrayBytes(source), view, 8)
+                           : orientSamples(ColourBytes(source), view, 8);
 }
 
 }  // namespace pyrelume
