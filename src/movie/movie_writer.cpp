@@ -13,13 +13,11 @@
 #include <string_view>
 
 #include "image/leftovers.h"
+#include "movie/ffmpeg_handles.h"
 #include "palette_index.h"
 
 extern "C" {
-#include <libavcodec/avcodec.h>
-#include <libavformat/avformat.h>
 #include <libavutil/log.h>
-#include <libswscale/swscale.h>
 }
 
 namespace pyrelume {
@@ -152,18 +150,6 @@ void syncToDisk(const std::filesystem::path& path, int flags) {
     }
 }
 
-struct CodecContextFree {
-    void operator()(AVCodecContext* context) const { avcodec_free_context(&context); }
-};
-struct FrameFree {
-    void operator()(AVFrame* frame) const { av_frame_free(&frame); }
-};
-struct PacketFree {
-    void operator()(AVPacket* packet) const { av_packet_free(&packet); }
-};
-struct ScalerFree {
-    void operator()(SwsContext* scaler) const { sws_freeContext(scaler); }
-};
 struct DictionaryFree {
     void operator()(AVDictionary* dictionary) const { av_dict_free(&dictionary); }
 };
@@ -340,11 +326,11 @@ private:
     // Declared before the output, so that the file is closed before it is removed.
     std::optional<Temporary> temporary_;
     std::unique_ptr<AVFormatContext, OutputFree> output_;
-    std::unique_ptr<AVCodecContext, CodecContextFree> codec_;
+    CodecContextHandle codec_;
     AVStream* stream_ = nullptr;
-    std::unique_ptr<AVFrame, FrameFree> picture_;
-    std::unique_ptr<AVPacket, PacketFree> packet_;
-    std::unique_ptr<SwsContext, ScalerFree> scaler_;
+    FrameHandle picture_;
+    PacketHandle packet_;
+    ScalerHandle scaler_;
 };
 
 MovieWriter::Encoder::Encoder(const std::filesystem::path& path, int width, int height,

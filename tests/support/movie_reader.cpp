@@ -4,29 +4,13 @@
 #include <stdexcept>
 #include <string>
 
-extern "C" {
-#include <libavcodec/avcodec.h>
-#include <libavformat/avformat.h>
-#include <libswscale/swscale.h>
-}
+#include "movie/ffmpeg_handles.h"
 
 namespace pyrelume::fixtures {
 namespace {
 
 struct InputClose {
     void operator()(AVFormatContext* input) const { avformat_close_input(&input); }
-};
-struct CodecContextFree {
-    void operator()(AVCodecContext* context) const { avcodec_free_context(&context); }
-};
-struct FrameFree {
-    void operator()(AVFrame* frame) const { av_frame_free(&frame); }
-};
-struct PacketFree {
-    void operator()(AVPacket* packet) const { av_packet_free(&packet); }
-};
-struct ScalerFree {
-    void operator()(SwsContext* scaler) const { sws_freeContext(scaler); }
 };
 
 void check(int result, const std::filesystem::path& path, const char* doing) {
@@ -61,7 +45,7 @@ public:
     }
 
 private:
-    std::unique_ptr<SwsContext, ScalerFree> scaler_;
+    ScalerHandle scaler_;
 };
 
 }  // namespace
@@ -77,7 +61,7 @@ MovieFacts readMovie(const std::filesystem::path& path,
     check(streamIndex, path, "video stream");
     const AVStream* stream = input->streams[streamIndex];
 
-    std::unique_ptr<AVCodecContext, CodecContextFree> decoder(avcodec_alloc_context3(codec));
+    CodecContextHandle decoder(avcodec_alloc_context3(codec));
     check(avcodec_parameters_to_context(decoder.get(), stream->codecpar), path, "parameters");
     check(avcodec_open2(decoder.get(), codec, nullptr), path, "decoder");
 
@@ -85,8 +69,8 @@ MovieFacts readMovie(const std::filesystem::path& path,
                      .height = decoder->height,
                      .fps = av_q2d(stream->avg_frame_rate.num != 0 ? stream->avg_frame_rate
                                                                    : stream->r_frame_rate)};
-    std::unique_ptr<AVPacket, PacketFree> packet(av_packet_alloc());
-    std::unique_ptr<AVFrame, FrameFree> frame(av_frame_alloc());
+    PacketHandle packet(av_packet_alloc());
+    FrameHandle frame(av_frame_alloc());
     FrameConverter converter;
     const auto drain = [&] {
         for (;;) {
