@@ -2,9 +2,9 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 #include <numbers>
-#include <optional>
 #include <vector>
 
 #include "image/bitmap32.h"
@@ -12,136 +12,136 @@
 namespace pyrelume {
 namespace {
 
+// Four samples worked on at once: the compiler's vectors (SSE on x86-64, NEON on ARM), as the
+// inner loop of the turn runs for every channel of every pixel of every result of a night.
+// Single precision holds a 16-bit sample's sum of sixteen weighted neighbours to well under a
+// level.
+using Lanes = float __attribute__((vector_size(16)));
+using IntLanes = std::int32_t __attribute__((vector_size(16)));
+
 // Catmull-Rom weights for the four samples around a position t past the second.
-std::array<double, 4> cubicWeights(double t) {
-    const double t2 = t * t;
-    const double t3 = t2 * t;
-    return {(-t3 + 2 * t2 - t) / 2, (3 * t3 - 5 * t2 + 2) / 2, (-3 * t3 + 4 * t2 + t) / 2,
-            (t3 - t2) / 2};
+inline Lanes cubicWeights(float t) {
+    const Lanes cubic{-0.5f, 1.5f, -1.5f, 0.5f};
+    const Lanes square{1.0f, -2.5f, 2.0f, -0.5f};
+    const Lanes linear{-0.5f, 0.0f, 0.5f, 0.0f};
+    const Lanes constant{0.0f, 1.0f, 0.0f, 0.0f};
+    return ((cubic * t + square) * t + linear) * t + constant;
 }
 
-// The 4 x 4 source pixels around a real position and their Catmull-Rom weights, the same for
-// every channel; edge pixels repeat beyond the source's sides.
-struct Neighbourhood {
-    std::array<int, 4> xs;
-    std::array<int, 4> ys;
-    std::array<double, 4> wx;
-    std::array<double, 4> wy;
-};
+// A picture's samples as the view reads them: rows of `Sample`, a pixel `stride` samples long,
+// a channel `offsets[c]` samples into its pixel, each sample `widen` times short of 16 bits.
+// An Image16 is read as it is, a Bitmap32's bytes in place (a gray one's byte, a colour one's
+// red, green and blue), so that no picture is copied or widened whole, and the inner loop asks
+// no question of the picture: the rows are looked up once.
+template <typename Sample>
+struct SampleRows {
+    std::vector<const Sample*> rows{};
+    int width = 0;
+    int stride = 1;
+    int channels = 1;
+    std::array<int, 3> offsets{0, 1, 2};
+    float widen = 1;
 
-// A picture's samples as the view reads them, 16 bits deep: an Image16's as they are, a
-// Bitmap32's bytes widened as they are read (x 257), so that an 8-bit result is never widened
-// whole.
-struct WideSamples {
-    const Image16& image;
-    int width() const { return image.width(); }
-    int height() const { return image.height(); }
-    int channels() const { return image.channels(); }
-    double at(int x, int y, int channel) const { return image.sample(x, y, channel); }
-};
-
-// A gray bitmap's bytes, and a colour bitmap's red, green and blue, their rows looked up once
-// (a bitmap finds its rows through its shared storage): one class each, so that the
-// interpolation's inner loop asks no question of the bitmap.
-class GrayBytes {
-public:
-    explicit GrayBytes(const Bitmap32& image) : width_(image.width()) {
-        for (int y = 0; y < image.height(); ++y) {
-            rows_.push_back(image.grayRow(y));
-        }
-    }
-    int width() const { return width_; }
-    int height() const { return static_cast<int>(rows_.size()); }
-    int channels() const { return 1; }
-    double at(int x, int y, int) const { return rows_[static_cast<std::size_t>(y)][x] * 257.0; }
-
-private:
-    int width_;
-    std::vector<const std::uint8_t*> rows_;
-};
-
-class ColourBytes {
-public:
-    explicit ColourBytes(const Bitmap32& image) : width_(image.width()) {
-        for (int y = 0; y < image.height(); ++y) {
-            rows_.push_back(image.row(y));
-        }
-    }
-    int width() const { return width_; }
-    int height() const { return static_cast<int>(rows_.size()); }
-    int channels() const { return 3; }
+    int height() const { return static_cast<int>(rows.size()); }
     double at(int x, int y, int channel) const {
-        // Color32 is 0xAARRGGBB: red, green and blue lie 16, 8 and 0 bits up.
-        const Color32 pixel = rows_[static_cast<std::size_t>(y)][x];
-        return ((pixel >> (16 - 8 * channel)) & 0xFFu) * 257.0;
+        return rows[static_cast<std::size_t>(y)]
+                   [x * stride + offsets[static_cast<std::size_t>(channel)]];
     }
-
-private:
-    int width_;
-    std::vector<const Color32*> rows_;
 };
 
-// Nothing for a position beyond the source.
-template <typename Samples>
-std::optional<Neighbourhood> neighbourhoodAt(const Samples& source, double x, double y) {
-    const int x0 = static_cast<int>(std::floor(x));
-    const int y0 = static_cast<int>(std::floor(y));
-    if (x0 < 0 || y0 < 0 || x0 >= source.width() || y0 >= source.height()) {
-        return std::nullopt;
+SampleRows<std::uint16_t> samplesOf(const Image16& image) {
+    SampleRows<std::uint16_t> samples{
+        .width = image.width(), .stride = image.channels(), .channels = image.channels()};
+    for (int y = 0; y < image.height(); ++y) {
+        samples.rows.push_back(image.row(y));
     }
-    Neighbourhood around{{}, {}, cubicWeights(x - x0), cubicWeights(y - y0)};
-    for (int k = 0; k < 4; ++k) {
-        around.xs[static_cast<std::size_t>(k)] = std::clamp(x0 - 1 + k, 0, source.width() - 1);
-        around.ys[static_cast<std::size_t>(k)] = std::clamp(y0 - 1 + k, 0, source.height() - 1);
-    }
-    return around;
+    return samples;
 }
 
-// The interpolated sample of `channel`, held within the four nearest samples.
-template <typename Samples>
-double sampleAt(const Samples& source, const Neighbourhood& around, int channel) {
-    double sum = 0;
-    double low = 65535;
-    double high = 0;
-    for (std::size_t j = 0; j < 4; ++j) {
-        double rowSum = 0;
-        for (std::size_t i = 0; i < 4; ++i) {
-            const double value = source.at(around.xs[i], around.ys[j], channel);
-            rowSum += around.wx[i] * value;
-            if ((i == 1 || i == 2) && (j == 1 || j == 2)) {
-                low = std::min(low, value);
-                high = std::max(high, value);
-            }
+SampleRows<std::uint8_t> samplesOf(const Bitmap32& image) {
+    SampleRows<std::uint8_t> samples{.width = image.width(), .widen = 257};
+    if (image.isGray()) {
+        for (int y = 0; y < image.height(); ++y) {
+            samples.rows.push_back(image.grayRow(y));
         }
-        sum += around.wy[j] * rowSum;
+        return samples;
     }
-    return std::clamp(sum, low, high);
+    // Color32 is 0xAARRGGBB: red, green and blue lie 16, 8 and 0 bits up, which in memory is
+    // bytes 2, 1 and 0 of the pixel on a little-endian machine and 1, 2 and 3 on a big one.
+    constexpr bool little = std::endian::native == std::endian::little;
+    samples.stride = 4;
+    samples.channels = 3;
+    samples.offsets = little ? std::array{2, 1, 0} : std::array{1, 2, 3};
+    for (int y = 0; y < image.height(); ++y) {
+        samples.rows.push_back(reinterpret_cast<const std::uint8_t*>(image.row(y)));
+    }
+    return samples;
 }
 
-// The median of the samples of `channel` along the source's four edges.
-template <typename Samples>
-double borderMedian(const Samples& source, int channel) {
-    std::vector<double> border;
-    for (int x = 0; x < source.width(); ++x) {
-        border.push_back(source.at(x, 0, channel));
-        border.push_back(source.at(x, source.height() - 1, channel));
+// The interpolated sample of every channel at a real position inside the source, each held
+// within its four nearest samples so that a sharp limb rings neither up nor down; edge pixels
+// repeat beyond the source's sides.
+template <typename Sample>
+inline Lanes lanesOf(const Sample* row, const std::array<int, 4>& columns) {
+    const IntLanes values{row[columns[0]], row[columns[1]], row[columns[2]], row[columns[3]]};
+    return __builtin_convertvector(values, Lanes);
+}
+
+template <typename Sample>
+void interpolate(const SampleRows<Sample>& source, double x, double y, int x0, int y0,
+                 std::uint16_t* out) {
+    const Lanes wx = cubicWeights(static_cast<float>(x - x0));
+    const Lanes wy = cubicWeights(static_cast<float>(y - y0));
+    std::array<int, 4> columns;
+    std::array<const Sample*, 4> rows;
+    for (std::size_t k = 0; k < 4; ++k) {
+        const int offset = static_cast<int>(k) - 1;
+        columns[k] = std::clamp(x0 + offset, 0, source.width - 1) * source.stride;
+        rows[k] =
+            source.rows[static_cast<std::size_t>(std::clamp(y0 + offset, 0, source.height() - 1))];
     }
-    for (int y = 0; y < source.height(); ++y) {
+    for (int c = 0; c < source.channels; ++c) {
+        const int channel = source.offsets[static_cast<std::size_t>(c)];
+        const Lanes above = lanesOf(rows[1] + channel, columns);
+        const Lanes below = lanesOf(rows[2] + channel, columns);
+        const Lanes weighted = (lanesOf(rows[0] + channel, columns) * wy[0] + above * wy[1] +
+                                below * wy[2] + lanesOf(rows[3] + channel, columns) * wy[3]) *
+                               wx;
+        const float sum = (weighted[0] + weighted[1]) + (weighted[2] + weighted[3]);
+        const float low = std::min(std::min(above[1], above[2]), std::min(below[1], below[2]));
+        const float high = std::max(std::max(above[1], above[2]), std::max(below[1], below[2]));
+        // Never below zero, so adding a half and truncating rounds to the nearest.
+        out[c] = static_cast<std::uint16_t>(std::clamp(sum, low, high) * source.widen + 0.5f);
+    }
+}
+
+// The median of the samples of `channel` along the source's four edges, 16 bits deep.
+template <typename Sample>
+double borderMedian(const SampleRows<Sample>& source, int channel) {
+    std::vector<double> border;
+    const int width = source.width;
+    const int height = source.height();
+    for (int x = 0; x < width; ++x) {
+        border.push_back(source.at(x, 0, channel));
+        border.push_back(source.at(x, height - 1, channel));
+    }
+    for (int y = 0; y < height; ++y) {
         border.push_back(source.at(0, y, channel));
-        border.push_back(source.at(source.width() - 1, y, channel));
+        border.push_back(source.at(width - 1, y, channel));
     }
     const auto middle = border.begin() + static_cast<std::ptrdiff_t>(border.size() / 2);
     std::nth_element(border.begin(), middle, border.end());
-    return *middle;
+    return *middle * source.widen;
 }
 
-template <typename Samples>
-Image16 orientSamples(const Samples& source, const OrientedView& view, int sourceBits) {
+template <typename Sample>
+Image16 orientSamples(const SampleRows<Sample>& source, const OrientedView& view, int sourceBits) {
     const int rows = view.rows > 0 ? view.rows : view.side;
     checkImageSize(view.side, rows);
-    Image16 result(view.side, rows, source.channels(), view.background);
+    const int channels = source.channels;
+    Image16 result(view.side, rows, channels, view.background);
     result.setSourceBits(sourceBits);
-    if (source.width() == 0 || source.height() == 0 || view.side == 0) {
+    if (source.width == 0 || source.height() == 0 || view.side == 0) {
         return result;
     }
     const double scale = 2 * view.halfWidth / view.side;  // source pixels an output pixel
@@ -152,13 +152,14 @@ Image16 orientSamples(const Samples& source, const OrientedView& view, int sourc
     const double middleY = (rows - 1) / 2.0;
     const bool mirrorX = view.flip == Flip::Horizontal || view.flip == Flip::Both;
     const bool mirrorY = view.flip == Flip::Vertical || view.flip == Flip::Both;
-    std::vector<double> sky(static_cast<std::size_t>(source.channels()), view.background);
-    for (int c = 0; view.fillWithSky && c < source.channels(); ++c) {
-        sky[static_cast<std::size_t>(c)] = borderMedian(source, c);
+    std::array<std::uint16_t, 3> sky{view.background, view.background, view.background};
+    for (int c = 0; view.fillWithSky && c < channels; ++c) {
+        sky[static_cast<std::size_t>(c)] =
+            static_cast<std::uint16_t>(std::lround(borderMedian(source, c)));
     }
     for (int v = 0; v < rows; ++v) {
         std::uint16_t* row = result.row(v);
-        for (int u = 0; u < view.side; ++u) {
+        for (int u = 0; u < view.side; ++u, row += channels) {
             // Undo the turn (y grows downwards), then the mirrors, about the disk's centre.
             const double dx = (u - middleX) * scale;
             const double dy = (v - middleY) * scale;
@@ -166,12 +167,12 @@ Image16 orientSamples(const Samples& source, const OrientedView& view, int sourc
             const double sy = -dx * sine + dy * cosine;
             const double x = view.centreX + (mirrorX ? -sx : sx);
             const double y = view.centreY + (mirrorY ? -sy : sy);
-            const std::optional<Neighbourhood> around = neighbourhoodAt(source, x, y);
-            for (int c = 0; c < source.channels(); ++c) {
-                const double value =
-                    around ? sampleAt(source, *around, c) : sky[static_cast<std::size_t>(c)];
-                row[static_cast<std::size_t>(u) * source.channels() + c] =
-                    static_cast<std::uint16_t>(std::lround(value));
+            const int x0 = static_cast<int>(std::floor(x));
+            const int y0 = static_cast<int>(std::floor(y));
+            if (x0 < 0 || y0 < 0 || x0 >= source.width || y0 >= source.height()) {
+                std::copy_n(sky.begin(), channels, row);
+            } else {
+                interpolate(source, x, y, x0, y0, row);
             }
         }
     }
@@ -181,12 +182,11 @@ Image16 orientSamples(const Samples& source, const OrientedView& view, int sourc
 }  // namespace
 
 Image16 orientView(const Image16& source, const OrientedView& view) {
-    return orientSamples(WideSamples{source}, view, source.sourceBits());
+    return orientSamples(samplesOf(source), view, source.sourceBits());
 }
 
 Image16 orientView(const Bitmap32& source, const OrientedView& view) {
-    return source.isGray() ? orientSamples(GrayBytes(source), view, 8)
-                           : orientSamples(ColourBytes(source), view, 8);
+    return orientSamples(samplesOf(source), view, 8);
 }
 
 }  // namespace pyrelume
