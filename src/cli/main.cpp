@@ -13,6 +13,7 @@
 #include "cli/controls_command.h"
 #include "cli/session_runner.h"
 #include "cli/sharpen_command.h"
+#include "image/picture_memory.h"
 
 namespace pyrelume {
 namespace {
@@ -81,6 +82,7 @@ std::string commandList() {
 
 int main(int argc, char** argv) {
     using namespace pyrelume;
+    reuseFreedPictureMemory();
     CLI::App app("The solar image processor without a window.", "pyrelume-cli");
     std::filesystem::path home;
     app.add_option("--home", home,

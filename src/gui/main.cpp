@@ -5,6 +5,7 @@
 #include <QScreen>
 #include <QTimer>
 
+#include "image/picture_memory.h"
 #include "main_window.h"
 #include "night_window.h"
 #include "qt_host.h"
@@ -34,6 +35,7 @@ QIcon programIcon() {
 }  // namespace
 
 int main(int argc, char** argv) {
+    pyrelume::reuseFreedPictureMemory();
     QApplication app(argc, argv);
     // The name, not a display name: Qt would add a display name to every window title, which
     // already names the program.
