@@ -28,16 +28,15 @@ inline Lanes cubicWeights(float t) {
     return ((cubic * t + square) * t + linear) * t + constant;
 }
 
-// A picture's samples as the view reads them: rows of `Sample`, a pixel `stride` samples long,
+// A picture's samples as the view reads them: rows of `Sample`, a pixel `Stride` samples long,
 // a channel `offsets[c]` samples into its pixel, each sample `widen` times short of 16 bits.
 // An Image16 is read as it is, a Bitmap32's bytes in place (a gray one's byte, a colour one's
 // red, green and blue), so that no picture is copied or widened whole, and the inner loop asks
-// no question of the picture: the rows are looked up once.
-template <typename Sample>
+// no question of the picture: the rows are looked up once, the stride is known to the compiler.
+template <typename Sample, int Stride>
 struct SampleRows {
     std::vector<const Sample*> rows{};
     int width = 0;
-    int stride = 1;
     int channels = 1;
     std::array<int, 3> offsets{0, 1, 2};
     float widen = 1;
@@ -45,61 +44,62 @@ struct SampleRows {
     int height() const { return static_cast<int>(rows.size()); }
     double at(int x, int y, int channel) const {
         return rows[static_cast<std::size_t>(y)]
-                   [x * stride + offsets[static_cast<std::size_t>(channel)]];
+                   [x * Stride + offsets[static_cast<std::size_t>(channel)]];
     }
 };
 
-SampleRows<std::uint16_t> samplesOf(const Image16& image) {
-    SampleRows<std::uint16_t> samples{
-        .width = image.width(), .stride = image.channels(), .channels = image.channels()};
+template <int Stride>
+SampleRows<std::uint16_t, Stride> samplesOf(const Image16& image) {
+    SampleRows<std::uint16_t, Stride> samples{.width = image.width(), .channels = image.channels()};
     for (int y = 0; y < image.height(); ++y) {
         samples.rows.push_back(image.row(y));
     }
     return samples;
 }
 
-SampleRows<std::uint8_t> samplesOf(const Bitmap32& image) {
-    SampleRows<std::uint8_t> samples{.width = image.width(), .widen = 257};
-    if (image.isGray()) {
-        for (int y = 0; y < image.height(); ++y) {
-            samples.rows.push_back(image.grayRow(y));
-        }
-        return samples;
+SampleRows<std::uint8_t, 1> grayBytesOf(const Bitmap32& image) {
+    SampleRows<std::uint8_t, 1> samples{.width = image.width(), .widen = 257};
+    for (int y = 0; y < image.height(); ++y) {
+        samples.rows.push_back(image.grayRow(y));
     }
+    return samples;
+}
+
+SampleRows<std::uint8_t, 4> colourBytesOf(const Bitmap32& image) {
     // Color32 is 0xAARRGGBB: red, green and blue lie 16, 8 and 0 bits up, which in memory is
     // bytes 2, 1 and 0 of the pixel on a little-endian machine and 1, 2 and 3 on a big one.
     constexpr bool little = std::endian::native == std::endian::little;
-    samples.stride = 4;
-    samples.channels = 3;
-    samples.offsets = little ? std::array{2, 1, 0} : std::array{1, 2, 3};
+    SampleRows<std::uint8_t, 4> samples{
+        .width = image.width(),
+        .channels = 3,
+        .offsets = little ? std::array{2, 1, 0} : std::array{1, 2, 3},
+        .widen = 257};
     for (int y = 0; y < image.height(); ++y) {
         samples.rows.push_back(reinterpret_cast<const std::uint8_t*>(image.row(y)));
     }
     return samples;
 }
 
-// The interpolated sample of every channel at a real position inside the source, each held
-// within its four nearest samples so that a sharp limb rings neither up nor down; edge pixels
-// repeat beyond the source's sides.
-template <typename Sample>
-inline Lanes lanesOf(const Sample* row, const std::array<int, 4>& columns) {
+// Where the four columns around a position lie in a row: side by side inside the picture (known
+// to the compiler, so their offsets are constants), or repeating the edge pixel beyond it.
+template <int Stride>
+struct AdjacentColumns {
+    constexpr int operator[](std::size_t k) const { return static_cast<int>(k) * Stride; }
+};
+using ClampedColumns = std::array<int, 4>;
+
+template <typename Sample, typename Columns>
+inline Lanes lanesOf(const Sample* row, const Columns& columns) {
     const IntLanes values{row[columns[0]], row[columns[1]], row[columns[2]], row[columns[3]]};
     return __builtin_convertvector(values, Lanes);
 }
 
-template <typename Sample>
-void interpolate(const SampleRows<Sample>& source, double x, double y, int x0, int y0,
-                 std::uint16_t* out) {
-    const Lanes wx = cubicWeights(static_cast<float>(x - x0));
-    const Lanes wy = cubicWeights(static_cast<float>(y - y0));
-    std::array<int, 4> columns;
-    std::array<const Sample*, 4> rows;
-    for (std::size_t k = 0; k < 4; ++k) {
-        const int offset = static_cast<int>(k) - 1;
-        columns[k] = std::clamp(x0 + offset, 0, source.width - 1) * source.stride;
-        rows[k] =
-            source.rows[static_cast<std::size_t>(std::clamp(y0 + offset, 0, source.height() - 1))];
-    }
+// Every channel of the 4 x 4 samples from `rows` at `columns` weighted, each held within its
+// four nearest samples so that a sharp limb rings neither up nor down.
+template <typename Sample, int Stride, typename Columns>
+inline void weigh(const SampleRows<Sample, Stride>& source,
+                  const std::array<const Sample*, 4>& rows, const Columns& columns, Lanes wx,
+                  Lanes wy, std::uint16_t* out) {
     for (int c = 0; c < source.channels; ++c) {
         const int channel = source.offsets[static_cast<std::size_t>(c)];
         const Lanes above = lanesOf(rows[1] + channel, columns);
@@ -115,9 +115,34 @@ void interpolate(const SampleRows<Sample>& source, double x, double y, int x0, i
     }
 }
 
+// The interpolated sample of every channel at a real position inside the source, (x0, y0) the
+// pixel it lies in.
+template <typename Sample, int Stride>
+void interpolate(const SampleRows<Sample, Stride>& source, double x, double y, int x0, int y0,
+                 std::uint16_t* out) {
+    const Lanes wx = cubicWeights(static_cast<float>(x - x0));
+    const Lanes wy = cubicWeights(static_cast<float>(y - y0));
+    std::array<const Sample*, 4> rows;
+    if (x0 >= 1 && y0 >= 1 && x0 + 2 < source.width && y0 + 2 < source.height()) {
+        for (std::size_t k = 0; k < 4; ++k) {
+            rows[k] = source.rows[static_cast<std::size_t>(y0) - 1 + k] + (x0 - 1) * Stride;
+        }
+        weigh(source, rows, AdjacentColumns<Stride>{}, wx, wy, out);
+        return;
+    }
+    ClampedColumns columns;
+    for (std::size_t k = 0; k < 4; ++k) {
+        const int offset = static_cast<int>(k) - 1;
+        columns[k] = std::clamp(x0 + offset, 0, source.width - 1) * Stride;
+        rows[k] =
+            source.rows[static_cast<std::size_t>(std::clamp(y0 + offset, 0, source.height() - 1))];
+    }
+    weigh(source, rows, columns, wx, wy, out);
+}
+
 // The median of the samples of `channel` along the source's four edges, 16 bits deep.
-template <typename Sample>
-double borderMedian(const SampleRows<Sample>& source, int channel) {
+template <typename Sample, int Stride>
+double borderMedian(const SampleRows<Sample, Stride>& source, int channel) {
     std::vector<double> border;
     const int width = source.width;
     const int height = source.height();
@@ -134,8 +159,9 @@ double borderMedian(const SampleRows<Sample>& source, int channel) {
     return *middle * source.widen;
 }
 
-template <typename Sample>
-Image16 orientSamples(const SampleRows<Sample>& source, const OrientedView& view, int sourceBits) {
+template <typename Sample, int Stride>
+Image16 orientSamples(const SampleRows<Sample, Stride>& source, const OrientedView& view,
+                      int sourceBits) {
     const int rows = view.rows > 0 ? view.rows : view.side;
     checkImageSize(view.side, rows);
     const int channels = source.channels;
@@ -182,11 +208,13 @@ Image16 orientSamples(const SampleRows<Sample>& source, const OrientedView& view
 }  // namespace
 
 Image16 orientView(const Image16& source, const OrientedView& view) {
-    return orientSamples(samplesOf(source), view, source.sourceBits());
+    return source.channels() == 1 ? orientSamples(samplesOf<1>(source), view, source.sourceBits())
+                                  : orientSamples(samplesOf<3>(source), view, source.sourceBits());
 }
 
 Image16 orientView(const Bitmap32& source, const OrientedView& view) {
-    return orientSamples(samplesOf(source), view, 8);
+    return source.isGray() ? orientSamples(grayBytesOf(source), view, 8)
+                           : orientSamples(colourBytesOf(source), view, 8);
 }
 
 }  // namespace pyrelume
