@@ -159,15 +159,75 @@ double borderMedian(const SampleRows<Sample, Stride>& source, int channel) {
     return *middle * source.widen;
 }
 
+// How many source pixels a side the turn first averages into one. Shrinking a picture by 1.5 or
+// more, a bicubic samples fine structure too sparsely and shows it as false patterns, which
+// shimmer from frame to frame in a movie; blocks of about an output pixel's width leave the
+// bicubic at most a quarter to shrink or stretch.
+int blockSideFor(const OrientedView& view) {
+    const double scale = 2 * view.halfWidth / view.side;
+    return scale < 1.5 ? 1 : static_cast<int>(std::floor(scale + 0.5));
+}
+
+// The mean of every `block` x `block` square of the source, 16 bits deep; the squares along the
+// right and bottom edges hold what of them lies inside.
+template <typename Sample, int Stride>
+Image16 blockMeans(const SampleRows<Sample, Stride>& source, int block, int sourceBits) {
+    const int width = (source.width + block - 1) / block;
+    const int height = (source.height() + block - 1) / block;
+    const int channels = source.channels;
+    Image16 means(width, height, channels);
+    means.setSourceBits(sourceBits);
+    // Each column's sum over a band of `block` rows first, then the band's squares from those.
+    std::vector<std::uint32_t> columnSums(static_cast<std::size_t>(source.width));
+    for (int v = 0; v < height; ++v) {
+        const int top = v * block;
+        const int bottom = std::min(top + block, source.height());
+        std::uint16_t* out = means.row(v);
+        for (int c = 0; c < channels; ++c) {
+            std::fill(columnSums.begin(), columnSums.end(), 0);
+            const int offset = source.offsets[static_cast<std::size_t>(c)];
+            for (int y = top; y < bottom; ++y) {
+                const Sample* row = source.rows[static_cast<std::size_t>(y)] + offset;
+                for (int x = 0; x < source.width; ++x) {
+                    columnSums[static_cast<std::size_t>(x)] += row[x * Stride];
+                }
+            }
+            for (int u = 0; u < width; ++u) {
+                const int left = u * block;
+                const int right = std::min(left + block, source.width);
+                std::uint64_t sum = 0;
+                for (int x = left; x < right; ++x) {
+                    sum += columnSums[static_cast<std::size_t>(x)];
+                }
+                const double scale =
+                    source.widen / static_cast<double>((right - left) * (bottom - top));
+                out[static_cast<std::size_t>(u) * channels + c] =
+                    static_cast<std::uint16_t>(static_cast<double>(sum) * scale + 0.5);
+            }
+        }
+    }
+    return means;
+}
+
 template <typename Sample, int Stride>
 Image16 orientSamples(const SampleRows<Sample, Stride>& source, const OrientedView& view,
                       int sourceBits) {
     const int rows = view.rows > 0 ? view.rows : view.side;
     checkImageSize(view.side, rows);
     const int channels = source.channels;
+    const bool empty = source.width == 0 || source.height() == 0 || view.side == 0;
+    if (const int block = empty ? 1 : blockSideFor(view); block > 1) {
+        // The view of the block means that covers what this view covers: a block's centre lies
+        // (block - 1) / 2 source pixels past its first pixel.
+        OrientedView coarse = view;
+        coarse.centreX = (view.centreX - (block - 1) / 2.0) / block;
+        coarse.centreY = (view.centreY - (block - 1) / 2.0) / block;
+        coarse.halfWidth = view.halfWidth / block;
+        return orientView(blockMeans(source, block, sourceBits), coarse);
+    }
     Image16 result(view.side, rows, channels, view.background);
     result.setSourceBits(sourceBits);
-    if (source.width == 0 || source.height() == 0 || view.side == 0) {
+    if (empty) {
         return result;
     }
     const double scale = 2 * view.halfWidth / view.side;  // source pixels an output pixel

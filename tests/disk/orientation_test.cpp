@@ -48,5 +48,52 @@ TEST(OrientView, TurnsAndMirrorsAboutTheCentre) {
     EXPECT_EQ(wide.sample(4, 4), 202);
 }
 
+// Shrunk by two or more, finest detail averages out instead of coming back as a false pattern:
+// a one-pixel checkerboard, which a bicubic alone would sample on one colour, becomes an even
+// grey, and the disk's centre stays where the view puts it.
+TEST(OrientView, ShrinkingAveragesFineDetail) {
+    constexpr int kSide = 64;
+    Image16 board(kSide, kSide, 1);
+    Bitmap32 colourBoard(kSide, kSide);
+    for (int y = 0; y < kSide; ++y) {
+        for (int x = 0; x < kSide; ++x) {
+            const bool white = (x + y) % 2 == 1;
+            board.row(y)[x] = white ? 65535 : 0;
+            colourBoard.pixels()[static_cast<std::size_t>(y) * kSide + x] =
+                white ? 0xFFFFFFFFu : 0xFF000000u;
+        }
+    }
+    for (const int shrink : {2, 4}) {
+        const OrientedView view{.centreX = (kSide - 1) / 2.0,
+                                .centreY = (kSide - 1) / 2.0,
+                                .clockwiseDegrees = 30,
+                                .halfWidth = kSide / 4.0,
+                                .side = kSide / 2 / shrink};
+        for (const Image16& turned : {orientView(board, view), orientView(colourBoard, view)}) {
+            for (int y = 0; y < turned.height(); ++y) {
+                for (int x = 0; x < turned.width(); ++x) {
+                    for (int c = 0; c < turned.channels(); ++c) {
+                        EXPECT_NEAR(turned.sample(x, y, c), 32768, 1)
+                            << shrink << ": " << x << ", " << y;
+                    }
+                }
+            }
+        }
+    }
+    // A bright pixel block at the centre of a dark picture stays at the centre of the view.
+    Image16 spot(kSide, kSide, 1);
+    for (int y = 28; y < 36; ++y) {
+        for (int x = 28; x < 36; ++x) {
+            spot.row(y)[x] = 60000;
+        }
+    }
+    const Image16 small =
+        orientView(spot, {.centreX = 31.5, .centreY = 31.5, .halfWidth = 32, .side = 16});
+    EXPECT_EQ(small.sample(7, 7), small.sample(8, 8));
+    EXPECT_EQ(small.sample(7, 8), small.sample(8, 7));
+    EXPECT_GT(small.sample(7, 7), 50000);
+    EXPECT_LT(small.sample(5, 5), 1000);
+}
+
 }  // namespace
 }  // namespace pyrelume

@@ -11,8 +11,10 @@ enum class Flip { None, Horizontal, Vertical, Both };
 // A square view of a frame around its disk: the disk's centre at the view's centre, the
 // frame turned clockwise by `clockwiseDegrees` (after `flip`), `side` pixels a side covering
 // 2 x `halfWidth` source pixels; `rows` high instead when given, for a frame moved as a whole.
-// Samples come from a Catmull-Rom bicubic over the source, held within the range of their
-// neighbours so a sharp limb rings neither up nor down; what lies beyond the source is
+// Samples come from a Catmull-Rom bicubic over the source (over the means of blocks about an
+// output pixel wide when the view shrinks the source by 1.5 or more, so that fine detail does
+// not alias), held within the range of their neighbours so a sharp limb rings neither up nor
+// down; what lies beyond the source is
 // `background`, or with `fillWithSky` the median of the source's border in each channel, so the
 // frame's edge does not show as a step in the sky.
 struct OrientedView {
