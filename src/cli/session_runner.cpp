@@ -1,5 +1,6 @@
 #include "cli/session_runner.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <istream>
 #include <ostream>
@@ -45,6 +46,11 @@ void SessionRunner::emit(const std::string& line) {
 int SessionRunner::run(std::istream& script) {
     std::string line;
     for (int number = 1; std::getline(script, line); ++number) {
+        const std::size_t first = line.find_first_not_of(" \t\r");
+        line_ = {first == std::string::npos
+                     ? std::string()
+                     : line.substr(first, line.find_last_not_of(" \t\r") - first + 1),
+                 number};
         try {
             const auto words = splitScriptLine(line);
             if (!words) {
@@ -67,7 +73,26 @@ int SessionRunner::run(std::istream& script) {
         }
     }
     out_.flush();
+    reportUnusedAnswers();
     return 0;
+}
+
+void SessionRunner::reportUnusedAnswers() {
+    std::vector<NumberedLine> unused(dialogLines_.end() - host_.queuedDialogs(),
+                                     dialogLines_.end());
+    unused.insert(unused.end(), answerLines_.end() - host_.queuedAnswers(), answerLines_.end());
+    if (unused.empty()) {
+        return;
+    }
+    std::sort(unused.begin(), unused.end(),
+              [](const NumberedLine& a, const NumberedLine& b) { return a.number < b.number; });
+    std::string lines;
+    for (const NumberedLine& line : unused) {
+        lines += (lines.empty() ? "" : "; ") + line.text + ", line " + std::to_string(line.number);
+    }
+    err_ << "pyrelume-cli script: " << unused.size()
+         << (unused.size() == 1 ? " queued answer was" : " queued answers were") << " never used ("
+         << lines << ")" << std::endl;
 }
 
 void SessionRunner::execute(const std::vector<ScriptWord>& words) {
@@ -106,9 +131,11 @@ void SessionRunner::execute(const std::vector<ScriptWord>& words) {
         expectWords(2);
         const bool cancel = argument(1) == "cancel" && !words[1].quoted;
         host_.queueDialog(cancel ? std::nullopt : std::optional<std::string>(argument(1)));
+        dialogLines_.push_back(line_);
     } else if (command == "answer") {
         expectWords(2);
         queueAnswer(argument(1));
+        answerLines_.push_back(line_);
     } else if (command == "print") {
         expectWords(2);
         print(argument(1));

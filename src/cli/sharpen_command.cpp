@@ -8,6 +8,7 @@
 #include "colour/save_result.h"
 #include "image/atomic_file.h"
 #include "image/source16.h"
+#include "pipeline/intake_steps.h"
 #include "sharpen/parallel_rows.h"
 #include "sharpen/sharpen_text.h"
 
@@ -64,6 +65,17 @@ int runSharpen(const SharpenRequest& request, bool terminal, std::ostream& out, 
                 << ": skipped, its result is up to date" << (terminal ? "" : "\n") << std::flush;
             continue;
         }
+        const auto fail = [&](const std::string& reason) {
+            ++failed;
+            if (terminal) {
+                out << "\r\033[K" << std::flush;
+            }
+            err << "pyrelume-cli sharpen: " << counter << file << ": " << reason << '\n';
+        };
+        if (const std::optional<StepFailure> refusal = jpegFrameRefusal(file)) {
+            fail(refusal->reason);
+            continue;
+        }
         try {
             const SharpenedImage sharpened =
                 sharpenImage(decodeSource16(file), request.settings, request.jobs);
@@ -82,11 +94,7 @@ int runSharpen(const SharpenRequest& request, bool terminal, std::ostream& out, 
             }
             out << (terminal ? "\r\033[K" : "") << line << (terminal ? "" : "\n") << std::flush;
         } catch (const std::exception& error) {
-            ++failed;
-            if (terminal) {
-                out << "\r\033[K" << std::flush;
-            }
-            err << "pyrelume-cli sharpen: " << counter << file << ": " << error.what() << '\n';
+            fail(error.what());
         }
     }
     if (terminal) {

@@ -1,5 +1,6 @@
 #include "image/image16_convert.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace pyrelume {
@@ -40,6 +41,42 @@ Image16 widenTo16Bits(const Bitmap32& image, int channels) {
         }
     }
     return result;
+}
+
+bool isGrayOnly(const Image16& image) {
+    if (image.channels() == 1) {
+        return true;
+    }
+    const std::span<const std::uint16_t> samples = image.samples();
+    for (std::size_t i = 0; i < samples.size(); i += 3) {
+        if (samples[i] != samples[i + 1] || samples[i] != samples[i + 2]) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool isGrayOnly(const Bitmap32& image) {
+    if (image.isGray()) {
+        return true;
+    }
+    return std::all_of(image.pixels().begin(), image.pixels().end(), [](Color32 pixel) {
+        return redOf(pixel) == greenOf(pixel) && redOf(pixel) == blueOf(pixel);
+    });
+}
+
+Image16 withGrayAsOneChannel(Image16 image) {
+    if (image.channels() == 1 || !isGrayOnly(image)) {
+        return image;
+    }
+    Image16 gray(image.width(), image.height(), 1);
+    gray.setSourceBits(image.sourceBits());
+    const std::span<const std::uint16_t> samples = image.samples();
+    std::span<std::uint16_t> graySamples = gray.samples();
+    for (std::size_t i = 0; i < graySamples.size(); ++i) {
+        graySamples[i] = samples[i * 3];
+    }
+    return gray;
 }
 
 }  // namespace pyrelume

@@ -81,6 +81,8 @@ std::string namesOfFormatsWriting(SampleKind samples) {
 void setResultFormat(OutputSettings& output, std::optional<int> item, int depth) {
     if (item && isSaveAsItem(*item)) {
         output.saveAs = static_cast<SaveFormat>(*item);
+    } else if (item) {
+        output.eightBitAs = fullDepthFormatOfItem(*item, SampleKind::Integer);
     }
     if (depth > 8) {
         const SampleKind samples = samplesOfDepth(depth);
@@ -109,8 +111,14 @@ bool fitFramesToMovie(FrameSettings& frame, const AnimationSettings& movie) {
 
 std::string nightRecordKey(const std::string& settingsLine, const FrameSettings& frame,
                            const std::vector<Color32>& palette) {
+    // Results of a format only full-depth results were once written in, from before the 8-bit
+    // ones came in it too, are not those the run would write.
+    const std::string key = frame.output.eightBitAs
+                                ? settingsLine + " 8-bit results as " +
+                                      std::string(imageFormatEntry(*frame.output.eightBitAs).name)
+                                : settingsLine;
     if (frame.colour.views == ColouredViews::None) {
-        return settingsLine;
+        return key;
     }
     std::uint64_t hash = 14695981039346656037ull;  // FNV-1a
     for (const Color32 colour : palette) {
@@ -118,7 +126,7 @@ std::string nightRecordKey(const std::string& settingsLine, const FrameSettings&
     }
     char text[32];
     std::snprintf(text, sizeof text, " palette %016llx", static_cast<unsigned long long>(hash));
-    return settingsLine + text;
+    return key + text;
 }
 
 }  // namespace pyrelume

@@ -34,9 +34,13 @@ public:
     }
 
     // A file that cannot be read, or whose load's own result cannot be written, is told as
-    // the window tells it.
+    // the window tells it; a JPEG, which the window refuses by its extension alone, in words
+    // of its own.
     StepResult<Done> load(int jobs) {
         const auto loadFailure = [&](const StepFailure& failure) {
+            if (failure.kind == FailureKind::LossyFrame) {
+                return failure;
+            }
             return StepFailure{failure.kind,
                                "Error when loading image! " + frame_.path + " - " + failure.reason};
         };
@@ -90,8 +94,7 @@ public:
         const CompositeSettings& composite = settings_.composite;
         const bool fullDepth = settings_.output.fullDepth.has_value();
         if (composite.kind == CompositeKind::Seamless) {
-            const Image16 source =
-                sourceAtFullDepth(frame_.path, frame_.sharpened, limb.roundingSteps);
+            const Image16 source = fullDepthSource(limb.roundingSteps);
             frame_.composite16 = joinSeamlessly(
                 source, prominenceViewAtFullDepth(source, frame_.target, settings_.intake), limb,
                 {0, 0}, composite.seamless);
@@ -100,8 +103,7 @@ public:
         }
         pasteDisk(frame_.source, frame_.target, limb.circle, {0, 0}, composite.blend);
         if (fullDepth) {
-            const Image16 source =
-                sourceAtFullDepth(frame_.path, frame_.sharpened, limb.roundingSteps);
+            const Image16 source = fullDepthSource(limb.roundingSteps);
             frame_.composite16 = prominenceViewAtFullDepth(source, frame_.target, settings_.intake);
             pasteDisk(source, frame_.composite16, limb.circle, {0, 0}, composite.blend);
         }
@@ -115,9 +117,8 @@ public:
             colour.negative ? PaletteDirection::Negative : PaletteDirection::Colorize;
         if (colour.views == ColouredViews::Source || colour.views == ColouredViews::Both) {
             if (settings_.output.fullDepth) {
-                frame_.source16 = colourThroughPalette16(
-                    sourceAtFullDepth(frame_.path, frame_.sharpened, roundingSteps), palette_,
-                    direction);
+                frame_.source16 =
+                    colourThroughPalette16(fullDepthSource(roundingSteps), palette_, direction);
             }
             if (StepResult<Done> saved =
                     saveColoured(View::Source, frame_.source, direction,
@@ -145,10 +146,26 @@ public:
 private:
     enum class View { Source, Target };
 
+    // The source at full depth. Its full-depth results are gray when it is: a monochrome frame
+    // saved as RGB would otherwise make RGB results of three times the size, coloured as a
+    // colour picture is. The 8-bit views stay as the window makes them.
+    Image16 fullDepthSource(const std::vector<EllipseFit>& roundingSteps) const {
+        Image16 source = sourceAtFullDepth(frame_.path, frame_.sharpened, roundingSteps);
+        return settings_.output.fullDepth ? withGrayAsOneChannel(std::move(source)) : source;
+    }
+
+    // An 8-bit result: in the save-as format, or in the format only full-depth results are
+    // otherwise written in when the run asked for it, with 8-bit samples.
     StepResult<Done> save(const Bitmap32& image, const std::string& baseName) {
+        const OutputSettings& output = settings_.output;
         return attemptStep(FailureKind::Unwritable, [&] {
-            saveResult(image, frame_.path, baseName, settings_.output.suffix,
-                       settings_.output.saveAs, folder_, facts_);
+            if (output.eightBitAs) {
+                saveResult16(widenTo16Bits(image, isGrayOnly(image) ? 1 : 3), frame_.path, baseName,
+                             output.suffix, *output.eightBitAs, folder_, facts_);
+            } else {
+                saveResult(image, frame_.path, baseName, output.suffix, output.saveAs, folder_,
+                           facts_);
+            }
             return Done{};
         });
     }

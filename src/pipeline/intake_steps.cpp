@@ -55,11 +55,21 @@ bool isLoadableFrame(const std::string& path) {
     return frameFormatOf(path) != ImageFormat::Unknown;
 }
 
+std::optional<StepFailure> jpegFrameRefusal(const std::string& path) {
+    if (imageFormatOf(path) != ImageFormat::Jpeg) {
+        return std::nullopt;
+    }
+    return StepFailure{FailureKind::LossyFrame,
+                       "JPEG frames are not read (lossy, 8 bits a sample); TIFF, PNG and FITS "
+                       "frames are"};
+}
+
 StepResult<DecodedFrame> decodeFrame(const std::string& path, const SharpenSettings& sharpening,
                                      int jobs) {
     const ImageFormat format = frameFormatOf(path);
     if (format == ImageFormat::Unknown) {
-        return StepFailure{FailureKind::Unreadable, "not a TIFF, PNG or FITS file"};
+        return jpegFrameRefusal(path).value_or(
+            StepFailure{FailureKind::Unreadable, "not a TIFF, PNG or FITS file"});
     }
     return attemptStep(FailureKind::Unreadable, [&] {
         if (!sharpening.active()) {

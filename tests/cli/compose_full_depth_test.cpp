@@ -8,6 +8,8 @@
 
 #include "cli/compose.h"
 #include "image/bmp_writer.h"
+#include "image/image16_convert.h"
+#include "image/image_format.h"
 #include "image/source16.h"
 #include "script_harness.h"
 #include "synthetic_sun.h"
@@ -97,7 +99,72 @@ TEST(ComposeFullDepth, WritesSixteenBitTiffsWhoseProminencesKeepTheirLevels) {
     EXPECT_GT(frame.prominenceLevels(composite, 0), 1000u);
 
     EXPECT_GT(frame.prominenceLevels(colour, 0), 1000u);
-    EXPECT_TRUE(fs::exists(frame.result("Image-8BitHigh-a.jpg"))) << "the load's own result";
+    EXPECT_TRUE(fs::exists(frame.result("Image-8BitHigh-a.tif"))) << "the load's own result";
+}
+
+// Asked for a format only full-depth results are otherwise written in, a run writes every
+// result in it: the load's own result too, with the 8-bit samples of its PNG. A resumed run
+// finds the results it would write.
+TEST(ComposeFullDepth, EveryResultComesInTheFormatAsked) {
+    for (const auto& [format, extension] : {std::pair{"tif", ".tif"}, {"fits", ".fits"}}) {
+        SCOPED_TRACE(format);
+        Frame frame;
+        ASSERT_EQ(frame.compose({"--format", "png", "--suffix", "-8-"}).status, 0);
+        const std::vector<std::string> options = {"--depth",  "16",         "--format",
+                                                  format,     "--colorize", "both",
+                                                  "--suffix", "-",          "--skip-existing"};
+        const CommandRun run = frame.compose(options);
+        ASSERT_EQ(run.status, 0) << run.out << run.err;
+        for (const char* name :
+             {"Image-8BitHigh", "BlendedVersion", "SColorization", "Colorization"}) {
+            EXPECT_TRUE(fs::exists(frame.result(name + std::string("-a") + extension))) << name;
+        }
+        for (const fs::directory_entry& entry :
+             fs::directory_iterator(frame.folder / "processed")) {
+            const std::string name = entry.path().filename().string();
+            EXPECT_TRUE(name.starts_with(".") || name.find("-8-") != std::string::npos ||
+                        name.ends_with(extension))
+                << name;
+        }
+        const Image16 source =
+            decodeSource16(frame.result(std::string("Image-8BitHigh-a") + extension).string());
+        EXPECT_EQ(source.sourceBits(), 8);
+        EXPECT_EQ(source.channels(), 1);
+        EXPECT_EQ(source, widenTo16Bits(readRgbaPng(frame.result("Image-8BitHigh-8-a.png")), 1));
+        EXPECT_NE(frame.compose(options).out.find("skipped, its results are up to date"),
+                  std::string::npos);
+    }
+}
+
+// A monochrome frame saved as RGB, three equal channels, makes the gray full-depth results a
+// gray file makes, sample for sample; a frame in colour keeps its colour.
+TEST(ComposeFullDepth, AGrayFrameSavedAsRgbMakesGrayResults) {
+    Frame frame;
+    const Image16 gray = decodeSource16(frame.file);
+    Image16 equal(gray.width(), gray.height(), 3);
+    Image16 coloured = equal;
+    for (int y = 0; y < gray.height(); ++y) {
+        for (int x = 0; x < gray.width(); ++x) {
+            const std::uint16_t v = gray.sample(x, y);
+            std::fill_n(equal.row(y) + 3 * x, 3, v);
+            coloured.row(y)[3 * x] = static_cast<std::uint16_t>(v / 2);
+            std::fill_n(coloured.row(y) + 3 * x + 1, 2, v);
+        }
+    }
+    const ImageFormatEntry& tiff = imageFormatEntry(ImageFormat::Tiff);
+    tiff.writeFullDepth(frame.folder / "equal.tif", equal, {});
+    tiff.writeFullDepth(frame.folder / "coloured.tif", coloured, {});
+    const std::vector<std::string> options = {"--depth", "16", "--format", "tif", "--suffix", "-"};
+    for (const char* file : {"equal.tif", "coloured.tif"}) {
+        std::vector<std::string> arguments = options;
+        arguments.push_back((frame.folder / file).string());
+        ASSERT_EQ(frame.compose(arguments).status, 0) << file;
+    }
+    const auto composite = [&](const std::string& stem) {
+        return decodeSource16(frame.result("BlendedVersion-" + stem + ".tif").string());
+    };
+    EXPECT_EQ(composite("equal"), composite("a"));
+    EXPECT_EQ(composite("coloured").channels(), 3);
 }
 
 // Where both depths say the same thing, they agree: the 16-bit composite reduced to 8 bits is

@@ -5,9 +5,11 @@
 #include <fstream>
 #include <sstream>
 
+#include "cli/sharpen_command.h"
 #include "compose_night.h"
 #include "fits_fixture.h"
 #include "fixture_files.h"
+#include "jpeg_files.h"
 #include "script_harness.h"
 #include "synthetic_sun.h"
 
@@ -45,6 +47,29 @@ TEST(Compose, ComposesEveryGoodFileAndReportsTheBadOne) {
     }
     EXPECT_FALSE(night.made("BlendedVersion-a.png"));
     EXPECT_FALSE(fs::exists(night.folder / "pyrelume.ini")) << "the user's settings stay";
+}
+
+// A JPEG given as a frame is refused in the same words by every command that reads frames, on
+// its own line, and the other frames go on.
+TEST(Compose, AJpegFrameIsRefusedInWordsOfItsOwnAndTheOthersGoOn) {
+    Night night;
+    const std::string why =
+        ": JPEG frames are not read (lossy, 8 bits a sample); TIFF, PNG and FITS frames are\n";
+    for (const char* name : {"c.jpg", "d.JPEG"}) {
+        const std::string jpeg = (night.folder / name).string();
+        fixtures::writeBytes(jpeg, fixtures::plainJpeg(std::vector<std::uint8_t>(64 * 48, 128), 64,
+                                                       48, fixtures::JpegSamples::Gray));
+        const CommandRun composed =
+            compose(night.folder.path(), {night.files[0], jpeg, "--format", "png", "--jobs", "1"});
+        EXPECT_EQ(composed.status, 1);
+        EXPECT_EQ(composed.err, "pyrelume-cli compose: [2/2] " + jpeg + why);
+        EXPECT_TRUE(night.made("Image-8BitHigh-a.png"));
+        const CommandRun sharpened = runCommand(sharpenCommand, night.folder.path(),
+                                                {jpeg, night.files[0], "--unsharp", "1:0.5"});
+        EXPECT_EQ(sharpened.status, 1);
+        EXPECT_EQ(sharpened.err, "pyrelume-cli sharpen: [1/2] " + jpeg + why);
+        EXPECT_TRUE(night.made("Sharpened-a.tif"));
+    }
 }
 
 // A frame that loads and then fails leaves none of its results, not even the load's.

@@ -167,6 +167,32 @@ TEST(SessionScript, QueuedAnswersAreUsedInOrderAndUnqueuedDialogsCancel) {
     EXPECT_EQ(run.out, "message: No selection!\nmessage: Aborted ... \nmessage: Aborted ... \n");
 }
 
+// An answer answers a dialog or box that comes after it: those left queued when the script
+// ends are named on standard error, each with its line as written, and change neither the
+// output nor the exit status.
+TEST(SessionScript, AnswersLeftQueuedAtTheEndAreNamedOnStandardError) {
+    TempFolder home;
+    const std::string used = "dialog \"\"\nclick ButtonLoadImage\n";
+    const std::pair<std::string, std::string> cases[] = {
+        {used, ""},
+        {"answer cancel\n" + used,
+         "pyrelume-cli script: 1 queued answer was never used (answer cancel, line 1)\n"},
+        {used + "answer yes\n# a comment\n  dialog \"/a b.tif\"  \nanswer no\n",
+         "pyrelume-cli script: 3 queued answers were never used (answer yes, line 3; "
+         "dialog \"/a b.tif\", line 5; answer no, line 6)\n"},
+        {"dialog cancel\ndialog \"\"\nclick ButtonLoadImage\n",
+         "pyrelume-cli script: 1 queued answer was never used (dialog \"\", line 2)\n"},
+    };
+    const std::string out = runScript(home.path(), used).out;
+    for (const auto& [script, err] : cases) {
+        const ScriptRun run = runScript(home.path(), script);
+        EXPECT_EQ(run.status, 0) << script;
+        EXPECT_EQ(run.err, err) << script;
+        EXPECT_EQ(run.out, script.starts_with("dialog cancel") ? "message: Aborted ... \n" : out)
+            << script;
+    }
+}
+
 TEST(SessionScript, CommandLineProgramRunsAScriptFile) {
     TempFolder home;
     const auto script = home / "session.txt";

@@ -33,5 +33,30 @@ TEST(Image16Convert, WidensGrayFromTheBlueByteAndColourFromAllThree) {
     EXPECT_THROW(widenTo16Bits(image, 2), std::invalid_argument);
 }
 
+// A picture is gray when every pixel's three channels agree, the last pixel included; a gray one
+// stored as RGB keeps its samples and depth in one channel, a coloured one stays as it is.
+TEST(Image16Convert, AGrayPictureStoredAsRgbBecomesOneChannel) {
+    Image16 equal(3, 2, 3);
+    for (std::size_t i = 0; i < equal.samples().size(); ++i) {
+        equal.samples()[i] = static_cast<std::uint16_t>(1000 * (i / 3) + 7);
+    }
+    equal.setSourceBits(12);
+    const Image16 gray = withGrayAsOneChannel(equal);
+    EXPECT_EQ(gray.channels(), 1);
+    EXPECT_EQ(gray.sourceBits(), 12);
+    for (int i = 0; i < 6; ++i) {
+        EXPECT_EQ(gray.sample(i % 3, i / 3), 1000 * i + 7) << i;
+    }
+    for (const std::size_t channel : {0u, 1u, 2u}) {
+        Image16 coloured = equal;
+        coloured.samples()[15 + channel] += 1;
+        EXPECT_FALSE(isGrayOnly(coloured)) << channel;
+        EXPECT_EQ(withGrayAsOneChannel(coloured), coloured) << channel;
+    }
+    EXPECT_TRUE(isGrayOnly(Bitmap32(2, 2, color32(255, 9, 9, 9))));
+    EXPECT_FALSE(isGrayOnly(Bitmap32(2, 2, color32(255, 9, 9, 10))));
+    EXPECT_TRUE(isGrayOnly(Bitmap32::gray(2, 2, 255)));
+}
+
 }  // namespace
 }  // namespace pyrelume

@@ -21,12 +21,19 @@ public:
     SessionRunner(ProgramFolders folders, std::ostream& out, std::ostream& err);
     ~SessionRunner();
 
-    // Runs the script to its end; 0, or 2 after a line that cannot be read.
+    // Runs the script to its end; 0, or 2 after a line that cannot be read. A script that ends
+    // with answers still queued is told so on `err`: an answer answers only a dialog or box
+    // that comes after it, and one placed after its click answers nothing.
     int run(std::istream& script);
 
 private:
     struct LineError {
         std::string why;
+    };
+    // A script line, as written, and its number.
+    struct NumberedLine {
+        std::string text;
+        int number = 0;
     };
 
     void startSession();
@@ -41,6 +48,7 @@ private:
     // Checks the control exists and is enabled; false (and a line saying so) when disabled.
     bool enabledControl(const std::string& name);
     void emit(const std::string& line);
+    void reportUnusedAnswers();
 
     ProgramFolders folders_;
     std::ostream& out_;
@@ -48,6 +56,11 @@ private:
     ScriptedHost host_;
     std::unique_ptr<Controls> controls_;
     std::unique_ptr<SolarImageProcessorForm> form_;
+    NumberedLine line_;  // the line being run
+    // Every line that queued an answer, in order: the host takes its answers first queued
+    // first, so those still queued are the last of each.
+    std::vector<NumberedLine> dialogLines_;
+    std::vector<NumberedLine> answerLines_;
 };
 
 }  // namespace pyrelume

@@ -16,4 +16,12 @@ Bitmap32 reduceTo8Bits(const Image16& image, std::uint8_t alpha);
 // sourceBits() is 8.
 Image16 widenTo16Bits(const Bitmap32& image, int channels);
 
+// Whether every pixel's red, green and blue are equal: a gray picture, however it is stored.
+bool isGrayOnly(const Image16& image);
+bool isGrayOnly(const Bitmap32& image);
+
+// The picture with one channel when it is gray only (a monochrome frame saved as RGB, as some
+// capture programs write it), else as it is.
+Image16 withGrayAsOneChannel(Image16 image);
+
 }  // namespace pyrelume

@@ -31,7 +31,7 @@ int defaultFullDepthItem(SampleKind samples);
 std::string namesOfFormatsWriting(SampleKind samples);
 // Sets where the results go in which format: `item` of resultFormatWords (nothing: the default
 // save-as format) at `depth` bits a sample. A format of full-depth results only is no save-as
-// format: the 8-bit results then keep the default one.
+// format: the 8-bit results are then written in it too, with 8-bit samples.
 void setResultFormat(OutputSettings& output, std::optional<int> item, int depth);
 
 // The words of the views a night colours, in the order of ColouredViews.

@@ -56,6 +56,10 @@ struct ColourSettings {
 
 struct OutputSettings {
     SaveFormat saveAs = SaveFormat::Jpg;  // the load's source view and every 8-bit result
+    // The same in this format of the table instead, with 8-bit samples: a run that asks for a
+    // format only full-depth results are otherwise written in (TIFF, FITS) gets every result
+    // in it. Nothing: in saveAs, as the window saves.
+    std::optional<ImageFormat> eightBitAs;
     // The composite and colour results at 16 bits a sample, in this format (PNG, TIFF or FITS);
     // nothing: as 8-bit views in saveAs.
     std::optional<ImageFormat> fullDepth;

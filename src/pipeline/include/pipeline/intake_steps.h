@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -28,8 +29,14 @@ struct DecodedFrame {
 ImageFormat frameFormatOf(const std::string& path);
 bool isLoadableFrame(const std::string& path);
 
+// A JPEG given as a frame: lossy and 8 bits a sample, it has lost the faint levels the
+// prominence view brings up and the limb's fine edge. The LossyFrame failure that says so, in
+// the same words for every command that reads frames; nothing for any other file name.
+std::optional<StepFailure> jpegFrameRefusal(const std::string& path);
+
 // Decodes a TIFF, PNG or FITS frame, sharpened at full depth on `jobs` threads first when
-// `sharpening` is active. Unreadable (with the decoder's reason) or OutOfMemory.
+// `sharpening` is active. LossyFrame for a JPEG, Unreadable (with the decoder's reason) or
+// OutOfMemory.
 StepResult<DecodedFrame> decodeFrame(const std::string& path, const SharpenSettings& sharpening,
                                      int jobs);
 

@@ -12,6 +12,7 @@ namespace pyrelume {
 // library that found it.
 enum class FailureKind {
     Unreadable,      // the source cannot be decoded
+    LossyFrame,      // a JPEG given as a frame, which no command reads as one
     OutOfMemory,     // a picture larger than the memory can hold
     EmptyImage,      // the source holds no pixel
     BadSetting,      // a setting the step cannot use

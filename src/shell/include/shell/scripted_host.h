@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <deque>
 #include <functional>
 #include <optional>
@@ -23,6 +24,10 @@ public:
     void queueDialog(std::optional<std::string> answer) { dialogs_.push_back(std::move(answer)); }
     // The answer to the next Yes/No box.
     void queueAnswer(Answer answer) { answers_.push_back(answer); }
+
+    // How many queued answers are still waiting for their dialog or box.
+    std::size_t queuedDialogs() const { return dialogs_.size(); }
+    std::size_t queuedAnswers() const { return answers_.size(); }
 
     // True once after the window asked for a restart.
     bool takeRestartRequest() { return std::exchange(restartRequested_, false); }
