@@ -39,12 +39,15 @@ std::vector<std::string> namesIn(const fs::path& folder) {
 // Marks the line of a record that tells where the results put the frame.
 const std::string kPlacementMark = "frame: ";
 
+std::string noSpaceOnTheDeviceOf(const fs::path& folder) {
+    return "no space left on the device holding " + folder.filename().string() + "/";
+}
+
 // Runs one move of a result (or of its folder, when `name` is empty) towards the result
 // folder. A full device is said in a person's words, naming the result and the folder whose
 // device is full; any other failure keeps its own text.
 template <typename Move>
 void placing(const fs::path& folder, const std::string& name, Move&& move) {
-    WriteFault fault = WriteFault::Other;
     try {
         move();
         return;
@@ -52,17 +55,14 @@ void placing(const fs::path& folder, const std::string& name, Move&& move) {
         if (error.fault() != WriteFault::NoSpace) {
             throw;
         }
-        fault = error.fault();
     } catch (const fs::filesystem_error& error) {
         if (writeFaultOf(error.code()) != WriteFault::NoSpace) {
             throw;
         }
-        fault = WriteFault::NoSpace;
     }
-    const std::string shownFolder = folder.filename().string() + "/";
-    throw WriteError("cannot write " + shownFolder + name +
-                         ": no space left on the device holding " + shownFolder,
-                     fault);
+    throw WriteError("cannot write " + folder.filename().string() + "/" + name + ": " +
+                         noSpaceOnTheDeviceOf(folder),
+                     WriteFault::NoSpace);
 }
 
 // Copies the staged results beside their final places first and renames them only when every
@@ -187,7 +187,10 @@ std::optional<std::string> resultFoldersProblem(const std::vector<std::string>& 
         std::string probe = (where / ".pyrelume-probe-XXXXXX").string();
         const int descriptor = ::mkstemp(probe.data());
         if (descriptor < 0) {
-            return "cannot write results into " + folder.string() + ": " + std::strerror(errno);
+            const int error = errno;
+            return "cannot write results into " + folder.string() + ": " +
+                   (writeFaultOf(error) == WriteFault::NoSpace ? noSpaceOnTheDeviceOf(folder)
+                                                               : std::string(std::strerror(error)));
         }
         ::close(descriptor);
         ::unlink(probe.c_str());
