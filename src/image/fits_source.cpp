@@ -155,12 +155,24 @@ Layout readLayout(fitsfile* fits) {
             ours && keyText(fits, kRowOrderKey) == kBottomUp};
 }
 
+[[noreturn]] void throwTruncated(std::uint64_t size, std::uint64_t pixelsEnd) {
+    throw DecodeError("the FITS image data is truncated: the file has " + std::to_string(size) +
+                      " of " + std::to_string(pixelsEnd) + " bytes");
+}
+
+// Where the last pixel of the data unit ends in the file, and where its padding ends.
+struct DataEnds {
+    std::uint64_t pixels = 0;
+    std::uint64_t padded = 0;
+};
+
 // cfitsio reads whole 2880-byte records, so it needs the data unit up to its padded end; but
-// many writers leave out the padding after the last pixel. Returns that padded end when the
-// file lacks nothing else, and refuses a file that lacks pixels. Checking before the bitmap is
-// allocated keeps a forged header from costing a gigabyte for pixels the file does not hold.
-std::optional<std::uint64_t> missingPaddingEnd(fitsfile* fits, const Layout& layout,
-                                               const std::string& path) {
+// many writers leave out the padding after the last pixel. Returns the ends when the file
+// lacks that padding and nothing else, and refuses a file that lacks pixels. Checking before the
+// bitmap is allocated keeps a forged header from costing a gigabyte for pixels the file does not
+// hold.
+std::optional<DataEnds> missingPadding(fitsfile* fits, const Layout& layout,
+                                       const std::string& path) {
     LONGLONG headerStart = 0, dataStart = 0, dataEnd = 0;
     int status = 0, bitpix = 0;
     if (fitsLibrary().getHduAddress(fits, &headerStart, &dataStart, &dataEnd, &status) != 0) {
@@ -181,15 +193,16 @@ std::optional<std::uint64_t> missingPaddingEnd(fitsfile* fits, const Layout& lay
         return std::nullopt;
     }
     if (size < pixelsEnd) {
-        throw DecodeError("the FITS image data is truncated: the file has " + std::to_string(size) +
-                          " of " + std::to_string(pixelsEnd) + " bytes");
+        throwTruncated(size, pixelsEnd);
     }
-    return static_cast<std::uint64_t>(dataEnd);
+    return DataEnds{pixelsEnd, static_cast<std::uint64_t>(dataEnd)};
 }
 
 // The file read into memory up to `paddedEnd`, the missing padding zeros as FITS pads data,
-// and opened there at the same HDU. It costs no more memory than the file holds.
-OpenFits openPadded(const std::string& path, std::uint64_t paddedEnd, int hdu) {
+// and opened there at the same HDU. It costs no more memory than the file holds. A file cut
+// short since it was measured is refused as truncated, never read with zeros for pixels.
+OpenFits openPadded(const std::string& path, std::uint64_t pixelsEnd, std::uint64_t paddedEnd,
+                    int hdu) {
     auto copy = std::make_unique<OpenFits::Copy>();
     copy->size = static_cast<std::size_t>(paddedEnd);
     copy->bytes.reset(new char[copy->size]());
@@ -197,9 +210,13 @@ OpenFits openPadded(const std::string& path, std::uint64_t paddedEnd, int hdu) {
     const std::size_t headerBlock = std::min<std::size_t>(2880, copy->size);
     const FileHandle file = openSourceFile(
         path, {reinterpret_cast<std::uint8_t*>(copy->bytes.get()), headerBlock}, "not a FITS file");
-    std::fread(copy->bytes.get() + headerBlock, 1, copy->size - headerBlock, file.get());
+    const std::size_t got = headerBlock + std::fread(copy->bytes.get() + headerBlock, 1,
+                                                     copy->size - headerBlock, file.get());
     if (std::ferror(file.get())) {
         throw DecodeError("cannot read file: " + std::string(std::strerror(errno)));
+    }
+    if (got < pixelsEnd) {
+        throwTruncated(got, pixelsEnd);
     }
     fitsfile* raw = nullptr;
     int status = 0, type = 0;
@@ -305,9 +322,8 @@ auto withFitsImage(const std::string& path, std::uint32_t fullScale, Decode&& de
     OpenFits file{nullptr, openFits(path)};
     const int hdu = moveToImage(file.handle.get());
     const Layout layout = readLayout(file.handle.get());
-    if (const std::optional<std::uint64_t> paddedEnd =
-            missingPaddingEnd(file.handle.get(), layout, path)) {
-        file = openPadded(path, *paddedEnd, hdu);
+    if (const std::optional<DataEnds> ends = missingPadding(file.handle.get(), layout, path)) {
+        file = openPadded(path, ends->pixels, ends->padded, hdu);
     }
     fitsfile* fits = file.handle.get();
     const SampleMapping mapping = sampleMapping(fits, layout);
