@@ -35,12 +35,14 @@ FitsLibrary openFitsLibrary() {
     PYRELUME_RESOLVE(getErrorStatus, fits_get_errstatus);
     PYRELUME_RESOLVE(clearErrorMessages, fits_clear_errmsg);
     PYRELUME_RESOLVE(openDiskFile, fits_open_diskfile);
+    PYRELUME_RESOLVE(openMemoryFile, fits_open_memfile);
     PYRELUME_RESOLVE(closeFile, fits_close_file);
     PYRELUME_RESOLVE(moveToHdu, fits_movabs_hdu);
     PYRELUME_RESOLVE(getImageDimensions, fits_get_img_dim);
     PYRELUME_RESOLVE(getImageSize, fits_get_img_sizell);
     PYRELUME_RESOLVE(isCompressedImage, fits_is_compressed_image);
     PYRELUME_RESOLVE(getHduAddress, fits_get_hduaddrll);
+    PYRELUME_RESOLVE(getImageType, fits_get_img_type);
     PYRELUME_RESOLVE(getImageEquivalentType, fits_get_img_equivtype);
     PYRELUME_RESOLVE(readImage, fits_read_img);
     PYRELUME_RESOLVE(readKeyString, fits_read_key_str);

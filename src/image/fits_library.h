@@ -11,12 +11,14 @@ struct FitsLibrary {
     decltype(&fits_get_errstatus) getErrorStatus;
     decltype(&fits_clear_errmsg) clearErrorMessages;
     decltype(&fits_open_diskfile) openDiskFile;
+    decltype(&fits_open_memfile) openMemoryFile;
     decltype(&fits_close_file) closeFile;
     decltype(&fits_movabs_hdu) moveToHdu;
     decltype(&fits_get_img_dim) getImageDimensions;
     decltype(&fits_get_img_sizell) getImageSize;
     decltype(&fits_is_compressed_image) isCompressedImage;
     decltype(&fits_get_hduaddrll) getHduAddress;
+    decltype(&fits_get_img_type) getImageType;
     decltype(&fits_get_img_equivtype) getImageEquivalentType;
     decltype(&fits_read_img) readImage;
     decltype(&fits_read_key_str) readKeyString;

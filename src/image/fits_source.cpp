@@ -1,8 +1,11 @@
 #include "image/fits_source.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <limits>
@@ -39,6 +42,19 @@ struct FitsCloser {
 };
 using FitsHandle = std::unique_ptr<fitsfile, FitsCloser>;
 
+// A FITS file open in cfitsio, from the disk or from a copy in memory. cfitsio keeps the
+// addresses of the copy's pointer and size while the file is open, so they live on the heap
+// and outlive the handle (members end in reverse order).
+struct OpenFits {
+    struct Copy {
+        std::unique_ptr<char[]> bytes;
+        void* address = nullptr;
+        std::size_t size = 0;
+    };
+    std::unique_ptr<Copy> copy = nullptr;
+    FitsHandle handle = nullptr;
+};
+
 // Every FITS file begins with the card "SIMPLE  =".
 void checkSignature(const std::string& path) {
     std::uint8_t head[9] = {};
@@ -62,8 +78,8 @@ FitsHandle openFits(const std::string& path) {
 }
 
 // Files with extensions often keep only keywords in the primary HDU (NAXIS 0); the picture
-// is then the first image extension.
-void moveToImage(fitsfile* fits) {
+// is then the first image extension. Returns the number of its HDU.
+int moveToImage(fitsfile* fits) {
     for (int hdu = 1;; ++hdu) {
         int status = 0, type = 0, naxis = 0;
         if (fitsLibrary().moveToHdu(fits, hdu, &type, &status) != 0) {
@@ -80,7 +96,7 @@ void moveToImage(fitsfile* fits) {
             fail("cannot read FITS header " + std::to_string(hdu), status);
         }
         if (naxis > 0) {
-            return;
+            return hdu;
         }
     }
 }
@@ -139,21 +155,78 @@ Layout readLayout(fitsfile* fits) {
             ours && keyText(fits, kRowOrderKey) == kBottomUp};
 }
 
-// cfitsio reads whole 2880-byte records, so the data unit must be there up to its padded
-// end. Checking before the bitmap is allocated keeps a forged header from costing a
-// gigabyte for pixels the file does not hold.
-void checkDataPresent(fitsfile* fits, const std::string& path) {
+[[noreturn]] void throwTruncated(std::uint64_t size, std::uint64_t pixelsEnd) {
+    throw DecodeError("the FITS image data is truncated: the file has " + std::to_string(size) +
+                      " of " + std::to_string(pixelsEnd) + " bytes");
+}
+
+// Where the last pixel of the data unit ends in the file, and where its padding ends.
+struct DataEnds {
+    std::uint64_t pixels = 0;
+    std::uint64_t padded = 0;
+};
+
+// cfitsio reads whole 2880-byte records, so it needs the data unit up to its padded end; but
+// many writers leave out the padding after the last pixel. Returns the ends when the file
+// lacks that padding and nothing else, and refuses a file that lacks pixels. Checking before the
+// bitmap is allocated keeps a forged header from costing a gigabyte for pixels the file does not
+// hold.
+std::optional<DataEnds> missingPadding(fitsfile* fits, const Layout& layout,
+                                       const std::string& path) {
     LONGLONG headerStart = 0, dataStart = 0, dataEnd = 0;
-    int status = 0;
+    int status = 0, bitpix = 0;
     if (fitsLibrary().getHduAddress(fits, &headerStart, &dataStart, &dataEnd, &status) != 0) {
         fail("cannot read the FITS header", status);
     }
+    if (fitsLibrary().getImageType(fits, &bitpix, &status) != 0) {
+        fail("cannot read the FITS data type", status);
+    }
+    // The layout is within the size limit: no product here overflows.
+    const std::uint64_t pixelsEnd = static_cast<std::uint64_t>(dataStart) +
+                                    static_cast<std::uint64_t>(layout.width) *
+                                        static_cast<std::uint64_t>(layout.height) *
+                                        static_cast<std::uint64_t>(layout.planes) *
+                                        static_cast<std::uint64_t>(std::abs(bitpix) / 8);
     std::error_code error;
     const std::uintmax_t size = std::filesystem::file_size(path, error);
-    if (!error && size < static_cast<std::uintmax_t>(dataEnd)) {
-        throw DecodeError("the FITS image data is truncated: the file has " + std::to_string(size) +
-                          " of " + std::to_string(dataEnd) + " bytes");
+    if (error || size >= static_cast<std::uintmax_t>(dataEnd)) {
+        return std::nullopt;
     }
+    if (size < pixelsEnd) {
+        throwTruncated(size, pixelsEnd);
+    }
+    return DataEnds{pixelsEnd, static_cast<std::uint64_t>(dataEnd)};
+}
+
+// The file read into memory up to `paddedEnd`, the missing padding zeros as FITS pads data,
+// and opened there at the same HDU. It costs no more memory than the file holds. A file cut
+// short since it was measured is refused as truncated, never read with zeros for pixels.
+OpenFits openPadded(const std::string& path, std::uint64_t pixelsEnd, std::uint64_t paddedEnd,
+                    int hdu) {
+    auto copy = std::make_unique<OpenFits::Copy>();
+    copy->size = static_cast<std::size_t>(paddedEnd);
+    copy->bytes.reset(new char[copy->size]());
+    copy->address = copy->bytes.get();
+    const std::size_t headerBlock = std::min<std::size_t>(2880, copy->size);
+    const FileHandle file = openSourceFile(
+        path, {reinterpret_cast<std::uint8_t*>(copy->bytes.get()), headerBlock}, "not a FITS file");
+    const std::size_t got = headerBlock + std::fread(copy->bytes.get() + headerBlock, 1,
+                                                     copy->size - headerBlock, file.get());
+    if (std::ferror(file.get())) {
+        throw DecodeError("cannot read file: " + std::string(std::strerror(errno)));
+    }
+    if (got < pixelsEnd) {
+        throwTruncated(got, pixelsEnd);
+    }
+    fitsfile* raw = nullptr;
+    int status = 0, type = 0;
+    fitsLibrary().openMemoryFile(&raw, "padded copy", READONLY, &copy->address, &copy->size, 0,
+                                 nullptr, &status);
+    OpenFits padded{std::move(copy), FitsHandle(raw)};
+    if (status != 0 || fitsLibrary().moveToHdu(raw, hdu, &type, &status) != 0) {
+        fail("not a readable FITS file", status);
+    }
+    return padded;
 }
 
 // Reads the image row by row as physical values (cfitsio applies BSCALE and BZERO), plane
@@ -246,11 +319,13 @@ SampleMapping sampleMapping(fitsfile* fits, const Layout& layout) {
 template <typename Decode>
 auto withFitsImage(const std::string& path, std::uint32_t fullScale, Decode&& decode) {
     checkSignature(path);
-    const FitsHandle handle = openFits(path);
-    fitsfile* fits = handle.get();
-    moveToImage(fits);
-    const Layout layout = readLayout(fits);
-    checkDataPresent(fits, path);
+    OpenFits file{nullptr, openFits(path)};
+    const int hdu = moveToImage(file.handle.get());
+    const Layout layout = readLayout(file.handle.get());
+    if (const std::optional<DataEnds> ends = missingPadding(file.handle.get(), layout, path)) {
+        file = openPadded(path, ends->pixels, ends->padded, hdu);
+    }
+    fitsfile* fits = file.handle.get();
     const SampleMapping mapping = sampleMapping(fits, layout);
     const auto forEachPixel = [&](auto&& use) {
         forEachRow(fits, layout, [&](int plane, int y, std::span<const double> row) {

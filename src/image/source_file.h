@@ -16,8 +16,9 @@ using FileHandle = std::unique_ptr<std::FILE, FileCloser>;
 // Opens a source image for reading and fills `head` with its first bytes, so each decoder
 // can tell "missing", "empty" and "some other format" apart in plain words before its
 // library sees the file. Returns the handle positioned after `head`. Throws DecodeError
-// when the file cannot be opened or is empty, or `notThisFormat` when it is shorter than
-// `head`.
+// when the file cannot be opened, is no regular file (a FIFO, a device, a socket or a folder,
+// which are never opened; a link to a file is followed) or is empty, or `notThisFormat` when
+// it is shorter than `head`.
 FileHandle openSourceFile(const std::string& path, std::span<std::uint8_t> head,
                           const char* notThisFormat);
 

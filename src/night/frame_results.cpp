@@ -11,6 +11,7 @@
 #include "colour/save_result.h"
 #include "disk/auto_limb.h"
 #include "image/atomic_file.h"
+#include "image/errors.h"
 #include "night/scratch_folder.h"
 #include "pipeline/frame.h"
 #include "sharpen/parallel_rows.h"
@@ -35,32 +36,62 @@ std::vector<std::string> namesIn(const fs::path& folder) {
     return names;
 }
 
-// Copies the staged results beside their final places first and renames them only when every
-// copy is complete, so a full disk leaves none of them behind.
 // Marks the line of a record that tells where the results put the frame.
 const std::string kPlacementMark = "frame: ";
 
+std::string noSpaceOnTheDeviceOf(const fs::path& folder) {
+    return "no space left on the device holding " + folder.filename().string() + "/";
+}
+
+// Runs one move of a result (or of its folder, when `name` is empty) towards the result
+// folder. A full device is said in a person's words, naming the result and the folder whose
+// device is full; any other failure keeps its own text.
+template <typename Move>
+void placing(const fs::path& folder, const std::string& name, Move&& move) {
+    try {
+        move();
+        return;
+    } catch (const WriteError& error) {
+        if (error.fault() != WriteFault::NoSpace) {
+            throw;
+        }
+    } catch (const fs::filesystem_error& error) {
+        if (writeFaultOf(error.code()) != WriteFault::NoSpace) {
+            throw;
+        }
+    }
+    throw WriteError("cannot write " + folder.filename().string() + "/" + name + ": " +
+                         noSpaceOnTheDeviceOf(folder),
+                     WriteFault::NoSpace);
+}
+
+// Copies the staged results beside their final places first and renames them only when every
+// copy is complete, so a full disk leaves none of them behind.
 void publish(const fs::path& staged, const std::vector<std::string>& names, const std::string& file,
              const std::string& settingsLine, const FramePlacement& placement) {
     const fs::path folder = resultFolder(file);
-    fs::create_directories(folder);
-    const ScratchFolder landing(folder, ".compose-");
+    placing(folder, "", [&] { fs::create_directories(folder); });
+    std::optional<ScratchFolder> landing;
+    placing(folder, "", [&] { landing.emplace(folder, ".compose-"); });
     for (const std::string& name : names) {
-        fs::copy_file(staged / name, landing.path() / name);
+        placing(folder, name,
+                [&] { copyFile((staged / name).string(), (landing->path() / name).string()); });
     }
     // Should a rename fail half-way, the results are a mix of two runs: no record may vouch
     // for them until the new one is complete.
     fs::remove(recordOf(file));
     for (const std::string& name : names) {
-        fs::rename(landing.path() / name, folder / name);
+        placing(folder, name, [&] { fs::rename(landing->path() / name, folder / name); });
     }
     std::string record = "settings: " + settingsLine + "\n";
     for (const std::string& name : names) {
         record += name + "\n";
     }
     record += kPlacementMark + placementText(placement) + "\n";
-    writeFileAtomically(recordOf(file).string(),
-                        {reinterpret_cast<const std::uint8_t*>(record.data()), record.size()});
+    placing(folder, recordOf(file).filename().string(), [&] {
+        writeFileAtomically(recordOf(file).string(),
+                            {reinterpret_cast<const std::uint8_t*>(record.data()), record.size()});
+    });
 }
 
 }  // namespace
@@ -75,7 +106,12 @@ FrameOutcome composeOneFrame(const std::string& file, const FrameSettings& setti
         StepResult<ComposedFrame> composed =
             composeFrame(file, settings, palette, staged, defaultJobs());
         if (!composed) {
-            outcome.failure = composed.failure().reason;
+            // The results are made in the scratch folder before they go beside the frame.
+            outcome.failure = composed.failure().kind == FailureKind::NoSpace
+                                  ? "cannot write the results: no space left on the device "
+                                    "holding the temporary folder " +
+                                        scratch.path().parent_path().string()
+                                  : composed.failure().reason;
             return outcome;
         }
         if (const std::optional<FittedLimb>& limb = composed->limb) {
@@ -151,7 +187,10 @@ std::optional<std::string> resultFoldersProblem(const std::vector<std::string>& 
         std::string probe = (where / ".pyrelume-probe-XXXXXX").string();
         const int descriptor = ::mkstemp(probe.data());
         if (descriptor < 0) {
-            return "cannot write results into " + folder.string() + ": " + std::strerror(errno);
+            const int error = errno;
+            return "cannot write results into " + folder.string() + ": " +
+                   (writeFaultOf(error) == WriteFault::NoSpace ? noSpaceOnTheDeviceOf(folder)
+                                                               : std::string(std::strerror(error)));
         }
         ::close(descriptor);
         ::unlink(probe.c_str());

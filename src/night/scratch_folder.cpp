@@ -7,8 +7,8 @@
 #include <cerrno>
 #include <charconv>
 #include <cstring>
-#include <stdexcept>
 
+#include "image/errors.h"
 #include "image/leftovers.h"
 
 namespace pyrelume {
@@ -60,8 +60,8 @@ ScratchFolder::ScratchFolder(const fs::path& parent, const std::string& prefix) 
         return madeIt ? std::optional<fs::path>(pattern) : std::nullopt;
     });
     if (!made) {
-        throw std::runtime_error("Cannot make a folder in " + parent.string() + ": " +
-                                 std::strerror(error));
+        throw WriteError("Cannot make a folder in " + parent.string() + ": " + std::strerror(error),
+                         writeFaultOf(error));
     }
     path_ = *made;
 }

@@ -8,6 +8,7 @@
 #include <tiffio.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdio>
 #include <fstream>
 #include <thread>
@@ -199,15 +200,50 @@ TEST(ComposeRun, TwoShardsInSeparateProcessesShareANight) {
     EXPECT_NE(text("2.txt").find("f3.tif: "), std::string::npos);
 }
 
+// A frame whose readers wait until the test lets them go. The test holds a write lease on
+// it: another process's open of the file then waits until the lease is given up (or the
+// system's lease-break time, 45 s by default, runs out). The holder hears of each such open by
+// SIGIO, which would end the test, so it is ignored meanwhile.
+class HeldFrame {
+public:
+    explicit HeldFrame(const fs::path& path)
+        : previous_(signal(SIGIO, SIG_IGN)), fd_(open(path.c_str(), O_RDONLY | O_CLOEXEC)) {
+        held_ = fd_ >= 0 && fcntl(fd_, F_SETLEASE, F_WRLCK) == 0;
+    }
+    ~HeldFrame() {
+        letGo();
+        signal(SIGIO, previous_);
+    }
+    HeldFrame(const HeldFrame&) = delete;
+    HeldFrame& operator=(const HeldFrame&) = delete;
+
+    bool held() const { return held_; }
+    void letGo() {
+        if (fd_ >= 0) {
+            close(fd_);
+            fd_ = -1;
+        }
+    }
+
+private:
+    sighandler_t previous_;
+    int fd_;
+    bool held_ = false;
+};
+
 // The line of a finished frame reaches a pipe while the next frame is still being read: the
-// next frame is a FIFO that blocks its reader until the test lets it go.
+// next frame's reader waits until the test lets it go.
 TEST(ComposeRun, EachFrameLineIsFlushedAsTheFrameFinishes) {
     Night night;
-    const fs::path fifo = night.folder / "z.tif";
-    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const fs::path held = night.folder / "z.tif";
+    fs::copy_file(night.files[0], held);
+    HeldFrame frame(held);
+    if (!frame.held()) {
+        GTEST_SKIP() << "this file system takes no leases";
+    }
     const std::string command = std::string(PYRELUME_BIN_DIR) + "/pyrelume-cli --home " +
                                 night.folder.path().string() + " compose " + night.files[0] + " " +
-                                fifo.string() + " --camera-bit 12 --jobs 1 2>/dev/null";
+                                held.string() + " --camera-bit 12 --jobs 1 2>/dev/null";
     FILE* pipe = popen(command.c_str(), "r");
     ASSERT_NE(pipe, nullptr);
     const std::string seen = readUntil(pipe, "a.tif: ");
@@ -215,30 +251,34 @@ TEST(ComposeRun, EachFrameLineIsFlushedAsTheFrameFinishes) {
         seen.find("] " + night.files[0] + ": BlendedVersion-a.jpg Image-8BitHigh-a.jpg (Disk: "),
         std::string::npos)
         << seen;
-    const int writer = open(fifo.c_str(), O_WRONLY);  // lets the blocked reader see an end
-    close(writer);
+    EXPECT_EQ(seen.find("z.tif: "), std::string::npos) << "the held frame was read";
+    frame.letGo();
     pclose(pipe);
 }
 
-// Stopped by a signal while a frame is under way (its source is a FIFO that blocks the load),
-// the run keeps the finished frame, leaves no scratch folder anywhere, says so, and ends by
-// the signal as the shell or a job scheduler expects.
+// Stopped by a signal while a frame is under way (its reader waits for the test), the run
+// keeps the finished frame, leaves no scratch folder anywhere, says so, and ends by the signal
+// as the shell or a job scheduler expects.
 TEST(ComposeRun, AnInterruptedRunLeavesNothingOfTheFrameUnderWay) {
     Night night;
-    const fs::path fifo = night.folder / "z.tif";
-    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const fs::path held = night.folder / "z.tif";
+    fs::copy_file(night.files[0], held);
+    HeldFrame frame(held);
+    if (!frame.held()) {
+        GTEST_SKIP() << "this file system takes no leases";
+    }
     const fs::path scratch = night.folder / "tmp";
     fs::create_directory(scratch);
     const fs::path err = night.folder / "err.txt";
     const std::string command = "echo $$; TMPDIR=" + scratch.string() + " exec " +
                                 std::string(PYRELUME_BIN_DIR) + "/pyrelume-cli --home " +
                                 night.folder.path().string() + " compose " + night.files[0] + " " +
-                                fifo.string() + " --camera-bit 12 --jobs 1 2>" + err.string();
+                                held.string() + " --camera-bit 12 --jobs 1 2>" + err.string();
     FILE* pipe = popen(command.c_str(), "r");
     ASSERT_NE(pipe, nullptr);
     const std::string seen = readUntil(pipe, "a.tif: ");
     const pid_t child = std::stoi(seen);
-    // The frame of the FIFO makes its scratch folder before it blocks on the load.
+    // The held frame makes its scratch folder before its reader waits.
     for (int wait = 0; fs::is_empty(scratch) && wait < 1000; ++wait) {
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <fstream>
+#include <memory>
+#include <optional>
 #include <sstream>
 
 #include "cli/sharpen_command.h"
@@ -11,6 +14,8 @@
 #include "fixture_files.h"
 #include "jpeg_files.h"
 #include "script_harness.h"
+#include "small_tmpfs.h"
+#include "special_files.h"
 #include "synthetic_sun.h"
 
 namespace pyrelume {
@@ -69,6 +74,78 @@ TEST(Compose, AJpegFrameIsRefusedInWordsOfItsOwnAndTheOthersGoOn) {
         EXPECT_EQ(sharpened.status, 1);
         EXPECT_EQ(sharpened.err, "pyrelume-cli sharpen: [1/2] " + jpeg + why);
         EXPECT_TRUE(night.made("Sharpened-a.tif"));
+    }
+}
+
+// A FIFO or a device given as a frame would keep the run waiting for ever, or never end: each
+// such name, a folder too, is named for what it is on its line, and the other frames go on.
+TEST(Compose, FramesThatAreNoFilesAreNamedAndTheOthersGoOn) {
+    Night night;
+    std::vector<std::string> arguments = {night.files[0]};
+    std::vector<std::unique_ptr<fixtures::SpecialFileAt>> specials;
+    for (const fixtures::SpecialFile kind : fixtures::kSpecialFiles) {
+        const fs::path path =
+            night.folder / ("special-" + std::to_string(specials.size()) + ".tif");
+        specials.push_back(std::make_unique<fixtures::SpecialFileAt>(kind, path));
+        arguments.push_back(path.string());
+    }
+    for (const char* option : {"--camera-bit", "12", "--jobs", "2"}) {
+        arguments.push_back(option);
+    }
+    const CommandRun run = compose(night.folder.path(), arguments);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.out.find("\n1 of 5 files composed, 4 failed, 0 skipped, in "), std::string::npos)
+        << run.out;
+    for (std::size_t i = 0; i < std::size(fixtures::kSpecialFiles); ++i) {
+        const std::string path = arguments[i + 1];
+        EXPECT_NE(run.err.find("] " + path + ": Error when loading image! " + path + " - " +
+                               fixtures::notAFileMessage(fixtures::kSpecialFiles[i], path) + "\n"),
+                  std::string::npos)
+            << run.err;
+    }
+    EXPECT_TRUE(night.made("BlendedVersion-a.jpg"));
+}
+
+// A full device is told in a person's words, naming the folder whose device it is, whether
+// it holds the results or the scratch folder they are made in; nothing of the frame is left
+// in the results folder. Mounting the small disks needs root: elsewhere the test skips.
+TEST(Compose, AFullDeviceIsNamedAndLeavesNothingHalfWritten) {
+    Night night;
+    const fixtures::SmallTmpfs frames(160 * 1024);  // room for the frame, not its results
+    const fixtures::SmallTmpfs scratch(4096);
+    if (!frames.mounted() || !scratch.mounted()) {
+        GTEST_SKIP() << "cannot mount a tmpfs here (needs root)";
+    }
+    const fs::path frame = frames / "a.tif";
+    fs::copy_file(night.files[0], frame);
+    const std::optional<std::string> temporaryBefore =
+        std::getenv("TMPDIR") ? std::optional<std::string>(std::getenv("TMPDIR")) : std::nullopt;
+    const struct {
+        const char* full;
+        std::string temporary;
+        std::string why;
+    } cases[] = {
+        {"results", fs::temp_directory_path().string(),
+         "cannot write processed/BlendedVersion-a.bmp: no space left on the device holding "
+         "processed/"},
+        {"scratch", scratch.path().string(),
+         "cannot write the results: no space left on the device holding the temporary folder " +
+             scratch.path().string()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.full);
+        setenv("TMPDIR", c.temporary.c_str(), 1);
+        const CommandRun run =
+            compose(night.folder.path(), {frame.string(), "--camera-bit", "12", "--format", "bmp"});
+        EXPECT_EQ(run.status, 1);
+        EXPECT_EQ(run.err, "pyrelume-cli compose: [1/1] " + frame.string() + ": " + c.why + "\n");
+        EXPECT_TRUE(!fs::exists(frames / "processed") || fs::is_empty(frames / "processed"));
+        EXPECT_TRUE(fs::is_empty(scratch.path()));
+    }
+    if (temporaryBefore) {
+        setenv("TMPDIR", temporaryBefore->c_str(), 1);
+    } else {
+        unsetenv("TMPDIR");
     }
 }
 

@@ -68,6 +68,36 @@ TEST(WriteFileAtomically, FailsWithTheReasonAndLeavesNoFile) {
     }
 }
 
+// Writing to /dev/full fails as a full disk does, with ENOSPC, and needs no root: the copy
+// tells that fault apart from the others, and leaves the device it was pointed at alone.
+TEST(CopyFile, CopiesTheBytesAndTellsAFullDeviceFromOtherFaults) {
+    fixtures::TempFolder folder;
+    const Bytes bytes(3 << 20, 0x5A);  // more than one round of the copy
+    fixtures::writeBytes(folder / "from", bytes);
+    copyFile((folder / "from").string(), (folder / "to").string());
+    EXPECT_EQ(fixtures::readBytes(folder / "to"), bytes);
+
+    const struct {
+        std::string target;
+        WriteFault fault;
+        const char* reason;
+    } cases[] = {
+        {"/dev/full", WriteFault::NoSpace, "No space left on device"},
+        {(folder / "missing" / "to").string(), WriteFault::Other, "No such file or directory"},
+    };
+    for (const auto& c : cases) {
+        try {
+            copyFile((folder / "from").string(), c.target);
+            ADD_FAILURE() << c.target << ": no error";
+        } catch (const WriteError& e) {
+            EXPECT_EQ(std::string(e.what()), "Cannot create file " + c.target + ": " + c.reason);
+            EXPECT_EQ(e.fault(), c.fault) << c.target;
+        }
+    }
+    EXPECT_TRUE(fs::is_character_file("/dev/full"));
+    EXPECT_EQ(namesIn(folder.path()), (std::set<std::string>{"from", "to"}));
+}
+
 // A process stopped by a signal removes the temporaries of the writes under way, and no write
 // makes a new one after that. In a child process: the lock is then held for good.
 TEST(WriteFileAtomically, AnInterruptionLeavesNoTemporaryBehind) {

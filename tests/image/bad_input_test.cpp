@@ -21,6 +21,7 @@
 #include "image/jpeg_writer.h"
 #include "image/png_source.h"
 #include "image/tiff_source.h"
+#include "special_files.h"
 #include "test_images.h"
 
 namespace pyrelume {
@@ -397,13 +398,13 @@ const BadInputCase kCases[] = {
      Failure::Decode, "not a readable FITS file"},
     {"FitsDataCutShort", Decoder::Fits,
      [](auto& f) { return firstBytes(validFits(f), 2880 + 1000); }, Failure::Decode,
-     "FITS image data is truncated: the file has 3880 of 11520 bytes"},
+     "FITS image data is truncated: the file has 3880 of 11072 bytes"},
     {"FitsDataCutAtABlock", Decoder::Fits,
      [](auto& f) { return firstBytes(validFits(f), 2 * 2880); }, Failure::Decode,
      "FITS image data is truncated"},
-    {"FitsWithoutItsLastPadding", Decoder::Fits,
-     [](auto& f) { return firstBytes(validFits(f), 2880 + 64 * 64 * 2); }, Failure::Decode,
-     "FITS image data is truncated"},
+    {"FitsWithoutItsLastPixelByte", Decoder::Fits,
+     [](auto& f) { return firstBytes(validFits(f), 2880 + 64 * 64 * 2 - 1); }, Failure::Decode,
+     "FITS image data is truncated: the file has 11071 of 11072 bytes"},
     {"FitsClaiming16384SquaredOverTinyData", Decoder::Fits,
      [](auto&) { return fitsClaiming("16384", "16384"); }, Failure::Decode,
      "FITS image data is truncated"},
@@ -447,6 +448,26 @@ void PrintTo(const BadInputCase& c, std::ostream* out) {
     *out << c.name;
 }
 
+void decodeWith(Decoder decoder, const std::filesystem::path& path) {
+    switch (decoder) {
+        case Decoder::Tiff:
+            decodeTiff(path.string());
+            break;
+        case Decoder::Png:
+            decodePng(path.string());
+            break;
+        case Decoder::Bmp:
+            decodeBmp(path.string());
+            break;
+        case Decoder::Jpeg:
+            decodeJpeg(path.string());
+            break;
+        case Decoder::Fits:
+            decodeFits(path.string());
+            break;
+    }
+}
+
 class BadInput : public ::testing::TestWithParam<BadInputCase> {};
 
 TEST_P(BadInput, ThrowsAClearError) {
@@ -457,23 +478,7 @@ TEST_P(BadInput, ThrowsAClearError) {
         fixtures::writeBytes(path, *content);
     }
     try {
-        switch (c.decoder) {
-            case Decoder::Tiff:
-                decodeTiff(path.string());
-                break;
-            case Decoder::Png:
-                decodePng(path.string());
-                break;
-            case Decoder::Bmp:
-                decodeBmp(path.string());
-                break;
-            case Decoder::Jpeg:
-                decodeJpeg(path.string());
-                break;
-            case Decoder::Fits:
-                decodeFits(path.string());
-                break;
-        }
+        decodeWith(c.decoder, path);
         FAIL() << "no error";
     } catch (const std::exception& e) {
         const bool decodeError = dynamic_cast<const DecodeError*>(&e) != nullptr;
@@ -486,6 +491,31 @@ TEST_P(BadInput, ThrowsAClearError) {
 
 INSTANTIATE_TEST_SUITE_P(AllCases, BadInput, ::testing::ValuesIn(kCases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// A FIFO or a device read as a picture could keep the reader waiting for ever, or never end:
+// each is named for what it is before it is opened, a folder too. A link to a file is read.
+TEST(BadInput, WhatIsNoFileIsNamedAndNeverRead) {
+    for (const Decoder decoder :
+         {Decoder::Tiff, Decoder::Png, Decoder::Bmp, Decoder::Jpeg, Decoder::Fits}) {
+        for (const fixtures::SpecialFile kind : fixtures::kSpecialFiles) {
+            SCOPED_TRACE(fixtures::specialFileWords(kind));
+            fixtures::TempFolder folder;
+            const auto path = folder / "frame";
+            const fixtures::SpecialFileAt special(kind, path);
+            try {
+                decodeWith(decoder, path);
+                ADD_FAILURE() << "no error";
+            } catch (const DecodeError& e) {
+                EXPECT_EQ(e.what(), fixtures::notAFileMessage(kind, path));
+            }
+        }
+    }
+    fixtures::TempFolder folder;
+    fixtures::writeBytes(folder / "frame.png", validPng(folder));
+    std::filesystem::create_symlink(folder / "frame.png", folder / "link.png");
+    EXPECT_EQ(decodePng((folder / "link.png").string()),
+              decodePng((folder / "frame.png").string()));
+}
 
 }  // namespace
 }  // namespace pyrelume

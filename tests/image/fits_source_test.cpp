@@ -10,6 +10,7 @@
 #include "codec_fixtures.h"
 #include "fits_fixture.h"
 #include "fixture_files.h"
+#include "image/errors.h"
 #include "image/tiff_source.h"
 #include "test_images.h"
 
@@ -156,6 +157,62 @@ TEST(FitsSource, FindsThePictureWhereverItSits) {
     EXPECT_TRUE(sameImage(decodeFixture(grayPlane), grayImage));
     EXPECT_TRUE(sameImage(decodeFixture(rgbInExtension), rgbImage));
     EXPECT_TRUE(sameImage(decodeFixture(rgbWithTrailingAxes), rgbImage));
+}
+
+struct UnpaddedCase {
+    const char* name;
+    int bitpix;
+    std::size_t sampleBytes;
+    int planes;
+    bool inExtension;
+};
+
+const UnpaddedCase kUnpaddedCases[] = {
+    {"8-bit", BYTE_IMG, 1, 1, false},
+    {"16-bit", USHORT_IMG, 2, 1, false},
+    {"float", FLOAT_IMG, 4, 1, false},
+    {"16-bit in an extension", USHORT_IMG, 2, 1, true},
+    {"16-bit red, green, blue", USHORT_IMG, 2, 3, false},
+};
+
+// Many writers leave out the padding of the last 2880-byte block after the pixels: such a
+// file is read as the padded one. A file short of a pixel byte is refused as truncated.
+TEST(FitsSource, ReadsAFileWithoutItsLastPaddingButNotOneWithoutAPixelByte) {
+    for (const UnpaddedCase& c : kUnpaddedCases) {
+        SCOPED_TRACE(c.name);
+        const long width = 37, height = 21;  // no whole number of blocks in any sample size
+        const std::vector<std::uint16_t> samples =
+            fixtures::testSamples(static_cast<std::size_t>(width * height * c.planes), 8, 3);
+        FitsFixture fits{c.bitpix, {width, height}, {samples.begin(), samples.end()}};
+        if (c.planes == 3) {
+            fits.axes.push_back(3);
+        }
+        fits.inExtension = c.inExtension;
+        fixtures::TempFolder folder;
+        const auto padded = folder / "padded.fits";
+        fixtures::writeFits(padded, fits);
+        const std::vector<std::uint8_t> bytes = fixtures::readBytes(padded);
+        const std::size_t dataBytes = samples.size() * c.sampleBytes;
+        ASSERT_NE(dataBytes % 2880, 0u);
+        const std::size_t pixelsEnd = bytes.size() - (dataBytes + 2879) / 2880 * 2880 + dataBytes;
+        const auto cut = [&](std::size_t size) {
+            const auto path = folder / ("cut-" + std::to_string(size) + ".fits");
+            fixtures::writeBytes(path, {bytes.begin(), bytes.begin() + size});
+            return path.string();
+        };
+
+        const std::string unpadded = cut(pixelsEnd);
+        EXPECT_TRUE(sameImage(decodeFits(unpadded), decodeFits(padded.string())));
+        EXPECT_EQ(decodeFits16(unpadded), decodeFits16(padded.string()));
+        try {
+            decodeFits(cut(pixelsEnd - 1));
+            ADD_FAILURE() << "a file short of a pixel byte was read";
+        } catch (const DecodeError& error) {
+            EXPECT_EQ(std::string(error.what()), "the FITS image data is truncated: the file has " +
+                                                     std::to_string(pixelsEnd - 1) + " of " +
+                                                     std::to_string(pixelsEnd) + " bytes");
+        }
+    }
 }
 
 TEST(FitsSource, AxisOfLengthZeroGivesAnEmptyImage) {

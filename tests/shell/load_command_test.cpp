@@ -7,6 +7,7 @@
 #include "intake/denoise.h"
 #include "intake/recombine.h"
 #include "intake/split.h"
+#include "special_files.h"
 
 namespace pyrelume {
 namespace {
@@ -217,6 +218,24 @@ TEST(LoadCommand, BadFilesAreReportedAndLeaveTheIntakeControlsUsable) {
     }
     EXPECT_TRUE(h.controls.windowCaption().ends_with("   Processing : " + file.string()));
     EXPECT_TRUE(std::regex_match(h.controls.text("EditSuffix"), std::regex("-[0-9]{12}")));
+}
+
+// A FIFO or a device chosen as the picture would hang the window or never end its load: it is
+// named for what it is in the load's error, as any file that cannot be read.
+TEST(LoadCommand, WhatIsNoFileIsNamedInTheLoadsError) {
+    for (const fixtures::SpecialFile kind : fixtures::kSpecialFiles) {
+        SCOPED_TRACE(fixtures::specialFileWords(kind));
+        FormHarness h;
+        const auto path = h.home / "frame.tif";
+        const fixtures::SpecialFileAt special(kind, path);
+
+        h.load(path.string());
+
+        EXPECT_EQ(h.messages(),
+                  std::vector<std::string>{"Error when loading image! " + path.string() + " - " +
+                                           fixtures::notAFileMessage(kind, path)});
+        EXPECT_TRUE(h.controls.enabled("StartClick"));
+    }
 }
 
 TEST(LoadCommand, NegativeBackgroundSaturatesInsteadOfFailingHalfWay) {

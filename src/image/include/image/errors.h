@@ -1,7 +1,9 @@
 #pragma once
 
+#include <cerrno>
 #include <stdexcept>
 #include <string>
+#include <system_error>
 
 namespace pyrelume {
 
@@ -29,10 +31,32 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-// A file that cannot be written; the text names the file and the reason.
+// Why a write failed, where the cause changes what a person can do about it.
+enum class WriteFault {
+    Other,
+    NoSpace,  // the device, or the user's quota on it, is full
+};
+
+inline WriteFault writeFaultOf(int errorNumber) {
+    return errorNumber == ENOSPC || errorNumber == EDQUOT ? WriteFault::NoSpace : WriteFault::Other;
+}
+
+inline WriteFault writeFaultOf(const std::error_code& error) {
+    const bool fromTheSystem =
+        error.category() == std::system_category() || error.category() == std::generic_category();
+    return fromTheSystem ? writeFaultOf(error.value()) : WriteFault::Other;
+}
+
+// A file that cannot be written; the text names the file and the reason, the fault tells
+// callers the cause without reading the text.
 class WriteError : public std::runtime_error {
 public:
-    using std::runtime_error::runtime_error;
+    explicit WriteError(const std::string& text, WriteFault fault = WriteFault::Other)
+        : std::runtime_error(text), fault_(fault) {}
+    WriteFault fault() const { return fault_; }
+
+private:
+    WriteFault fault_;
 };
 
 }  // namespace pyrelume

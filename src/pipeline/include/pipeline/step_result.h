@@ -6,6 +6,8 @@
 #include <utility>
 #include <variant>
 
+#include "image/errors.h"
+
 namespace pyrelume {
 
 // What kind of thing went wrong in a step; the reason says the rest in the words of the
@@ -20,6 +22,7 @@ enum class FailureKind {
     NoCircle,        // limb points that fix no circle
     PaletteMissing,  // the palette strip cannot be read
     Unwritable,      // a result cannot be written
+    NoSpace,         // a result does not fit on its device
     OutOfRange,      // a value beyond what the arithmetic of a step can hold
     NoCaptureTime,   // nothing tells when the frame was taken
     Unaligned,       // the frame cannot be placed on the others
@@ -86,8 +89,8 @@ struct AsStepResult<StepResult<T>> {
 }  // namespace detail
 
 // Runs work, turning what the libraries throw into a failure of `kind` with their own
-// reason; a shortage of memory is always OutOfMemory, "Out of memory". Work may return a
-// value or a StepResult of its own.
+// reason; a shortage of memory is always OutOfMemory, "Out of memory", and a full device
+// always NoSpace with the writer's reason. Work may return a value or a StepResult of its own.
 template <typename Work>
 auto attemptStep(FailureKind kind, Work&& work) ->
     typename detail::AsStepResult<decltype(work())>::type {
@@ -97,6 +100,9 @@ auto attemptStep(FailureKind kind, Work&& work) ->
         return error.failure();
     } catch (const std::bad_alloc&) {
         return StepFailure{FailureKind::OutOfMemory, "Out of memory"};
+    } catch (const WriteError& error) {
+        return StepFailure{error.fault() == WriteFault::NoSpace ? FailureKind::NoSpace : kind,
+                           error.what()};
     } catch (const std::exception& error) {
         return StepFailure{kind, error.what()};
     }
