@@ -201,8 +201,7 @@ Deconvolved deconvolveLucyRichardson(const Plane& observed, const LucyRichardson
         run.normaliser = gaussianBlur(*constraints.dataWeights, run.kernel, jobs);
     }
     if (!settings.iterations) {
-        const int iterations =
-            refineWhilePredictedErrorFalls(run, settings.sigma, afterIteration);
+        const int iterations = refineWhilePredictedErrorFalls(run, settings.sigma, afterIteration);
         return {std::move(run.estimate), iterations};
     }
     for (int iteration = 0; iteration < *settings.iterations; ++iteration) {

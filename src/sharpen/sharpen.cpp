@@ -57,9 +57,10 @@ int passesPerPlane(const SharpenSettings& settings) {
         return 0;
     }
     const int guard = settings.guardBrightEdges ? 1 : 0;
-    const int iterations = settings.lucyRichardson ? settings.lucyRichardson->iterations.value_or(
-                                                         kLargestAutomaticIterations)
-                                                   : 0;
+    const int iterations =
+        settings.lucyRichardson
+            ? settings.lucyRichardson->iterations.value_or(kLargestAutomaticIterations)
+            : 0;
     return guard + iterations + static_cast<int>(settings.unsharpMasks.size());
 }
 

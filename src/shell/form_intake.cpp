@@ -117,15 +117,15 @@ SolarImageProcessorForm::SplitEnd SolarImageProcessorForm::LoadImageAsTwoLayers(
     return loadAsTwoLayers(fileName, ImageFormat::Png);
 }
 
-StepResult<DecodedFrame> SolarImageProcessorForm::decodeForLoad(
-    const std::string& fileName, const SharpenSettings& sharpening) {
+StepResult<DecodedFrame> SolarImageProcessorForm::decodeForLoad(const std::string& fileName,
+                                                                const SharpenSettings& sharpening) {
     if (!sharpening.active()) {
         return decodeFrame(fileName, sharpening, defaultJobs());
     }
     // The sharpened picture is made aside and taken only once whole, so stopping it anywhere
     // leaves nothing half done.
-    ReportedWork work(host_,
-                      "Sharpening " + std::filesystem::path(fileName).filename().string(), true);
+    ReportedWork work(host_, "Sharpening " + std::filesystem::path(fileName).filename().string(),
+                      true);
     return decodeFrame(fileName, sharpening, defaultJobs(), [&work](const SharpenPasses& passes) {
         return work.goOn(passes.done, passes.total);
     });

@@ -55,8 +55,9 @@ std::string controlsText(const Controls& controls) {
 }
 
 std::vector<Bitmap32> bitmapsOf(const WindowState& state) {
-    return {state.ImageHigh,          state.ImageLow,           state.HighLayerBitmap,
-            state.LowLayerBitmap,     state.HighLayerBitmapBKP, state.HighLayerBitmapBKPOrig,
+    return {state.ImageHigh,          state.ImageLow,
+            state.HighLayerBitmap,    state.LowLayerBitmap,
+            state.HighLayerBitmapBKP, state.HighLayerBitmapBKPOrig,
             state.LowLayerBitmapBKP,  state.LowLayerBitmapBKPOrig};
 }
 
@@ -143,8 +144,12 @@ TEST_F(BusyWindowTest, BatchColorizeReportsEachFileAndCountsAsBefore) {
         const char* says;
     };
     const Case cases[] = {
-        {"every file coloured", {}, "3", {0, 1, 2, 3}, "message: Batch colorization completed "
-                                                       "successfully."},
+        {"every file coloured",
+         {},
+         "3",
+         {0, 1, 2, 3},
+         "message: Batch colorization completed "
+         "successfully."},
         {"the second file unreadable", {"b.png"}, "1", {0, 1}, "error: "},
     };
     for (const Case& c : cases) {

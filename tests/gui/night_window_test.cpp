@@ -1,6 +1,8 @@
 #include "night_window.h"
 
 #include <gtest/gtest.h>
+#include <sys/mount.h>
+#include <unistd.h>
 
 #include <QApplication>
 #include <QCheckBox>
@@ -16,9 +18,6 @@
 #include <QTimer>
 #include <QTreeWidget>
 #include <QUrl>
-#include <sys/mount.h>
-#include <unistd.h>
-
 #include <cstdio>
 #include <fstream>
 #include <iterator>
@@ -239,7 +238,10 @@ TEST_F(NightWindowTest, MakesWhatComposeMakesWithTheSameSettings) {
 TEST_F(NightWindowTest, ACancelledNightLeavesWholeFramesAndResumes) {
     writeNight(frames, 6);
     NightWindow window(home.path(), scriptedDesktop());
+    // The frames' times fill their rows first: the cancel below waits for a frame's result.
+    QSignalSpy factsRead(&window, &NightWindow::frameFactsRead);
     window.takeFolder(frames);
+    ASSERT_TRUE(factsRead.count() > 0 || factsRead.wait(60000));
     control<QLineEdit>(window, "Movie").setText("night.webm");
     control<QCheckBox>(window, "SkipExisting").setChecked(true);
     QObject::connect(&window.frameList(), &QTreeWidget::itemChanged, &window,
@@ -429,8 +431,9 @@ TEST_F(NightWindowTest, RefusesAReadOnlyResultsFolderBeforeTheRun) {
     const std::set<std::string> before = namesIn(frames);
     EXPECT_FALSE(window.start());
     EXPECT_FALSE(window.running());
-    EXPECT_TRUE(window.message().startsWith("Not started: cannot write results into " +
-                                            QString::fromStdString((frames / "processed").string())))
+    EXPECT_TRUE(
+        window.message().startsWith("Not started: cannot write results into " +
+                                    QString::fromStdString((frames / "processed").string())))
         << window.message().toStdString();
     EXPECT_EQ(namesIn(frames), before);
     EXPECT_TRUE(namesIn(frames / "processed").empty());
@@ -485,6 +488,7 @@ TEST_F(NightWindowTest, TakesWhatIsDroppedOnIt) {
     // The names are listed at once; the times and sizes come as a thread reads them.
     QSignalSpy factsRead(&window, &NightWindow::frameFactsRead);
     drop({frames});
+    EXPECT_EQ(window.frameList().topLevelItem(0)->text(1), "") << "not read on the window's thread";
     ASSERT_TRUE(factsRead.count() > 0 || factsRead.wait(60000));
     EXPECT_EQ(listed(), (std::vector<std::string>{"Sun_2024-08-05T09:40:00Z.tif",
                                                   "Sun_2024-08-05T09:41:00Z.tif",

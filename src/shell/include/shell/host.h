@@ -91,10 +91,9 @@ public:
 
     // Tells how far the work has got; false when the person asked to stop it.
     bool goOn(int done, int total) {
-        return host_.progress({.what = what_,
-                               .done = done,
-                               .total = total,
-                               .cancellable = cancellable_}) == WorkAnswer::GoOn;
+        return host_.progress(
+                   {.what = what_, .done = done, .total = total, .cancellable = cancellable_}) ==
+               WorkAnswer::GoOn;
     }
 
 private:
