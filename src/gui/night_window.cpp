@@ -29,7 +29,6 @@
 #include <QVBoxLayout>
 #include <algorithm>
 #include <array>
-#include <set>
 #include <stdexcept>
 
 #include "annotate/annotation.h"
@@ -126,8 +125,13 @@ struct FrameFacts {
 
 FrameFacts readFrameFacts(const std::string& file) {
     FrameFacts facts{.taken = {}, .size = frameSizeText(file)};
-    if (const StepResult<FrameMoment> moment = frameMoment(file, {})) {
-        facts.taken = QString::fromStdString(utcText(*moment));
+    // Read on a thread of its own, where an error let through would end the program: a file
+    // that cannot tell its time shows none.
+    try {
+        if (const StepResult<FrameMoment> moment = frameMoment(file, {})) {
+            facts.taken = QString::fromStdString(utcText(*moment));
+        }
+    } catch (const std::exception&) {
     }
     return facts;
 }
