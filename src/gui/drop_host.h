@@ -37,7 +37,8 @@ public:
     int viewerWidth() override { return host_.viewerWidth(); }
     int viewerHeight() override { return host_.viewerHeight(); }
     void showViewer() override { host_.showViewer(); }
-    void processEvents() override { host_.processEvents(); }
+    WorkAnswer progress(const WorkProgress& progress) override { return host_.progress(progress); }
+    void workEnded() override { host_.workEnded(); }
     void pause(int milliseconds) override { host_.pause(milliseconds); }
     void restart() override { host_.restart(); }
 

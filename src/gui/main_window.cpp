@@ -347,7 +347,8 @@ void MainWindow::showControlState(const std::string& name) {
 }
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::FocusOut) {
+    // A dialog a handler opens takes the focus from the edit without the person leaving it.
+    if (event->type() == QEvent::FocusOut && gate_.open()) {
         const std::string name = watched->objectName().toStdString();
         dispatch([this, name] { form_->leave(name); });
     }
@@ -355,6 +356,7 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void MainWindow::dispatch(const std::function<void()>& handler) {
+    const InputGate::Closed closed(gate_);
     runWithErrorBox(host_, handler);
     refreshView(View::Left);
     refreshView(View::Right);

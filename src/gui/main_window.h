@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "drop_host.h"
+#include "input_gate.h"
 #include "shell/controls.h"
 #include "shell/host.h"
 #include "shell/program_folders.h"
@@ -72,6 +73,7 @@ private:
     void revealControl(QWidget* focused);
 
     DropHost host_;
+    InputGate gate_{*this};
     ProgramFolders folders_;
     Controls controls_;
     std::map<std::string, QWidget*, std::less<>> widgets_;

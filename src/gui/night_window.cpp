@@ -29,7 +29,6 @@
 #include <QVBoxLayout>
 #include <algorithm>
 #include <array>
-#include <set>
 #include <stdexcept>
 
 #include "annotate/annotation.h"
@@ -112,14 +111,29 @@ QString frameSizeText(const std::string& file) {
     }
 }
 
-// Whether the results could be made in `folder`: the nearest folder on the way to it that exists
-// takes new files, and nothing that is no folder stands in the way.
-bool canWriteInto(fs::path folder) {
-    std::error_code error;
-    while (folder.has_relative_path() && !fs::exists(folder, error)) {
-        folder = folder.parent_path();
+// On Linux a thread's niceness is its own and passes to the threads it starts: the night's
+// work, its helpers and encoder included, gives way to the window's thread.
+void yieldToTheWindow() {
+    ::setpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()), 10);
+}
+
+// What the list shows of a frame before it is composed, read from the file alone.
+struct FrameFacts {
+    QString taken;
+    QString size;
+};
+
+FrameFacts readFrameFacts(const std::string& file) {
+    FrameFacts facts{.taken = {}, .size = frameSizeText(file)};
+    // Read on a thread of its own, where an error let through would end the program: a file
+    // that cannot tell its time shows none.
+    try {
+        if (const StepResult<FrameMoment> moment = frameMoment(file, {})) {
+            facts.taken = QString::fromStdString(utcText(*moment));
+        }
+    } catch (const std::exception&) {
     }
-    return fs::is_directory(folder, error) && ::access(folder.c_str(), W_OK | X_OK) == 0;
+    return facts;
 }
 
 // What the main window stored, read as the window reads it, each value noted on the run's
@@ -410,6 +424,7 @@ NightWindow::NightWindow(const ProgramFolders& folders, NightDesktop desktop, QW
 }
 
 NightWindow::~NightWindow() {
+    stopReadingFacts();
     stop_ = true;
     if (worker_.joinable()) {
         worker_.join();
@@ -584,6 +599,7 @@ void NightWindow::takeFiles(const std::vector<std::string>& files) {
 }
 
 void NightWindow::listFrames(std::vector<std::string> files) {
+    stopReadingFacts();
     files_ = std::move(files);
     frames_->clear();
     rows_.clear();
@@ -593,19 +609,57 @@ void NightWindow::listFrames(std::vector<std::string> files) {
         row->setText(kName, QString::fromStdString(fs::path(file).filename().string()));
         row->setData(kName, Qt::UserRole, QString::fromStdString(file));
         row->setToolTip(kName, QString::fromStdString(file));
-        if (const StepResult<FrameMoment> moment = frameMoment(file, {})) {
-            row->setText(kTaken, QString::fromStdString(utcText(*moment)));
-        }
-        row->setText(kSize, frameSizeText(file));
         rows_.emplace(file, row);
     }
-    for (int column = 0; column < kDisk; ++column) {
-        frames_->resizeColumnToContents(column);
-    }
+    frames_->resizeColumnToContents(kName);
+    readFactsAside();
     progress_->setRange(0, static_cast<int>(files_.size()));
     progress_->setValue(0);
     timing_->clear();
     showMessage(QString("%1 frames").arg(files_.size()), false);
+}
+
+void NightWindow::readFactsAside() {
+    // A long night of FITS frames takes seconds to read: the window lists the names at once
+    // and fills in each frame's time and size as they come.
+    const int listing = ++listing_;
+    stopReading_ = false;
+    factReader_ = std::thread([this, listing, files = files_] {
+        yieldToTheWindow();
+        for (const std::string& file : files) {
+            if (stopReading_) {
+                return;
+            }
+            const FrameFacts facts = readFrameFacts(file);
+            QMetaObject::invokeMethod(
+                this,
+                [this, listing, file, facts] {
+                    if (listing == listing_) {
+                        QTreeWidgetItem* row = rows_.at(file);
+                        row->setText(kTaken, facts.taken);
+                        row->setText(kSize, facts.size);
+                    }
+                },
+                Qt::QueuedConnection);
+        }
+        QMetaObject::invokeMethod(
+            this,
+            [this, listing] {
+                if (listing == listing_) {
+                    frames_->resizeColumnToContents(kTaken);
+                    frames_->resizeColumnToContents(kSize);
+                    emit frameFactsRead();
+                }
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+void NightWindow::stopReadingFacts() {
+    stopReading_ = true;
+    if (factReader_.joinable()) {
+        factReader_.join();
+    }
 }
 
 fs::path NightWindow::resultsFolder() const {
@@ -617,15 +671,9 @@ NightWindow::PreparedNight NightWindow::prepareNight() {
         throw std::runtime_error(
             "No frames yet: choose a folder or files, or drop them here (TIFF, PNG, FITS).");
     }
-    std::set<fs::path> folders;
-    for (const std::string& file : files_) {
-        folders.insert(resultFolder(file));
-    }
-    for (const fs::path& folder : folders) {
-        if (!canWriteInto(folder)) {
-            throw std::runtime_error("The results cannot be written into " + folder.string() +
-                                     ": it is no folder that takes new files.");
-        }
+    // As compose does, before any frame's work is spent on results that cannot be written.
+    if (const std::optional<std::string> problem = resultFoldersProblem(files_)) {
+        throw std::runtime_error("Not started: " + *problem + ".");
     }
     PreparedNight night;
     NightSettings& settings = night.settings;
@@ -764,9 +812,7 @@ bool NightWindow::start() {
     setRunning(true);
     stop_ = false;
     worker_ = std::thread([this, files = files_, night = std::move(night)] {
-        // On Linux a thread's niceness is its own and passes to the threads it starts: the
-        // night's work, its helpers and encoder included, gives way to the window's thread.
-        ::setpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()), 10);
+        yieldToTheWindow();
         Progress progress(*this);
         // Reading every frame's time takes a while on a long night: done here, not in the window.
         const std::vector<std::string> order =

@@ -68,6 +68,8 @@ public:
 
 signals:
     void runEnded();
+    // Every listed frame's capture time and size are read and shown.
+    void frameFactsRead();
 
 protected:
     void dragEnterEvent(QDragEnterEvent* event) override;
@@ -90,6 +92,9 @@ private:
     QWidget* buildChoices();
     QWidget* buildPlayer();
     void listFrames(std::vector<std::string> files);
+    // Reads the listed frames' capture times and sizes on a thread of their own.
+    void readFactsAside();
+    void stopReadingFacts();
     void showMessage(const QString& text, bool isError);
     void setRunning(bool on);
     void frameEnded(const std::string& file, const std::optional<FrameOutcome>& outcome,
@@ -143,6 +148,10 @@ private:
 
     std::atomic<bool> stop_{false};
     std::thread worker_;
+    // The listing whose facts are being read; a reader of an earlier one is no longer heard.
+    int listing_ = 0;
+    std::atomic<bool> stopReading_{false};
+    std::thread factReader_;
 };
 
 }  // namespace pyrelume

@@ -7,6 +7,7 @@
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QProcess>
+#include <QProgressDialog>
 #include <QTimer>
 #include <QUrl>
 
@@ -14,6 +15,45 @@
 #include "viewer_window.h"
 
 namespace pyrelume {
+
+// The progress of one piece of long work, shown only once it has lasted long enough to be
+// noticed, and the busy cursor from its start.
+class WorkDialog {
+public:
+    WorkDialog(QWidget* window, const WorkProgress& progress) : dialog_(window) {
+        dialog_.setObjectName("WorkProgress");
+        dialog_.setWindowTitle(QApplication::applicationName());
+        dialog_.setWindowModality(Qt::WindowModal);
+        dialog_.setMinimumDuration(kQuietMilliseconds);
+        // Closed by workEnded alone: the work may go on at its last step.
+        dialog_.setAutoReset(false);
+        dialog_.setAutoClose(false);
+        if (!progress.cancellable) {
+            dialog_.setCancelButton(nullptr);
+        }
+        QApplication::setOverrideCursor(Qt::BusyCursor);
+    }
+    ~WorkDialog() { QApplication::restoreOverrideCursor(); }
+    WorkDialog(const WorkDialog&) = delete;
+    WorkDialog& operator=(const WorkDialog&) = delete;
+
+    WorkAnswer show(const WorkProgress& progress) {
+        dialog_.setLabelText(QString::fromStdString(progress.what));
+        dialog_.setRange(0, std::max(progress.total, progress.done));
+        dialog_.setValue(progress.done);
+        QApplication::processEvents();
+        return progress.cancellable && dialog_.wasCanceled() ? WorkAnswer::Cancel
+                                                             : WorkAnswer::GoOn;
+    }
+
+private:
+    // Work shorter than this shows nothing but the cursor.
+    static constexpr int kQuietMilliseconds = 400;
+    QProgressDialog dialog_;
+};
+
+QtHost::QtHost() = default;
+QtHost::~QtHost() = default;
 
 QString qtFileFilter(const std::string& filter) {
     const QStringList parts = QString::fromStdString(filter).split('|');
@@ -109,8 +149,15 @@ void QtHost::showViewer() {
     window_->viewer().ShowBitmap();
 }
 
-void QtHost::processEvents() {
-    QApplication::processEvents();
+WorkAnswer QtHost::progress(const WorkProgress& progress) {
+    if (!work_) {
+        work_ = std::make_unique<WorkDialog>(window_, progress);
+    }
+    return work_->show(progress);
+}
+
+void QtHost::workEnded() {
+    work_.reset();
 }
 
 void QtHost::pause(int milliseconds) {

@@ -65,7 +65,7 @@ std::optional<StepFailure> jpegFrameRefusal(const std::string& path) {
 }
 
 StepResult<DecodedFrame> decodeFrame(const std::string& path, const SharpenSettings& sharpening,
-                                     int jobs) {
+                                     int jobs, const SharpenProgress& progress) {
     const ImageFormat format = frameFormatOf(path);
     if (format == ImageFormat::Unknown) {
         return jpegFrameRefusal(path).value_or(
@@ -75,7 +75,12 @@ StepResult<DecodedFrame> decodeFrame(const std::string& path, const SharpenSetti
         if (!sharpening.active()) {
             return DecodedFrame{imageFormatEntry(format).readFrame(path), {}, {}};
         }
-        SharpenedImage sharpened = sharpenImage(decodeSource16(path), sharpening, jobs);
+        SharpenedImage sharpened;
+        try {
+            sharpened = sharpenImage(decodeSource16(path), sharpening, jobs, progress);
+        } catch (const SharpenCancelled& cancelled) {
+            throw StepError({FailureKind::Cancelled, cancelled.what()});
+        }
         Bitmap32 picture = reduceAsDecoded(sharpened.image, path, format);
         return DecodedFrame{std::move(picture), std::move(sharpened.image),
                             std::move(sharpened.chosenIterations)};

@@ -155,7 +155,8 @@ private:
 // The risk falls smoothly to a single low, so the first rise ends the run, one iteration
 // past it. Regularising instead (total variation, Tikhonov) would make more iterations
 // harmless but still leave its weight to be chosen from the noise, and cost a pass more.
-int refineWhilePredictedErrorFalls(Refinement& run, float sigma) {
+int refineWhilePredictedErrorFalls(Refinement& run, float sigma,
+                                   const std::function<void()>& afterIteration) {
     const Plane* weights = run.constraints.dataWeights;
     const double trusted =
         weights != nullptr ? std::accumulate(weights->samples.begin(), weights->samples.end(), 0.0)
@@ -175,13 +176,17 @@ int refineWhilePredictedErrorFalls(Refinement& run, float sigma) {
         previousRisk = risk;
         correctEstimate(run);
         freedom.addIteration();
+        if (afterIteration) {
+            afterIteration();
+        }
     }
 }
 
 }  // namespace
 
 Deconvolved deconvolveLucyRichardson(const Plane& observed, const LucyRichardson& settings,
-                                     int jobs, const DeconvolutionConstraints& constraints) {
+                                     int jobs, const DeconvolutionConstraints& constraints,
+                                     const std::function<void()>& afterIteration) {
     if (observed.width == 0 || observed.height == 0) {
         return {observed, 0};
     }
@@ -196,12 +201,15 @@ Deconvolved deconvolveLucyRichardson(const Plane& observed, const LucyRichardson
         run.normaliser = gaussianBlur(*constraints.dataWeights, run.kernel, jobs);
     }
     if (!settings.iterations) {
-        const int iterations = refineWhilePredictedErrorFalls(run, settings.sigma);
+        const int iterations = refineWhilePredictedErrorFalls(run, settings.sigma, afterIteration);
         return {std::move(run.estimate), iterations};
     }
     for (int iteration = 0; iteration < *settings.iterations; ++iteration) {
         divideByReblurred(run, nullptr);
         correctEstimate(run);
+        if (afterIteration) {
+            afterIteration();
+        }
     }
     return {std::move(run.estimate), *settings.iterations};
 }

@@ -140,15 +140,27 @@ void SolarImageProcessorForm::TBatchColorizationClick() {
         return;
     }
     const std::vector<Color32> palette = readPaletteStrip(assetPath(paletteName).string());
-    const BatchListener listener{.listed = {},
-                                 .counted =
-                                     [this](int count) {
-                                         controls_.setText("PanelCountColorize",
-                                                           std::to_string(count));
-                                         host_.processEvents();
-                                     },
-                                 .finished = {}};
-    if (colorizeFolder(*folder, palette, {}, listener).listed == 0) {
+    // Each file is written as soon as it is coloured, so a batch stopped halfway would leave
+    // the folder half coloured: the person sees how far it has got, but gets no Cancel.
+    int listed = 0;
+    {
+        ReportedWork work(host_, "Colorizing " + *folder, false);
+        const BatchListener listener{.listed =
+                                         [&work, &listed](int files) {
+                                             listed = files;
+                                             work.goOn(0, listed);
+                                         },
+                                     .counted =
+                                         [this, &work, &listed](int count) {
+                                             controls_.setText("PanelCountColorize",
+                                                               std::to_string(count));
+                                             // Also lets the window repaint and answer.
+                                             work.goOn(count, listed);
+                                         },
+                                     .finished = {}};
+        listed = colorizeFolder(*folder, palette, {}, listener).listed;
+    }
+    if (listed == 0) {
         host_.refuse("No valid grayscale images found in the selected directory.");
         return;
     }

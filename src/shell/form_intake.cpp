@@ -77,15 +77,22 @@ void SolarImageProcessorForm::ButtonLoadSplitClick() {
     }
 
     try {
+        SplitEnd end = SplitEnd::Ran;
         if (format == ImageFormat::Tiff) {
             appendToCaption("         Preprocessing large TIFF images will take a few seconds!");
-            LoadTIFFImageAsTwoLayers(fileName);
+            end = LoadTIFFImageAsTwoLayers(fileName);
         } else if (format == ImageFormat::Fits) {
             appendToCaption("         Preprocessing large FITS images will take a few seconds!");
-            loadAsTwoLayers(fileName, ImageFormat::Fits);
+            end = loadAsTwoLayers(fileName, ImageFormat::Fits);
         } else {
             appendToCaption("          Preprocessing large PNG images will take a few seconds!");
-            LoadImageAsTwoLayers(fileName);
+            end = LoadImageAsTwoLayers(fileName);
+        }
+        // Stopped by the person: nothing was loaded, and the window is as before the load but
+        // for the load itself, which the decoding used up ("Start!" leads to the next try).
+        if (end == SplitEnd::Cancelled) {
+            controls_.setWindowCaption(state_.SIPFBKP);
+            return;
         }
         const int actualBitDepth = detectImageBitDepth(state_.ImageLow);
         controls_.setText("PanelShowDynamic",
@@ -100,15 +107,32 @@ void SolarImageProcessorForm::ButtonLoadSplitClick() {
     controls_.setText("EditSuffix", timeStampSuffix(localNow()));
 }
 
-void SolarImageProcessorForm::LoadTIFFImageAsTwoLayers(const std::string& fileName) {
-    loadAsTwoLayers(fileName, ImageFormat::Tiff);
+SolarImageProcessorForm::SplitEnd SolarImageProcessorForm::LoadTIFFImageAsTwoLayers(
+    const std::string& fileName) {
+    return loadAsTwoLayers(fileName, ImageFormat::Tiff);
 }
 
-void SolarImageProcessorForm::LoadImageAsTwoLayers(const std::string& fileName) {
-    loadAsTwoLayers(fileName, ImageFormat::Png);
+SolarImageProcessorForm::SplitEnd SolarImageProcessorForm::LoadImageAsTwoLayers(
+    const std::string& fileName) {
+    return loadAsTwoLayers(fileName, ImageFormat::Png);
 }
 
-void SolarImageProcessorForm::loadAsTwoLayers(const std::string& fileName, ImageFormat format) {
+StepResult<DecodedFrame> SolarImageProcessorForm::decodeForLoad(const std::string& fileName,
+                                                                const SharpenSettings& sharpening) {
+    if (!sharpening.active()) {
+        return decodeFrame(fileName, sharpening, defaultJobs());
+    }
+    // The sharpened picture is made aside and taken only once whole, so stopping it anywhere
+    // leaves nothing half done.
+    ReportedWork work(host_, "Sharpening " + std::filesystem::path(fileName).filename().string(),
+                      true);
+    return decodeFrame(fileName, sharpening, defaultJobs(), [&work](const SharpenPasses& passes) {
+        return work.goOn(passes.done, passes.total);
+    });
+}
+
+SolarImageProcessorForm::SplitEnd SolarImageProcessorForm::loadAsTwoLayers(
+    const std::string& fileName, ImageFormat format) {
     state_.ClickCount = 0;
     state_.CircleDrawn = false;
     controls_.setText("EditXMove", "0");
@@ -120,7 +144,7 @@ void SolarImageProcessorForm::loadAsTwoLayers(const std::string& fileName, Image
         // Without a load behind it the window could neither load again nor restart;
         // "Start!" lets the user begin anew with a corrected value.
         controls_.setEnabled("StartClick", true);
-        return;
+        return SplitEnd::Ran;
     }
     const SharpenSettings sharpening = readSharpening();
 
@@ -135,13 +159,17 @@ void SolarImageProcessorForm::loadAsTwoLayers(const std::string& fileName, Image
     std::optional<RightAhead> rightAhead;
     {
         const LoadLock lock{controls_};
-        DecodedFrame frame = decodeFrame(fileName, sharpening, defaultJobs()).valueOrThrow();
+        StepResult<DecodedFrame> outcome = decodeForLoad(fileName, sharpening);
+        if (!outcome && outcome.failure().kind == FailureKind::Cancelled) {
+            return SplitEnd::Cancelled;
+        }
+        DecodedFrame frame = std::move(outcome).valueOrThrow();
         state_.SharpenedSource = std::move(frame.sharpened);
         Bitmap32 decoded = std::move(frame.picture);
         SetupImages(decoded.width(), decoded.height());
         if (decoded.empty()) {
             host_.refuse("Empty image !");
-            return;
+            return SplitEnd::Ran;
         }
         Layers layers = splitLayers(std::move(decoded), cameraDepth);
         decoded.clear();
@@ -178,6 +206,7 @@ void SolarImageProcessorForm::loadAsTwoLayers(const std::string& fileName, Image
     if (controls_.itemIndex("RadioGroup1") != kNoneIntensityItem) {
         DecalageFFFF(std::move(rightAhead));
     }
+    return SplitEnd::Ran;
 }
 
 std::optional<SolarImageProcessorForm::RightAhead> SolarImageProcessorForm::recombineAhead() const {

@@ -1,6 +1,8 @@
 #include "night_window.h"
 
 #include <gtest/gtest.h>
+#include <sys/mount.h>
+#include <unistd.h>
 
 #include <QApplication>
 #include <QCheckBox>
@@ -237,7 +239,10 @@ TEST_F(NightWindowTest, MakesWhatComposeMakesWithTheSameSettings) {
 TEST_F(NightWindowTest, ACancelledNightLeavesWholeFramesAndResumes) {
     writeNight(frames, 6);
     NightWindow window(home.path(), scriptedDesktop());
+    // The frames' times fill their rows first: the cancel below waits for a frame's result.
+    QSignalSpy factsRead(&window, &NightWindow::frameFactsRead);
     window.takeFolder(frames);
+    ASSERT_TRUE(factsRead.count() > 0 || factsRead.wait(60000));
     control<QLineEdit>(window, "Movie").setText("night.webm");
     control<QCheckBox>(window, "SkipExisting").setChecked(true);
     QObject::connect(&window.frameList(), &QTreeWidget::itemChanged, &window,
@@ -384,7 +389,7 @@ TEST_F(NightWindowTest, RefusesWhatCannotMakeANight) {
              writeNight(f, 2);
              fixtures::writeBytes(f / "processed", {'x'});
          },
-         none, "cannot be written into"},
+         none, "Not started: cannot write results into"},
     };
     for (const Refusal& c : cases) {
         SCOPED_TRACE(c.name);
@@ -402,6 +407,55 @@ TEST_F(NightWindowTest, RefusesWhatCannotMakeANight) {
         EXPECT_TRUE(window.message().contains(c.says)) << window.message().toStdString();
         EXPECT_EQ(namesIn(frames), before);
     }
+}
+
+// A folder nobody may write into: a read-only memory file system for root, whom permissions
+// do not stop, the folder's own permissions for anyone else.
+class ReadOnlyFolder {
+public:
+    explicit ReadOnlyFolder(const fs::path& path) : path_(path) {
+        fs::create_directories(path_);
+        mounted_ = ::mount("tmpfs", path_.c_str(), "tmpfs", MS_RDONLY, "size=64k") == 0;
+        if (!mounted_) {
+            fs::permissions(path_, fs::perms::owner_read | fs::perms::owner_exec);
+        }
+    }
+    ~ReadOnlyFolder() {
+        if (mounted_) {
+            ::umount2(path_.c_str(), MNT_DETACH);
+        } else {
+            fs::permissions(path_, fs::perms::owner_all);
+        }
+    }
+    ReadOnlyFolder(const ReadOnlyFolder&) = delete;
+    ReadOnlyFolder& operator=(const ReadOnlyFolder&) = delete;
+
+    bool holds() const { return mounted_ || ::geteuid() != 0; }
+
+private:
+    fs::path path_;
+    bool mounted_ = false;
+};
+
+// A results folder that takes no files stops the night before its first frame, as compose
+// stops, and nothing is written.
+TEST_F(NightWindowTest, RefusesAReadOnlyResultsFolderBeforeTheRun) {
+    writeNight(frames, 2);
+    const ReadOnlyFolder results(frames / "processed");
+    if (!results.holds()) {
+        GTEST_SKIP() << "root here may not mount, and permissions do not stop root";
+    }
+    NightWindow window(home.path(), scriptedDesktop());
+    window.takeFolder(frames);
+    const std::set<std::string> before = namesIn(frames);
+    EXPECT_FALSE(window.start());
+    EXPECT_FALSE(window.running());
+    EXPECT_TRUE(
+        window.message().startsWith("Not started: cannot write results into " +
+                                    QString::fromStdString((frames / "processed").string())))
+        << window.message().toStdString();
+    EXPECT_EQ(namesIn(frames), before);
+    EXPECT_TRUE(namesIn(frames / "processed").empty());
 }
 
 // A frame that cannot be read fails on its own row; the others are composed and nothing of
@@ -450,7 +504,11 @@ TEST_F(NightWindowTest, TakesWhatIsDroppedOnIt) {
         }
         return names;
     };
+    // The names are listed at once; the times and sizes come as a thread reads them.
+    QSignalSpy factsRead(&window, &NightWindow::frameFactsRead);
     drop({frames});
+    EXPECT_EQ(window.frameList().topLevelItem(0)->text(1), "") << "not read on the window's thread";
+    ASSERT_TRUE(factsRead.count() > 0 || factsRead.wait(60000));
     EXPECT_EQ(listed(), (std::vector<std::string>{"Sun_2024-08-05T09:40:00Z.tif",
                                                   "Sun_2024-08-05T09:41:00Z.tif",
                                                   "Sun_2024-08-05T09:42:00Z.tif"}));

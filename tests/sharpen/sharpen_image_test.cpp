@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <optional>
 
@@ -81,6 +82,49 @@ TEST(SharpenImage, ReportsTheCountsItChose) {
             EXPECT_LE(count, kLargestAutomaticIterations);
         }
     }
+}
+
+// Progress comes after every pass of every channel, counting up to a total known from the
+// start: the guard, each iteration (a chosen count at its largest) and each mask.
+TEST(SharpenImage, ReportsEachPassUpToItsTotal) {
+    struct Case {
+        std::optional<LucyRichardson> lucyRichardson;
+        bool guard;
+        int passesPerChannel;
+    };
+    for (const Case& c : {Case{LucyRichardson{.sigma = 1, .iterations = 4}, true, 1 + 4 + 1},
+                          Case{LucyRichardson{.sigma = 1}, false, kLargestAutomaticIterations + 1},
+                          Case{std::nullopt, true, 1 + 1}}) {
+        const SharpenSettings settings{.lucyRichardson = c.lucyRichardson,
+                                       .unsharpMasks = {{.sigma = 1, .amount = 1}},
+                                       .guardBrightEdges = c.guard};
+        std::vector<int> done;
+        const Image16 result =
+            sharpenImage(colourFrame(), settings, 2, [&](const SharpenPasses& passes) {
+                EXPECT_EQ(passes.total, 3 * c.passesPerChannel);
+                done.push_back(passes.done);
+                return true;
+            }).image;
+        ASSERT_FALSE(done.empty());
+        EXPECT_TRUE(std::is_sorted(done.begin(), done.end()));
+        EXPECT_EQ(std::adjacent_find(done.begin(), done.end()), done.end()) << "a pass told twice";
+        EXPECT_EQ(done.back(), 3 * c.passesPerChannel);
+        EXPECT_EQ(result, sharpenImage(colourFrame(), settings, 2).image) << "watching changes it";
+    }
+}
+
+TEST(SharpenImage, StopsAtThePassItIsToldTo) {
+    const SharpenSettings settings{.lucyRichardson = LucyRichardson{.sigma = 1, .iterations = 9},
+                                   .unsharpMasks = {},
+                                   .guardBrightEdges = true};
+    int told = 0;
+    EXPECT_THROW(sharpenImage(colourFrame(), settings, 2,
+                              [&told](const SharpenPasses& passes) {
+                                  ++told;
+                                  return passes.done < 5;
+                              }),
+                 SharpenCancelled);
+    EXPECT_EQ(told, 5);
 }
 
 }  // namespace

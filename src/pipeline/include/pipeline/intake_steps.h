@@ -35,10 +35,11 @@ bool isLoadableFrame(const std::string& path);
 std::optional<StepFailure> jpegFrameRefusal(const std::string& path);
 
 // Decodes a TIFF, PNG or FITS frame, sharpened at full depth on `jobs` threads first when
-// `sharpening` is active. LossyFrame for a JPEG, Unreadable (with the decoder's reason) or
-// OutOfMemory.
+// `sharpening` is active, telling `progress` of each pass of the sharpening. LossyFrame for a
+// JPEG, Unreadable (with the decoder's reason), OutOfMemory, or Cancelled when `progress`
+// answered not to go on.
 StepResult<DecodedFrame> decodeFrame(const std::string& path, const SharpenSettings& sharpening,
-                                     int jobs);
+                                     int jobs, const SharpenProgress& progress = {});
 
 // The two 8-bit views of a decoded frame.
 struct FrameViews {

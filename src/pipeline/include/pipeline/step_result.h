@@ -26,6 +26,7 @@ enum class FailureKind {
     OutOfRange,      // a value beyond what the arithmetic of a step can hold
     NoCaptureTime,   // nothing tells when the frame was taken
     Unaligned,       // the frame cannot be placed on the others
+    Cancelled,       // the person asked to stop; nothing of the work is kept
 };
 
 struct StepFailure {

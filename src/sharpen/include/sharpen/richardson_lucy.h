@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <optional>
 
 #include "sharpen/plane.h"
@@ -42,7 +43,9 @@ struct Deconvolved {
     int iterations = 0;  // how many ran: the count asked for, or the one the noise chose
 };
 
+// `afterIteration` is called after each iteration and may throw to stop the deconvolution.
 Deconvolved deconvolveLucyRichardson(const Plane& observed, const LucyRichardson& settings,
-                                     int jobs, const DeconvolutionConstraints& constraints = {});
+                                     int jobs, const DeconvolutionConstraints& constraints = {},
+                                     const std::function<void()>& afterIteration = {});
 
 }  // namespace pyrelume

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <functional>
 #include <optional>
+#include <stdexcept>
 #include <vector>
 
 #include "image/image16.h"
@@ -22,12 +24,30 @@ struct SharpenSettings {
     bool operator==(const SharpenSettings&) const = default;
 };
 
+// How far a sharpening has got, in passes over a picture: each deconvolution iteration, the
+// guard's bounds and each unsharp mask of each channel. A deconvolution left to choose its
+// count is counted at its largest; the sharpening ends early when it stops sooner.
+struct SharpenPasses {
+    int done = 0;
+    int total = 0;
+};
+// Told after every pass; answers whether to go on. Called from the sharpening's own thread.
+using SharpenProgress = std::function<bool(const SharpenPasses& passes)>;
+
+// Thrown when a SharpenProgress answered not to go on; the picture given is then lost.
+class SharpenCancelled : public std::runtime_error {
+public:
+    SharpenCancelled() : std::runtime_error("sharpening cancelled") {}
+};
+
 // The sharpened picture and, when the deconvolution was given no count, the count it chose.
 struct SharpenedPlane {
     Plane plane;
     std::optional<int> chosenIterations;
 };
-SharpenedPlane sharpenPlane(const Plane& observed, const SharpenSettings& settings, int jobs);
+// `afterPass` is called after each of its passes, and may throw to stop.
+SharpenedPlane sharpenPlane(const Plane& observed, const SharpenSettings& settings, int jobs,
+                            const std::function<void()>& afterPass = {});
 
 // The counts are one per channel, each chosen for its own noise; none when the deconvolution
 // was given its count or did not run.
@@ -38,7 +58,9 @@ struct SharpenedImage {
 
 // Each channel sharpened in floating point and rounded back (halves up, clipped to
 // 0..65535) in place of the source's samples; the source's bit depth is kept. Pass a
-// picture that is not needed afterwards as an rvalue: a frame is tens of megabytes.
-SharpenedImage sharpenImage(Image16 source, const SharpenSettings& settings, int jobs);
+// picture that is not needed afterwards as an rvalue: a frame is tens of megabytes. Throws
+// SharpenCancelled when `progress` answers not to go on.
+SharpenedImage sharpenImage(Image16 source, const SharpenSettings& settings, int jobs,
+                            const SharpenProgress& progress = {});
 
 }  // namespace pyrelume

@@ -2,6 +2,7 @@
 
 #include <optional>
 #include <string>
+#include <utility>
 
 namespace pyrelume {
 
@@ -21,6 +22,17 @@ struct FolderRequest {
     std::string root;  // the folder the user may pick or pick below; "" for anywhere
     std::string instruction;
 };
+
+// How far a long piece of a command's work has got: `done` of `total` units of `what`.
+struct WorkProgress {
+    std::string what;
+    int done = 0;
+    int total = 0;
+    // Whether the person may stop it: only work that changes nothing until it ends.
+    bool cancellable = false;
+};
+
+enum class WorkAnswer { GoOn, Cancel };
 
 // Everything the window asks of the desktop around it: dialogs, message
 // boxes, repaints, restarting. The desktop program answers with real
@@ -54,12 +66,40 @@ public:
     virtual int viewerHeight() = 0;
     // Shows the viewer window with its new picture, in front.
     virtual void showViewer() = 0;
-    // Lets the window repaint and answer the user in the middle of a long command.
-    virtual void processEvents() = 0;
+    // Shows how far long work has got, lets the window repaint meanwhile, and tells whether
+    // the person asked to stop it (only ever for cancellable work). Called between units of
+    // the work, from the command's own thread; no event of the window's own controls reaches
+    // a handler before the command ends.
+    virtual WorkAnswer progress(const WorkProgress& progress) = 0;
+    // The long work reported through progress() ended, however it ended.
+    virtual void workEnded() = 0;
     // Lets the window be seen before going on.
     virtual void pause(int milliseconds) = 0;
     // Starts a fresh copy of the program; the current window goes.
     virtual void restart() = 0;
+};
+
+// One long piece of a command's work as the host shows it; it ends with the scope, however
+// the scope is left.
+class ReportedWork {
+public:
+    ReportedWork(Host& host, std::string what, bool cancellable)
+        : host_(host), what_(std::move(what)), cancellable_(cancellable) {}
+    ~ReportedWork() { host_.workEnded(); }
+    ReportedWork(const ReportedWork&) = delete;
+    ReportedWork& operator=(const ReportedWork&) = delete;
+
+    // Tells how far the work has got; false when the person asked to stop it.
+    bool goOn(int done, int total) {
+        return host_.progress(
+                   {.what = what_, .done = done, .total = total, .cancellable = cancellable_}) ==
+               WorkAnswer::GoOn;
+    }
+
+private:
+    Host& host_;
+    std::string what_;
+    bool cancellable_;
 };
 
 // A Host with no screen: the window's views, viewer and pauses are nobody's to
@@ -71,7 +111,9 @@ public:
     int viewerWidth() override { return 1326; }
     int viewerHeight() override { return 863; }
     void showViewer() override {}
-    void processEvents() override {}
+    // Nobody watches a headless command: it always goes on.
+    WorkAnswer progress(const WorkProgress&) override { return WorkAnswer::GoOn; }
+    void workEnded() override {}
     void pause(int) override {}
 };
 

@@ -16,6 +16,7 @@
 #include "image/image16.h"
 #include "image/image_format.h"
 #include "image/point.h"
+#include "pipeline/intake_steps.h"
 #include "pipeline/limb_steps.h"
 #include "sharpen/sharpen.h"
 #include "shell/controls.h"
@@ -152,10 +153,17 @@ private:
     void FormCreate();
     void FormDestroy();
 
-    void LoadTIFFImageAsTwoLayers(const std::string& fileName);
-    void LoadImageAsTwoLayers(const std::string& fileName);
+    // Whether a split ran its course (also to a refusal or an error) or the person stopped
+    // the sharpening before it, which leaves the images as they were.
+    enum class SplitEnd { Ran, Cancelled };
+    SplitEnd LoadTIFFImageAsTwoLayers(const std::string& fileName);
+    SplitEnd LoadImageAsTwoLayers(const std::string& fileName);
     // FITS files are split as TIFF files are: their samples map the same way.
-    void loadAsTwoLayers(const std::string& fileName, ImageFormat format);
+    SplitEnd loadAsTwoLayers(const std::string& fileName, ImageFormat format);
+    // The decode of the load, sharpened first when the controls ask, with its progress shown
+    // and the person free to stop the sharpening.
+    StepResult<DecodedFrame> decodeForLoad(const std::string& fileName,
+                                           const SharpenSettings& sharpening);
     // Sharpening before the split (form_sharpen.cpp). The settings of the sharpening
     // controls, nothing active when they are off. Throws SharpenValueError, which the load
     // reports before it reads the file, when they cannot be used.
