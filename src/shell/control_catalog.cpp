@@ -45,11 +45,13 @@ ControlDesign radioGroup(std::string name, std::string caption, std::vector<std:
             .itemIndex = itemIndex};
 }
 
-ControlDesign checkBox(std::string name, std::string caption, bool checked, ControlRect bounds) {
+ControlDesign checkBox(std::string name, std::string caption, bool checked, ControlRect bounds,
+                       int fontPixels = 12) {
     return {.name = std::move(name),
             .kind = ControlKind::CheckBox,
             .caption = std::move(caption),
             .bounds = bounds,
+            .fontPixels = fontPixels,
             .checked = checked};
 }
 
@@ -121,6 +123,13 @@ std::vector<ControlDesign> buildCatalog() {
         panel("PanelCercle", "Sun Disk ...", {1119, 68, 398, 25}, kLabel),
         // How well the automatic limb fits, in two lines beside the camera dynamic.
         panel("PanelLimbQuality", "", {891, 134, 83, 21}, kLabel, 9),
+        // Solar north up, off until ticked: the loaded picture's capture time and the Sun's
+        // angles then, and how the saves are turned.
+        panel("PanelCaptureTime", "", {940, 0, 179, 10}, kLabel, 8),
+        checkBox("CheckBoxNorthUp", "North Up", false, {1297, 133, 35, 22}, 9),
+        edit("EditCameraAngle", "0", {1105, 50, 22, 15}, 9),
+        edit("EditFlip", "none", {1257, 50, 22, 15}, 9),
+        edit("EditUtcOffset", "0", {844, 30, 25, 15}, 9),
         panel("PanelXmoveVal", "X", {1127, 39, 21, 23}, kLabel),
         panel("PanelYMoveVal", "Y", {1194, 39, 23, 23}, kLabel),
     };
