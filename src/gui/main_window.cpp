@@ -294,6 +294,7 @@ void MainWindow::buildControls() {
         widget->setGeometry(bounds(design.bounds));
         widget->setFont(controlFont(design));
         widget->setEnabled(design.enabled);
+        widget->setToolTip(QString::fromStdString(design.hint));
         if (design.kind == ControlKind::Panel) {
             widget->setFocusPolicy(Qt::NoFocus);
         }

@@ -498,9 +498,9 @@ QWidget* NightWindow::buildChoices() {
     palette_ = choice("Palette", decl::kPalette.words, mainWindows(decl::kPalette));
     northUp_ = check("NorthUp", "North up", false);
     const SettingDeclaration& angle = decl::kCameraAngle;
-    cameraAngle_ = number(
-        "CameraAngle", angle,
-        settingsFile_.readString(angle.storedSection, angle.storedKey, angle.defaultValue));
+    cameraAngle_ =
+        number("CameraAngle", angle,
+               settingsFile_.readString(angle.storedSection, angle.storedKey, angle.defaultValue));
     cameraAngle_->setSuffix(" deg");
     flip_ = choice("Flip", decl::kFlip.words, 0);
     crop_ = edit("Crop", "disk radii, 1.3");

@@ -276,9 +276,9 @@ StepResult<ComposedFrame> composeFrame(const std::string& path, const FrameSetti
                                          settings.orientation.cameraAngle));
     }
     if (tellsFacts(settings)) {
-        run.tellFacts(resultFacts(composed.moment,
-                                  composed.limb ? std::optional(composed.limb->circle) : std::nullopt,
-                                  composed.view, settings.output.observation));
+        run.tellFacts(resultFacts(
+            composed.moment, composed.limb ? std::optional(composed.limb->circle) : std::nullopt,
+            composed.view, settings.output.observation));
     }
     // The pixel work below throws only for a picture beyond the memory or a radius beyond
     // the checked arithmetic; both end the frame with the library's reason.

@@ -222,9 +222,9 @@ const SettingDeclaration kSite{
     .typeName = "TEXT"};
 
 std::vector<const SettingDeclaration*> storedSettings() {
-    return {&kCameraDepth, &kBackground, &kIntensity,      &kDenoise,      &kComposite,
-            &kPalette,     &kSaveAs,     &kLucyRichardson, &kUnsharpMasks, &kSharpen,
-            &kNorthUp,     &kCameraAngle, &kFlip,          &kUtcOffset};
+    return {&kCameraDepth, &kBackground,  &kIntensity,      &kDenoise,      &kComposite,
+            &kPalette,     &kSaveAs,      &kLucyRichardson, &kUnsharpMasks, &kSharpen,
+            &kNorthUp,     &kCameraAngle, &kFlip,           &kUtcOffset};
 }
 
 }  // namespace pyrelume::settings

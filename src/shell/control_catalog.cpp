@@ -55,6 +55,11 @@ ControlDesign checkBox(std::string name, std::string caption, bool checked, Cont
             .checked = checked};
 }
 
+ControlDesign hinted(ControlDesign design, std::string hint) {
+    design.hint = std::move(hint);
+    return design;
+}
+
 std::vector<ControlDesign> buildCatalog() {
     constexpr bool kClick = true;
     constexpr bool kLabel = false;
@@ -123,13 +128,22 @@ std::vector<ControlDesign> buildCatalog() {
         panel("PanelCercle", "Sun Disk ...", {1119, 68, 398, 25}, kLabel),
         // How well the automatic limb fits, in two lines beside the camera dynamic.
         panel("PanelLimbQuality", "", {891, 134, 83, 21}, kLabel, 9),
-        // Solar north up, off until ticked: the loaded picture's capture time and the Sun's
-        // angles then, and how the saves are turned.
-        panel("PanelCaptureTime", "", {940, 0, 179, 10}, kLabel, 8),
-        checkBox("CheckBoxNorthUp", "North Up", false, {1297, 133, 35, 22}, 9),
-        edit("EditCameraAngle", "0", {1105, 50, 22, 15}, 9),
-        edit("EditFlip", "none", {1257, 50, 22, 15}, 9),
-        edit("EditUtcOffset", "0", {844, 30, 25, 15}, 9),
+        // Solar north up, off until ticked, in the gaps the band has left: the loaded picture's
+        // capture time and the Sun's angles over the disk's commands, and how saves are turned.
+        hinted(panel("PanelCaptureTime", "", {940, 0, 549, 8}, kLabel, 8),
+               "When the loaded picture was taken, in UTC, and the Sun's P and B0 angles then"),
+        hinted(checkBox("CheckBoxNorthUp", "N\u2191", false, {1297, 133, 35, 22}, 11),
+               "North Up: save the results turned solar north up and cropped about the disk, "
+               "as compose --north-up does"),
+        panel("PanelCameraAngle", "Cam", {1105, 33, 22, 14}, kLabel, 8),
+        hinted(edit("EditCameraAngle", "0", {1105, 48, 22, 18}, 9),
+               "Camera angle: degrees from celestial north to the camera's up, towards east"),
+        panel("PanelFlip", "Flip", {1257, 33, 22, 14}, kLabel, 8),
+        hinted(edit("EditFlip", "none", {1257, 48, 22, 18}, 9),
+               "Flip before the turn: none, h (left-right), v (top-bottom) or hv"),
+        panel("PanelUtcOffset", "UTC", {844, 16, 25, 14}, kLabel, 8),
+        hinted(edit("EditUtcOffset", "0", {844, 31, 25, 17}, 9),
+               "UTC offset: hours the capture computer's clock was ahead of UTC (+2 for CEST)"),
         panel("PanelXmoveVal", "X", {1127, 39, 21, 23}, kLabel),
         panel("PanelYMoveVal", "Y", {1194, 39, 23, 23}, kLabel),
     };

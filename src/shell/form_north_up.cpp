@@ -76,12 +76,10 @@ void SolarImageProcessorForm::showCaptureTime() {
     }
     const StepResult<FrameMoment> moment =
         frameMoment(state_.LoadedImagePath, captureTimeSettings());
-    controls_.setText(kCaptureTimePanel,
-                      moment ? momentText(*moment) : moment.failure().reason);
+    controls_.setText(kCaptureTimePanel, moment ? momentText(*moment) : moment.failure().reason);
 }
 
-StepResult<SolarImageProcessorForm::NorthUpSaving> SolarImageProcessorForm::northUpSaving()
-    const {
+StepResult<SolarImageProcessorForm::NorthUpSaving> SolarImageProcessorForm::northUpSaving() const {
     if (!state_.CircleDrawn) {
         return StepFailure{FailureKind::NoDisk,
                            "the picture turns about the Sun's disk: fit the limb first"};
@@ -140,8 +138,8 @@ bool SolarImageProcessorForm::saveNorthUp(const Bitmap32& image, const Image16* 
     }
     state_.SFX = controls_.text("EditSuffix");
     if (fullDepth) {
-        saveResult16(orient(*fullDepth, saving->view), state_.LoadedImagePath, baseName,
-                     state_.SFX, *fullDepthFormat_, resultFolder_, saving->facts);
+        saveResult16(orient(*fullDepth, saving->view), state_.LoadedImagePath, baseName, state_.SFX,
+                     *fullDepthFormat_, resultFolder_, saving->facts);
         return true;
     }
     Bitmap32 turned = orient(image, saving->view);

@@ -46,11 +46,13 @@ TEST(NorthUp, TheCaptureTimeAndTheSunsAnglesShowOnceLoaded) {
         {"2024-08-05-0940_3-Sun.tif", "0",
          "2024-08-05 09:40:18 UTC from the file name, P +12.68, B0 +6.10"},
         // A local stamp is moved by the offset; one in UTC is not.
-        {"20240805_094030.tif", "2", "2024-08-05 07:40:30 UTC from the file name, P +12.65, B0 +6.10"},
+        {"20240805_094030.tif", "2",
+         "2024-08-05 07:40:30 UTC from the file name, P +12.65, B0 +6.10"},
         {"Sun_2024-08-05T09:40:30Z.tif", "2",
          "2024-08-05 09:40:30 UTC from the file name, P +12.68, B0 +6.10"},
         // The file was written a moment ago, yet its modification time is no capture time.
-        {"sun.tif", "0", "No capture time: neither its header nor its name tells when it was taken"},
+        {"sun.tif", "0",
+         "No capture time: neither its header nor its name tells when it was taken"},
     };
     for (const Case& c : cases) {
         FormHarness h;
@@ -151,9 +153,8 @@ TEST(NorthUp, TheSettingsAreKeptOnceChangedAndReadBack) {
     }
     first.controls.setChecked("CheckBoxNorthUp", true);
     first.form.toggled("CheckBoxNorthUp");
-    for (const auto& [edit, text] : {std::pair{"EditCameraAngle", "-12.5"},
-                                     {"EditFlip", "hv"},
-                                     {"EditUtcOffset", "2"}}) {
+    for (const auto& [edit, text] :
+         {std::pair{"EditCameraAngle", "-12.5"}, {"EditFlip", "hv"}, {"EditUtcOffset", "2"}}) {
         first.controls.setText(edit, text);
         first.form.leave(edit);
     }
