@@ -135,13 +135,14 @@ TEST(ComposeMatchesWindow, NorthUpTurnsTheWindowsSavesAsComposeTurnsItsResults) 
         session.path(),
         "set CameraBit 12\nset RadioGroupSavings 2\nset CheckBoxNorthUp 1\n"
         "set EditCameraAngle 25\nleave EditCameraAngle\nset EditUtcOffset 2\n"
-        "leave EditUtcOffset\nset EditFlip h\ndialog " +
+        "leave EditUtcOffset\nset EditFlip h\nset EditSuffix -20240805_094030\ndialog " +
             (session / frame).string() +
             "\nclick ButtonLoadImage\nset EditSuffix -20240805_094030\nclick PanelAutoLimb\n"
             "click ButtonCopyHighToLow\nanswer yes\nclick SColorization\nanswer yes\n"
             "click TColorization\n");
     ASSERT_EQ(window.status, 0) << window.out << window.err;
-    ASSERT_EQ(window.out.find("message:"), std::string::npos) << window.out;
+    ASSERT_EQ(window.out.find("North Up:"), std::string::npos) << window.out;
+    ASSERT_EQ(window.out.find("error:"), std::string::npos) << window.out;
 
     fs::copy_file(session / "pyrelume.ini", night / "pyrelume.ini");
     const CommandRun composed =
