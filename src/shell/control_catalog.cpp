@@ -130,7 +130,7 @@ std::vector<ControlDesign> buildCatalog() {
         panel("PanelLimbQuality", "", {891, 134, 83, 21}, kLabel, 9),
         // Solar north up, off until ticked, in the gaps the band has left: the loaded picture's
         // capture time and the Sun's angles over the disk's commands, and how saves are turned.
-        hinted(panel("PanelCaptureTime", "", {940, 0, 549, 8}, kLabel, 8),
+        hinted(panel("PanelCaptureTime", "", {1040, 0, 449, 8}, kLabel, 8),
                "When the loaded picture was taken, in UTC, and the Sun's P and B0 angles then"),
         hinted(checkBox("CheckBoxNorthUp", "N\u2191", false, {1297, 133, 35, 22}, 11),
                "North Up: save the results turned solar north up and cropped about the disk, "
