@@ -317,6 +317,10 @@ void MainWindow::showControlState(const std::string& name) {
             break;
         case ControlKind::Panel:
             static_cast<Panel*>(widget)->setText(text);
+            // A label squeezed into a gap shows the start of its text, its hint all of it.
+            if (!design.hint.empty()) {
+                widget->setToolTip(QString::fromStdString(design.hint) + "\n" + text);
+            }
             break;
         case ControlKind::Edit: {
             auto* edit = static_cast<QLineEdit*>(widget);

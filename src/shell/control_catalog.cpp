@@ -129,8 +129,9 @@ std::vector<ControlDesign> buildCatalog() {
         // How well the automatic limb fits, in two lines beside the camera dynamic.
         panel("PanelLimbQuality", "", {891, 134, 83, 21}, kLabel, 9),
         // Solar north up, off until ticked, in the gaps the band has left: the loaded picture's
-        // capture time and the Sun's angles over the disk's commands, and how saves are turned.
-        hinted(panel("PanelCaptureTime", "", {1040, 0, 449, 8}, kLabel, 8),
+        // capture time over "Save!" and "Undo", its whole line and the Sun's angles in its hint,
+        // and how saves are turned.
+        hinted(panel("PanelCaptureTime", "", {1003, 0, 116, 10}, kLabel, 7),
                "When the loaded picture was taken, in UTC, and the Sun's P and B0 angles then"),
         hinted(checkBox("CheckBoxNorthUp", "N\u2191", false, {1297, 133, 35, 22}, 11),
                "North Up: save the results turned solar north up and cropped about the disk, "
