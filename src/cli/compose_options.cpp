@@ -136,6 +136,11 @@ std::vector<StoredFallback> declareComposeOptions(CLI::App& app, ComposeSettings
         option->default_str(setting.defaultValue);
         fallbacks.push_back({option, setting.storedKey, setting.words});
     };
+    // These tell nothing on the settings line while neither typed nor stored, as before the
+    // window stored them, so that a run's line and records stay as they were.
+    const auto storedWithoutDefault = [&](CLI::Option* option, const SettingDeclaration& setting) {
+        fallbacks.push_back({option, setting.storedKey, setting.words});
+    };
     const auto words = [&](const SettingDeclaration& setting,
                            const std::function<void(int)>& chosen) {
         return addWordOption(app, setting.option, setting.words, setting.help, chosen);
@@ -167,12 +172,14 @@ std::vector<StoredFallback> declareComposeOptions(CLI::App& app, ComposeSettings
     app.add_option(decl::kCaptureTime.option, frame.capture.userTime, decl::kCaptureTime.help)
         ->check(captureTimeText())
         ->type_name(decl::kCaptureTime.typeName);
-    addNumberOption(app, decl::kUtcOffset, frame.capture.utcOffsetHours);
+    storedWithoutDefault(addNumberOption(app, decl::kUtcOffset, frame.capture.utcOffsetHours),
+                         decl::kUtcOffset);
     app.add_flag(decl::kTimeFromModified.option, frame.capture.fromFileModified,
                  decl::kTimeFromModified.help);
     OrientationSettings& orientation = frame.orientation;
     app.add_flag(decl::kNorthUp.option, orientation.northUp, decl::kNorthUp.help);
-    addNumberOption(app, decl::kCameraAngle, orientation.cameraAngle);
+    storedWithoutDefault(addNumberOption(app, decl::kCameraAngle, orientation.cameraAngle),
+                         decl::kCameraAngle);
     words(decl::kFlip, [&](int item) { orientation.flip = static_cast<Flip>(item); });
     addNumberOption(app, decl::kCrop, orientation.cropRadii);
     addNumberOption(app, decl::kSize, orientation.size);

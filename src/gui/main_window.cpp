@@ -294,6 +294,7 @@ void MainWindow::buildControls() {
         widget->setGeometry(bounds(design.bounds));
         widget->setFont(controlFont(design));
         widget->setEnabled(design.enabled);
+        widget->setToolTip(QString::fromStdString(design.hint));
         if (design.kind == ControlKind::Panel) {
             widget->setFocusPolicy(Qt::NoFocus);
         }
@@ -316,6 +317,10 @@ void MainWindow::showControlState(const std::string& name) {
             break;
         case ControlKind::Panel:
             static_cast<Panel*>(widget)->setText(text);
+            // A label squeezed into a gap shows the start of its text, its hint all of it.
+            if (!design.hint.empty()) {
+                widget->setToolTip(QString::fromStdString(design.hint) + "\n" + text);
+            }
             break;
         case ControlKind::Edit: {
             auto* edit = static_cast<QLineEdit*>(widget);

@@ -123,12 +123,12 @@ struct FrameFacts {
     QString size;
 };
 
-FrameFacts readFrameFacts(const std::string& file) {
+FrameFacts readFrameFacts(const std::string& file, const CaptureTimeSettings& times) {
     FrameFacts facts{.taken = {}, .size = frameSizeText(file)};
     // Read on a thread of its own, where an error let through would end the program: a file
     // that cannot tell its time shows none.
     try {
-        if (const StepResult<FrameMoment> moment = frameMoment(file, {})) {
+        if (const StepResult<FrameMoment> moment = frameMoment(file, times)) {
             facts.taken = QString::fromStdString(utcText(*moment));
         }
     } catch (const std::exception&) {
@@ -160,6 +160,17 @@ public:
         const bool aWord = setting.words.empty() ||
                            (number && *number >= 0 && *number < std::ssize(setting.words));
         if (!inRange || !listed || !aWord) {
+            throw std::runtime_error(file_.path().string() + " stores " + setting.storedKey + "=" +
+                                     value + ", which the night cannot take.");
+        }
+        return *number;
+    }
+
+    // A number with a fraction, as the UTC offset is.
+    double decimal(const SettingDeclaration& setting) {
+        const std::string value = text(setting);
+        const std::optional<double> number = parseEditNumber(value);
+        if (!number || *number < setting.range->lowest || *number > setting.range->highest) {
             throw std::runtime_error(file_.path().string() + " stores " + setting.storedKey + "=" +
                                      value + ", which the night cannot take.");
         }
@@ -207,6 +218,17 @@ private:
     const SettingsFile& file_;
     std::string& line_;
 };
+
+// The main window's UTC offset, for the times the list shows before a run; one the night cannot
+// take shows them as if there were none, and the run says what is wrong with it.
+double listedUtcOffset(const SettingsFile& file) {
+    std::string unused;
+    try {
+        return StoredControls(file, unused).decimal(decl::kUtcOffset);
+    } catch (const std::runtime_error&) {
+        return 0;
+    }
+}
 
 // A number typed in an edit, nothing when left empty; throws the reason it is refused.
 std::optional<double> typedNumber(const QLineEdit& edit, const SettingDeclaration& setting,
@@ -462,14 +484,14 @@ QWidget* NightWindow::buildChoices() {
         edit->setPlaceholderText(placeholder);
         return edit;
     };
-    const auto number = [&](const char* key, const SettingDeclaration& setting) {
+    const auto number = [&](const char* key, const SettingDeclaration& setting,
+                            const std::string& fallback) {
         auto* spin = new QDoubleSpinBox(box);
         spin->setObjectName(key);
         spin->setRange(setting.range->lowest, setting.range->highest);
         spin->setDecimals(1);
         spin->setValue(
-            QString::fromStdString(settingsFile_.readString(kSection, key, setting.defaultValue))
-                .toDouble());
+            QString::fromStdString(settingsFile_.readString(kSection, key, fallback)).toDouble());
         return spin;
     };
     // Controls on one line, each after its caption when it has one.
@@ -490,14 +512,17 @@ QWidget* NightWindow::buildChoices() {
     colouring_ = choice("Colouring", colouredViewsWords(), 0);
     palette_ = choice("Palette", decl::kPalette.words, mainWindows(decl::kPalette));
     northUp_ = check("NorthUp", "North up", false);
-    cameraAngle_ = number("CameraAngle", decl::kCameraAngle);
+    const SettingDeclaration& angle = decl::kCameraAngle;
+    cameraAngle_ =
+        number("CameraAngle", angle,
+               settingsFile_.readString(angle.storedSection, angle.storedKey, angle.defaultValue));
     cameraAngle_->setSuffix(" deg");
     flip_ = choice("Flip", decl::kFlip.words, 0);
     crop_ = edit("Crop", "disk radii, 1.3");
     size_ = edit("Size", "px, frame's own");
     annotate_ = check("Annotate", "Annotate time, north, scale", false);
     movie_ = edit("Movie", "none; e.g. night.mp4, .webm, .gif");
-    fps_ = number("Fps", decl::kFps);
+    fps_ = number("Fps", decl::kFps, decl::kFps.defaultValue);
     fps_->setSuffix(" fps");
     skipExisting_ = check("SkipExisting", "Skip frames whose results are up to date", false);
 
@@ -604,6 +629,7 @@ void NightWindow::listFrames(std::vector<std::string> files) {
     frames_->clear();
     rows_.clear();
     resultsOf_.clear();
+    const CaptureTimeSettings listed{.utcOffsetHours = listedUtcOffset(settingsFile_)};
     for (const std::string& file : files_) {
         auto* row = new QTreeWidgetItem(frames_);
         row->setText(kName, QString::fromStdString(fs::path(file).filename().string()));
@@ -612,25 +638,25 @@ void NightWindow::listFrames(std::vector<std::string> files) {
         rows_.emplace(file, row);
     }
     frames_->resizeColumnToContents(kName);
-    readFactsAside();
+    readFactsAside(listed);
     progress_->setRange(0, static_cast<int>(files_.size()));
     progress_->setValue(0);
     timing_->clear();
     showMessage(QString("%1 frames").arg(files_.size()), false);
 }
 
-void NightWindow::readFactsAside() {
+void NightWindow::readFactsAside(const CaptureTimeSettings& times) {
     // A long night of FITS frames takes seconds to read: the window lists the names at once
     // and fills in each frame's time and size as they come.
     const int listing = ++listing_;
     stopReading_ = false;
-    factReader_ = std::thread([this, listing, files = files_] {
+    factReader_ = std::thread([this, listing, times, files = files_] {
         yieldToTheWindow();
         for (const std::string& file : files) {
             if (stopReading_) {
                 return;
             }
-            const FrameFacts facts = readFrameFacts(file);
+            const FrameFacts facts = readFrameFacts(file, times);
             QMetaObject::invokeMethod(
                 this,
                 [this, listing, file, facts] {
@@ -682,6 +708,7 @@ NightWindow::PreparedNight NightWindow::prepareNight() {
     StoredControls stored(settingsFile_, line);
     frame.intake = stored.intake();
     frame.output.observation = stored.observation();
+    frame.capture.utcOffsetHours = stored.decimal(decl::kUtcOffset);
 
     frame.composite.kind = static_cast<CompositeKind>(composite_->currentIndex());
     const int format = format_->currentIndex();

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "night/night_run.h"
+#include "pipeline/capture_steps.h"
 #include "shell/program_folders.h"
 #include "shell/settings_file.h"
 
@@ -92,8 +93,9 @@ private:
     QWidget* buildChoices();
     QWidget* buildPlayer();
     void listFrames(std::vector<std::string> files);
-    // Reads the listed frames' capture times and sizes on a thread of their own.
-    void readFactsAside();
+    // Reads the listed frames' capture times (naming no zone: `times` tells the offset) and
+    // sizes on a thread of their own.
+    void readFactsAside(const CaptureTimeSettings& times);
     void stopReadingFacts();
     void showMessage(const QString& text, bool isError);
     void setRunning(bool on);

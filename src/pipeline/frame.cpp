@@ -227,17 +227,6 @@ private:
     ResultFacts facts_;
 };
 
-// Where the disk lies in the results: at the middle of the view, scaled by the view's side
-// over the width it covers.
-CircleFit diskInResults(const CircleFit& disk, const std::optional<OrientedView>& view) {
-    if (!view) {
-        return disk;
-    }
-    const int rows = view->rows > 0 ? view->rows : view->side;
-    return {(view->side - 1) / 2.0, (rows - 1) / 2.0,
-            disk.radius * view->side / (2 * view->halfWidth)};
-}
-
 // What the annotation of a frame's results says, about the disk where they show it: with
 // camera angle 0 solar north lies P degrees counter-clockwise from the top of the (flipped)
 // frame, and the view's turn takes it along.
@@ -260,27 +249,6 @@ Annotation annotationOf(const FrameMoment& moment, const CircleFit& disk,
 bool tellsFacts(const FrameSettings& settings) {
     return settings.orientation.active() || settings.output.fullDepth == ImageFormat::Fits ||
            !settings.output.observation.empty();
-}
-
-// What the frame's results show: its moment, and its disk where the view puts it.
-ResultFacts resultFacts(const ComposedFrame& composed, const std::optional<OrientedView>& view,
-                        const Observation& observation) {
-    ResultFacts facts{.observation = observation};
-    if (composed.moment) {
-        const SunOrientation& sun = composed.moment->sun;
-        facts.observedUtc = composed.moment->utc.time;
-        facts.sun = SolarAngles{sun.p, sun.b0, sun.l0, sun.carringtonRotation};
-    }
-    if (composed.limb) {
-        const CircleFit shown = diskInResults(composed.limb->circle, view);
-        facts.disk = DiskPlacement{shown.centerX, shown.centerY, shown.radius};
-    }
-    if (view) {
-        facts.turn = AppliedTurn{view->clockwiseDegrees,
-                                 view->flip == Flip::Horizontal || view->flip == Flip::Both,
-                                 view->flip == Flip::Vertical || view->flip == Flip::Both};
-    }
-    return facts;
 }
 
 }  // namespace
@@ -325,7 +293,9 @@ StepResult<ComposedFrame> composeFrame(const std::string& path, const FrameSetti
                                          settings.orientation.cameraAngle));
     }
     if (tellsFacts(settings)) {
-        run.tellFacts(resultFacts(composed, composed.view, settings.output.observation));
+        run.tellFacts(resultFacts(
+            composed.moment, composed.limb ? std::optional(composed.limb->circle) : std::nullopt,
+            composed.view, settings.output.observation));
     }
     // The pixel work below throws only for a picture beyond the memory or a radius beyond
     // the checked arithmetic; both end the frame with the library's reason.

@@ -34,4 +34,34 @@ Bitmap32 orient(const Bitmap32& image, const OrientedView& view) {
     return reduceTo8Bits(orientView(image, view), 255);
 }
 
+CircleFit diskInResults(const CircleFit& disk, const std::optional<OrientedView>& view) {
+    if (!view) {
+        return disk;
+    }
+    const int rows = view->rows > 0 ? view->rows : view->side;
+    return {(view->side - 1) / 2.0, (rows - 1) / 2.0,
+            disk.radius * view->side / (2 * view->halfWidth)};
+}
+
+ResultFacts resultFacts(const std::optional<FrameMoment>& moment,
+                        const std::optional<CircleFit>& disk,
+                        const std::optional<OrientedView>& view, const Observation& observation) {
+    ResultFacts facts{.observation = observation};
+    if (moment) {
+        const SunOrientation& sun = moment->sun;
+        facts.observedUtc = moment->utc.time;
+        facts.sun = SolarAngles{sun.p, sun.b0, sun.l0, sun.carringtonRotation};
+    }
+    if (disk) {
+        const CircleFit shown = diskInResults(*disk, view);
+        facts.disk = DiskPlacement{shown.centerX, shown.centerY, shown.radius};
+    }
+    if (view) {
+        facts.turn = AppliedTurn{view->clockwiseDegrees,
+                                 view->flip == Flip::Horizontal || view->flip == Flip::Both,
+                                 view->flip == Flip::Vertical || view->flip == Flip::Both};
+    }
+    return facts;
+}
+
 }  // namespace pyrelume

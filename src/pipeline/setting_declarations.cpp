@@ -105,11 +105,13 @@ const SettingDeclaration kCaptureTime{
     .typeName = "TIME"};
 const SettingDeclaration kUtcOffset{
     .option = "--utc-offset",
+    .storedKey = "EditUtcOffset",
     .defaultValue = "0",
     .help =
         "hours the capture computer's clock was ahead of UTC, for times that name no zone "
-        "(+2 for CEST, -5 for EST; default 0)",
+        "(+2 for CEST, -5 for EST; default: the window's, else 0)",
     .typeName = "HOURS",
+    .windowDefault = "0",
     .range = NumberRange{-14, 14}};
 const SettingDeclaration kTimeFromModified{
     .option = "--time-from-mtime",
@@ -120,27 +122,33 @@ const SettingDeclaration kTimeFromModified{
 
 const SettingDeclaration kNorthUp{
     .option = "--north-up",
+    .storedKey = "CheckBoxNorthUp",
     .defaultValue = "false",
     .help =
         "turn each composite and colouring about its disk's centre so that solar north is up, "
         "from the frame's capture time and --camera-angle; a frame that tells no time is "
         "not composed. With camera angle 0 the camera's up is celestial north and the picture "
         "is not mirrored (east to the left); solar north then lies P degrees "
-        "counter-clockwise from the top"};
+        "counter-clockwise from the top",
+    .windowDefault = "0"};
 const SettingDeclaration kCameraAngle{
     .option = "--camera-angle",
+    .storedKey = "EditCameraAngle",
     .defaultValue = "0",
     .help =
         "the angle from celestial north to the camera's up, towards east, in degrees "
-        "(default 0)",
+        "(default: the window's, else 0)",
     .typeName = "DEG",
+    .windowDefault = "0",
     .range = NumberRange{-360, 360}};
 const SettingDeclaration kFlip{.option = "--flip",
+                               .storedKey = "EditFlip",
                                .defaultValue = "none",
                                .words = {"none", "h", "v", "hv"},
                                .help =
                                    "mirror each result left-right (h), top-bottom (v) or both "
-                                   "before turning it, for diagonals and mirrors"};
+                                   "before turning it, for diagonals and mirrors",
+                               .windowDefault = "none"};
 const SettingDeclaration kCrop{
     .option = "--crop",
     .defaultValue = "1.3",
@@ -214,8 +222,9 @@ const SettingDeclaration kSite{
     .typeName = "TEXT"};
 
 std::vector<const SettingDeclaration*> storedSettings() {
-    return {&kCameraDepth, &kBackground, &kIntensity,      &kDenoise,      &kComposite,
-            &kPalette,     &kSaveAs,     &kLucyRichardson, &kUnsharpMasks, &kSharpen};
+    return {&kCameraDepth, &kBackground,  &kIntensity,      &kDenoise,      &kComposite,
+            &kPalette,     &kSaveAs,      &kLucyRichardson, &kUnsharpMasks, &kSharpen,
+            &kNorthUp,     &kCameraAngle, &kFlip,           &kUtcOffset};
 }
 
 }  // namespace pyrelume::settings

@@ -45,12 +45,19 @@ ControlDesign radioGroup(std::string name, std::string caption, std::vector<std:
             .itemIndex = itemIndex};
 }
 
-ControlDesign checkBox(std::string name, std::string caption, bool checked, ControlRect bounds) {
+ControlDesign checkBox(std::string name, std::string caption, bool checked, ControlRect bounds,
+                       int fontPixels = 12) {
     return {.name = std::move(name),
             .kind = ControlKind::CheckBox,
             .caption = std::move(caption),
             .bounds = bounds,
+            .fontPixels = fontPixels,
             .checked = checked};
+}
+
+ControlDesign hinted(ControlDesign design, std::string hint) {
+    design.hint = std::move(hint);
+    return design;
 }
 
 std::vector<ControlDesign> buildCatalog() {
@@ -121,6 +128,23 @@ std::vector<ControlDesign> buildCatalog() {
         panel("PanelCercle", "Sun Disk ...", {1119, 68, 398, 25}, kLabel),
         // How well the automatic limb fits, in two lines beside the camera dynamic.
         panel("PanelLimbQuality", "", {891, 134, 83, 21}, kLabel, 9),
+        // Solar north up, off until ticked, in the gaps the band has left: the loaded picture's
+        // capture time over "Save!" and "Undo", its whole line and the Sun's angles in its hint,
+        // and how saves are turned.
+        hinted(panel("PanelCaptureTime", "", {1003, 0, 116, 10}, kLabel, 7),
+               "When the loaded picture was taken, in UTC, and the Sun's P and B0 angles then"),
+        hinted(checkBox("CheckBoxNorthUp", "N\u2191", false, {1297, 133, 35, 22}, 11),
+               "North Up: save the results turned solar north up and cropped about the disk, "
+               "as compose --north-up does"),
+        panel("PanelCameraAngle", "Cam", {1105, 33, 22, 14}, kLabel, 8),
+        hinted(edit("EditCameraAngle", "0", {1105, 48, 22, 18}, 9),
+               "Camera angle: degrees from celestial north to the camera's up, towards east"),
+        panel("PanelFlip", "Flip", {1257, 33, 22, 14}, kLabel, 8),
+        hinted(edit("EditFlip", "none", {1257, 48, 22, 18}, 9),
+               "Flip before the turn: none, h (left-right), v (top-bottom) or hv"),
+        panel("PanelUtcOffset", "UTC", {844, 16, 25, 14}, kLabel, 8),
+        hinted(edit("EditUtcOffset", "0", {844, 31, 25, 17}, 9),
+               "UTC offset: hours the capture computer's clock was ahead of UTC (+2 for CEST)"),
         panel("PanelXmoveVal", "X", {1127, 39, 21, 23}, kLabel),
         panel("PanelYMoveVal", "Y", {1194, 39, 23, 23}, kLabel),
     };

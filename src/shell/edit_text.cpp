@@ -1,5 +1,7 @@
 #include "shell/edit_text.h"
 
+#include <charconv>
+#include <cmath>
 #include <cstdio>
 
 namespace pyrelume {
@@ -48,6 +50,29 @@ std::optional<std::int32_t> parseEditInteger(std::string_view text) {
         value -= 0x100000000LL;
     }
     return static_cast<std::int32_t>(negative ? -value : value);
+}
+
+std::optional<double> parseEditNumber(std::string_view text) {
+    const auto first = text.find_first_not_of(' ');
+    if (first == std::string_view::npos) {
+        return std::nullopt;
+    }
+    text = text.substr(first, text.find_last_not_of(' ') - first + 1);
+    // from_chars takes a minus but no plus, and would take "inf" and "1e5", which no one types
+    // into these edits.
+    const bool plus = text.front() == '+';
+    const std::string_view digits = text.substr(plus || text.front() == '-' ? 1 : 0);
+    if (digits.empty() || digits.find_first_not_of("0123456789.") != std::string_view::npos) {
+        return std::nullopt;
+    }
+    double value = 0;
+    const std::string_view number = plus ? digits : text;
+    const auto [end, error] = std::from_chars(number.data(), number.data() + number.size(), value,
+                                              std::chars_format::fixed);
+    if (error != std::errc() || end != number.data() + number.size() || !std::isfinite(value)) {
+        return std::nullopt;
+    }
+    return value;
 }
 
 std::string timeStampSuffix(const std::tm& t) {

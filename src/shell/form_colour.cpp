@@ -70,12 +70,12 @@ void SolarImageProcessorForm::colourImage(View view, Colouring colouring) {
     const auto colourAndKeep = [&] {
         const std::vector<Color32> palette = readPaletteStrip(
             assetPath(paletteFileNameOfItem(controls_.itemIndex("RadioGroupPalettes"))).string());
-        Bitmap32 result =
-            colourThroughPalette(image, palette,
-                                 colouring == Colouring::Colorize ? PaletteDirection::Colorize
-                                                                  : PaletteDirection::Negative);
+        const PaletteDirection direction = colouring == Colouring::Colorize
+                                               ? PaletteDirection::Colorize
+                                               : PaletteDirection::Negative;
+        Bitmap32 result = colourThroughPalette(image, palette, direction);
         colourAtFullDepth(view, palette, colouring == Colouring::Negative);
-        saveViewResult(view, result, baseName);
+        saveColouredResult(view, image, result, palette, direction, baseName);
         image = std::move(result);
         host_.repaint(view);
         if (view == View::Left) {

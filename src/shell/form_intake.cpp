@@ -98,6 +98,7 @@ void SolarImageProcessorForm::ButtonLoadSplitClick() {
         controls_.setText("PanelShowDynamic",
                           "Camera Dynamic: " + std::to_string(actualBitDepth) + "-bit");
         lockIntakeControls();
+        showCaptureTime();
     } catch (const std::bad_alloc&) {
         host_.refuse("Error when loading image! " + fileName + " - Out of memory");
     } catch (const std::exception& error) {

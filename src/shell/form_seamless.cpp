@@ -5,6 +5,7 @@
 #include "intake/prominence16.h"
 #include "pipeline/composite_steps.h"
 #include "pipeline/limb_steps.h"
+#include "pipeline/setting_declarations.h"
 #include "shell/solar_image_processor_form.h"
 #include "shell/window_items.h"
 
@@ -21,6 +22,10 @@ constexpr const char* kSeamlessBox = "CheckBoxSeamless";
 bool SolarImageProcessorForm::toggled(std::string_view name) {
     if (name == kSeamlessBox) {
         CheckBoxSeamlessClick();
+        return true;
+    }
+    if (name == settings::kNorthUp.storedKey) {
+        northUpSettingChanged(name);
         return true;
     }
     return false;
@@ -64,15 +69,23 @@ void SolarImageProcessorForm::pasteAtFullDepth(Point offset, bool blend) {
     pasteDisk(source, state_.Composite16, state_.LimbFit, offset, blend);
 }
 
+const Image16* SolarImageProcessorForm::fullDepthResult(View view) const {
+    const Image16& fullDepth = view == View::Left ? state_.Source16 : state_.Composite16;
+    return fullDepthFormat_ && !fullDepth.empty() ? &fullDepth : nullptr;
+}
+
 void SolarImageProcessorForm::saveViewResult(View view, const Bitmap32& image,
                                              const std::string& baseName) {
-    const Image16& fullDepth = view == View::Left ? state_.Source16 : state_.Composite16;
-    if (!fullDepthFormat_ || fullDepth.empty()) {
+    const Image16* fullDepth = fullDepthResult(view);
+    if (saveNorthUp(image, fullDepth, baseName)) {
+        return;
+    }
+    if (!fullDepth) {
         SaveImageFileName(image, state_.LoadedImagePath, baseName);
         return;
     }
     state_.SFX = controls_.text("EditSuffix");
-    saveResult16(fullDepth, state_.LoadedImagePath, baseName, state_.SFX, *fullDepthFormat_,
+    saveResult16(*fullDepth, state_.LoadedImagePath, baseName, state_.SFX, *fullDepthFormat_,
                  resultFolder_);
 }
 

@@ -14,6 +14,9 @@ constexpr const char* kStoredControls[] = {
     "CameraBit",        "BG",         "RadioGroup1", "RadioGroupPalettes", "RadioGroupSavings",
     "CheckBoxGaussian", "EditSuffix", "EditKmPix"};
 
+// What no stored file holds, so that a key never written is told from one written empty.
+constexpr const char* kAbsent = "\x01";
+
 }  // namespace
 
 std::string SolarImageProcessorForm::readLastDir() const {
@@ -49,6 +52,36 @@ void SolarImageProcessorForm::readControlSettings() {
         }
     }
     readSharpenSettings(settings_, controls_);
+    readNorthUpSettings();
+}
+
+void SolarImageProcessorForm::readStoredControl(const SettingsFile& settings, Controls& controls,
+                                                const SettingDeclaration& setting) {
+    const std::string& name = setting.storedKey;
+    const std::string stored = settings.readString(setting.storedSection, name, kAbsent);
+    if (stored == kAbsent) {
+        return;
+    }
+    if (controls.design(name).kind == ControlKind::CheckBox) {
+        controls.setChecked(name, settings.readBool(setting.storedSection, name, false));
+    } else {
+        controls.setText(name, stored);
+    }
+}
+
+// Until a person changes the control the file gets no key for it, so that it stays as it was
+// for everyone who never uses the control.
+void SolarImageProcessorForm::storeControlOnceChanged(SettingsFile& settings,
+                                                      const Controls& controls,
+                                                      const SettingDeclaration& setting) {
+    const std::string& name = setting.storedKey;
+    const ControlDesign& design = controls.design(name);
+    const bool checkBox = design.kind == ControlKind::CheckBox;
+    const std::string value = checkBox ? (controls.checked(name) ? "1" : "0") : controls.text(name);
+    const std::string atStart = checkBox ? (design.checked ? "1" : "0") : design.caption;
+    if (value != atStart || settings.readString(setting.storedSection, name, kAbsent) != kAbsent) {
+        settings.writeString(setting.storedSection, name, value);
+    }
 }
 
 void SolarImageProcessorForm::storeLoadSettings(const std::string& folder) {
@@ -66,6 +99,7 @@ void SolarImageProcessorForm::storeLoadSettings(const std::string& folder) {
         }
     }
     storeSharpenSettings();
+    storeNorthUpSettings();
 }
 
 void SolarImageProcessorForm::SaveImageFileName(const Bitmap32& image,
@@ -87,7 +121,9 @@ std::function<void()> SolarImageProcessorForm::saveJob(const Bitmap32& image,
 }
 
 void SolarImageProcessorForm::ButtonJustSaveClick() {
-    SaveImageFileName(state_.ImageLow, state_.LoadedImagePath, "UserSaveVersion");
+    if (!saveNorthUp(state_.ImageLow, nullptr, "UserSaveVersion")) {
+        SaveImageFileName(state_.ImageLow, state_.LoadedImagePath, "UserSaveVersion");
+    }
     host_.repaint(View::Right);
 }
 

@@ -1,3 +1,4 @@
+#include "pipeline/setting_declarations.h"
 #include "sharpen/sharpen_text.h"
 #include "shell/solar_image_processor_form.h"
 
@@ -7,11 +8,8 @@
 namespace pyrelume {
 namespace {
 
-constexpr const char* kSharpenSection = "Sharpen";
-constexpr const char* kSharpenControls[] = {"CheckBoxSharpen", "EditSharpenLR",
-                                            "EditSharpenUnsharp"};
-// What no stored file holds, so that a key never written is told from one written empty.
-constexpr const char* kAbsent = "\x01";
+const SettingDeclaration* const kSharpenSettings[] = {
+    &settings::kSharpen, &settings::kLucyRichardson, &settings::kUnsharpMasks};
 
 }  // namespace
 
@@ -34,31 +32,14 @@ SharpenSettings SolarImageProcessorForm::readSharpening() const {
 
 void SolarImageProcessorForm::readSharpenSettings(const SettingsFile& settings,
                                                   Controls& controls) {
-    for (const char* name : kSharpenControls) {
-        const std::string stored = settings.readString(kSharpenSection, name, kAbsent);
-        if (stored == kAbsent) {
-            continue;
-        }
-        if (controls.design(name).kind == ControlKind::CheckBox) {
-            controls.setChecked(name, settings.readBool(kSharpenSection, name, false));
-        } else {
-            controls.setText(name, stored);
-        }
+    for (const SettingDeclaration* setting : kSharpenSettings) {
+        readStoredControl(settings, controls, *setting);
     }
 }
 
-// Until a person changes them the file gets none of these keys, so that it stays as it
-// was for everyone who never sharpens.
 void SolarImageProcessorForm::storeSharpenSettings() {
-    for (const char* name : kSharpenControls) {
-        const ControlDesign& design = controls_.design(name);
-        const bool checkBox = design.kind == ControlKind::CheckBox;
-        const std::string value =
-            checkBox ? (controls_.checked(name) ? "1" : "0") : controls_.text(name);
-        const std::string atStart = checkBox ? (design.checked ? "1" : "0") : design.caption;
-        if (value != atStart || settings_.readString(kSharpenSection, name, kAbsent) != kAbsent) {
-            settings_.writeString(kSharpenSection, name, value);
-        }
+    for (const SettingDeclaration* setting : kSharpenSettings) {
+        storeControlOnceChanged(settings_, controls_, *setting);
     }
 }
 

@@ -75,6 +75,10 @@ bool SolarImageProcessorForm::leave(std::string_view name) {
         EditValueExit(name);
         return true;
     }
+    if (isNorthUpEdit(name)) {
+        northUpSettingChanged(name);
+        return true;
+    }
     return false;
 }
 

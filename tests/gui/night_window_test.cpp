@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDoubleSpinBox>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QElapsedTimer>
@@ -236,6 +237,21 @@ TEST_F(NightWindowTest, MakesWhatComposeMakesWithTheSameSettings) {
 // Cancelled after its first frame, a night leaves each frame's results whole or absent and no
 // scratch behind; started again with skip-existing it goes on where it stopped and ends with
 // its movie.
+// Until the night keeps its own, its camera angle is the main window's, and it reads local
+// times with the main window's UTC offset.
+TEST_F(NightWindowTest, TakesTheMainWindowsCameraAngleAndUtcOffset) {
+    std::ofstream(home / "pyrelume.ini") << "[Controls]\nEditCameraAngle=12.5\nEditUtcOffset=2\n";
+    const fixtures::SunScene scene{64, 64, 32, 32, 20, 1};
+    fixtures::writeGrayTiff(frames / "20240805_094030.tif", scene.width, scene.height, 16,
+                            fixtures::syntheticSun(scene));
+    NightWindow window(home.path(), scriptedDesktop());
+    window.takeFolder(frames);
+    EXPECT_DOUBLE_EQ(control<QDoubleSpinBox>(window, "CameraAngle").value(), 12.5);
+    const QTreeWidgetItem* row = control<QTreeWidget>(window, "Frames").topLevelItem(0);
+    ASSERT_NE(row, nullptr);
+    EXPECT_EQ(row->text(1).toStdString(), "2024-08-05 07:40:30 UTC");  // the "taken" column
+}
+
 TEST_F(NightWindowTest, ACancelledNightLeavesWholeFramesAndResumes) {
     writeNight(frames, 6);
     NightWindow window(home.path(), scriptedDesktop());

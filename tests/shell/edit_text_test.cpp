@@ -35,6 +35,28 @@ TEST(EditInteger, ReadsTheFormsAnEditMayHold) {
     }
 }
 
+TEST(EditNumber, ReadsADecimalNumberAndNothingElse) {
+    const std::pair<const char*, std::optional<double>> cases[] = {
+        {"0", 0.0},
+        {" -12.5 ", -12.5},
+        {"+2", 2.0},
+        {"5.75", 5.75},
+        {".5", 0.5},
+        {"", std::nullopt},
+        {"  ", std::nullopt},
+        {"+-1", std::nullopt},
+        {"1e3", std::nullopt},
+        {"inf", std::nullopt},
+        {"nan", std::nullopt},
+        {"1.2.3", std::nullopt},
+        {"12 deg", std::nullopt},
+        {"-", std::nullopt},
+    };
+    for (const auto& [text, expected] : cases) {
+        EXPECT_EQ(parseEditNumber(text), expected) << '"' << text << '"';
+    }
+}
+
 TEST(EditText, TimeStampIsTwelveDigitsAfterAHyphen) {
     std::tm t{};
     t.tm_year = 125;

@@ -6,6 +6,7 @@
 #include "disk/orientation.h"
 #include "image/bitmap32.h"
 #include "image/image16.h"
+#include "image/result_facts.h"
 #include "pipeline/capture_steps.h"
 #include "pipeline/step_result.h"
 
@@ -38,5 +39,15 @@ StepResult<OrientedView> orientedView(const OrientationSettings& settings, const
 // interpolation keeps what lies between its levels.
 Image16 orient(const Image16& image, const OrientedView& view);
 Bitmap32 orient(const Bitmap32& image, const OrientedView& view);
+
+// Where the disk lies in results seen through `view`: at the middle of the view, scaled by the
+// view's side over the width it covers; without a view, where the frame has it.
+CircleFit diskInResults(const CircleFit& disk, const std::optional<OrientedView>& view);
+
+// What results seen through `view` tell of themselves: the frame's moment, its disk where the
+// view puts it, the turn, and who took it with what and where.
+ResultFacts resultFacts(const std::optional<FrameMoment>& moment,
+                        const std::optional<CircleFit>& disk,
+                        const std::optional<OrientedView>& view, const Observation& observation);
 
 }  // namespace pyrelume

@@ -31,6 +31,8 @@ struct ControlDesign {
     std::vector<std::string> items{};  // radio groups only
     int itemIndex = -1;
     bool clickable = false;  // buttons and the panels that act as buttons
+    // What a control squeezed into a gap of the band is for, where the desktop shows it.
+    std::string hint{};
 };
 
 inline constexpr std::string_view kWindowCaption = "Pyrelume V1.41";

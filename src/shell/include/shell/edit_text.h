@@ -14,6 +14,11 @@ namespace pyrelume {
 // up to FFFFFFFF are taken as the 32-bit pattern they spell.
 std::optional<std::int32_t> parseEditInteger(std::string_view text);
 
+// A decimal number as a person types it: optional spaces around it, an optional sign, digits
+// with an optional point and fraction. Anything else, an empty text or no finite value is not a
+// number.
+std::optional<double> parseEditNumber(std::string_view text);
+
 // "-yymmddhhnnss": the suffix a load stamps on the names of later results.
 std::string timeStampSuffix(const std::tm& localTime);
 

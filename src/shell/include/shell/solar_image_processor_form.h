@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "colour/palette.h"
 #include "disk/auto_limb.h"
 #include "disk/circle_fit.h"
 #include "disk/ellipse_fit.h"
@@ -16,8 +17,12 @@
 #include "image/image16.h"
 #include "image/image_format.h"
 #include "image/point.h"
+#include "image/result_facts.h"
+#include "pipeline/capture_steps.h"
 #include "pipeline/intake_steps.h"
 #include "pipeline/limb_steps.h"
+#include "pipeline/orientation_steps.h"
+#include "pipeline/setting_declarations.h"
 #include "sharpen/sharpen.h"
 #include "shell/controls.h"
 #include "shell/host.h"
@@ -205,7 +210,44 @@ private:
     // With full-depth results on, colours the view's full-depth picture as the colouring
     // commands colour the 8-bit one.
     void colourAtFullDepth(View view, const std::vector<Color32>& palette, bool negative);
+    // The full-depth picture of a view that saves write in place of its 8-bit one: with
+    // full-depth results on, once there is one.
+    const Image16* fullDepthResult(View view) const;
+    // A colouring's result `coloured`, made from `grey`, saved as saveViewResult saves.
+    void saveColouredResult(View view, const Bitmap32& grey, const Bitmap32& coloured,
+                            const std::vector<Color32>& palette, PaletteDirection direction,
+                            const std::string& baseName);
     void CheckBoxSeamlessClick();
+
+    // Solar north up (form_north_up.cpp). The turn and crop of the saves, and what they tell.
+    struct NorthUpSaving {
+        OrientedView view;
+        ResultFacts facts;
+    };
+    bool northUpTicked() const;
+    static bool isNorthUpEdit(std::string_view name);
+    // How the capture time is found: as compose finds it, local times moved by the UTC offset,
+    // never from the file's modification time.
+    CaptureTimeSettings captureTimeSettings() const;
+    // The loaded picture's capture time and the Sun's angles then, or why there is none.
+    void showCaptureTime();
+    // Why the saves cannot be turned, when they cannot: no disk, no capture time, a value of
+    // the north-up controls that cannot be used.
+    StepResult<NorthUpSaving> northUpSaving() const;
+    // While North Up is ticked: saves `image` (its full-depth picture when there is one,
+    // `colour`ed after the turn when given) turned solar north up and cropped about the disk,
+    // or says why it cannot and saves nothing; true then. False while it is unticked.
+    bool saveNorthUp(const Bitmap32& image, const Image16* fullDepth, const std::string& baseName,
+                     const std::function<Bitmap32(Bitmap32)>& colour = {});
+    void northUpSettingChanged(std::string_view name);
+    void readNorthUpSettings();
+    void storeNorthUpSettings();
+    // A control kept under its declaration's key: set from the file when the file has the key,
+    // and written once it differs from its start or the file has the key already.
+    static void readStoredControl(const SettingsFile& settings, Controls& controls,
+                                  const SettingDeclaration& setting);
+    static void storeControlOnceChanged(SettingsFile& settings, const Controls& controls,
+                                        const SettingDeclaration& setting);
     // Both images back from their working backups, stretched again when a stretch is on.
     void restoreWorkingImages(bool rightToo);
 
