@@ -245,7 +245,9 @@ TEST_F(NightWindowTest, TakesTheMainWindowsCameraAngleAndUtcOffset) {
     fixtures::writeGrayTiff(frames / "20240805_094030.tif", scene.width, scene.height, 16,
                             fixtures::syntheticSun(scene));
     NightWindow window(home.path(), scriptedDesktop());
+    QSignalSpy factsRead(&window, &NightWindow::frameFactsRead);
     window.takeFolder(frames);
+    ASSERT_TRUE(factsRead.count() > 0 || factsRead.wait(60000));
     EXPECT_DOUBLE_EQ(control<QDoubleSpinBox>(window, "CameraAngle").value(), 12.5);
     const QTreeWidgetItem* row = control<QTreeWidget>(window, "Frames").topLevelItem(0);
     ASSERT_NE(row, nullptr);
