@@ -177,7 +177,7 @@ private:
         if (atFullDepth(view)) {
             return saveFullDepth(view, baseName);
         }
-        return saveShown(view_ ? orient(image, *view_) : image, baseName);
+        return saveShown(seenThroughView(image), baseName);
     }
 
     // A view's colouring, saved as saveView saves: an 8-bit one is turned before it is
@@ -187,9 +187,22 @@ private:
         if (atFullDepth(view)) {
             return saveFullDepth(view, baseName);
         }
-        return saveShown(
-            colourThroughPalette(view_ ? orient(grey, *view_) : grey, palette_, direction),
-            baseName);
+        return saveShown(colourThroughPalette(seenThroughView(grey), palette_, direction),
+                         baseName);
+    }
+
+    // The picture turned and cropped by the frame's view, if it has one. A view's result and its
+    // colouring are the same grey picture: the turn of the last one is kept and given again
+    // while its pixels have not changed.
+    Bitmap32 seenThroughView(const Bitmap32& picture) {
+        if (!view_) {
+            return picture;
+        }
+        const Bitmap32::ContentVersion version = picture.contentVersion();
+        if (!lastTurned_ || lastTurned_->version != version) {
+            lastTurned_ = Turned{version, orient(picture, *view_)};
+        }
+        return lastTurned_->picture;
     }
 
     const Image16& fullDepthOf(View view) const {
@@ -223,6 +236,11 @@ private:
     std::filesystem::path folder_;
     WorkingFrame frame_;
     std::optional<OrientedView> view_;
+    struct Turned {
+        Bitmap32::ContentVersion version;
+        Bitmap32 picture;
+    };
+    std::optional<Turned> lastTurned_;
     std::optional<Annotation> annotation_;
     ResultFacts facts_;
 };
