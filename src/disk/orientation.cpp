@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "image/bitmap32.h"
+#include "image/image16_convert.h"
 
 namespace pyrelume {
 namespace {
@@ -65,14 +66,17 @@ SampleRows<std::uint8_t, 1> grayBytesOf(const Bitmap32& image) {
     return samples;
 }
 
-SampleRows<std::uint8_t, 4> colourBytesOf(const Bitmap32& image) {
+// A colour bitmap's red, green and blue bytes, or its blue alone (`channels` 1) for one whose
+// three are equal everywhere: a grey picture kept in colour, turned once rather than thrice.
+SampleRows<std::uint8_t, 4> colourBytesOf(const Bitmap32& image, int channels) {
     // Color32 is 0xAARRGGBB: red, green and blue lie 16, 8 and 0 bits up, which in memory is
     // bytes 2, 1 and 0 of the pixel on a little-endian machine and 1, 2 and 3 on a big one.
     constexpr bool little = std::endian::native == std::endian::little;
+    const std::array<int, 3> redGreenBlue = little ? std::array{2, 1, 0} : std::array{1, 2, 3};
     SampleRows<std::uint8_t, 4> samples{
         .width = image.width(),
-        .channels = 3,
-        .offsets = little ? std::array{2, 1, 0} : std::array{1, 2, 3},
+        .channels = channels,
+        .offsets = channels == 1 ? std::array{redGreenBlue[2], 0, 0} : redGreenBlue,
         .widen = 257};
     for (int y = 0; y < image.height(); ++y) {
         samples.rows.push_back(reinterpret_cast<const std::uint8_t*>(image.row(y)));
@@ -186,10 +190,13 @@ Image16 blockMeans(const SampleRows<Sample, Stride>& source, int block, int sour
         for (int c = 0; c < channels; ++c) {
             std::fill(columnSums.begin(), columnSums.end(), 0);
             const int offset = source.offsets[static_cast<std::size_t>(c)];
+            // Restricted, so that the compiler knows the sums are not the samples' bytes and
+            // adds many columns at once.
+            std::uint32_t* __restrict sums = columnSums.data();
             for (int y = top; y < bottom; ++y) {
-                const Sample* row = source.rows[static_cast<std::size_t>(y)] + offset;
+                const Sample* __restrict row = source.rows[static_cast<std::size_t>(y)] + offset;
                 for (int x = 0; x < source.width; ++x) {
-                    columnSums[static_cast<std::size_t>(x)] += row[x * Stride];
+                    sums[x] += row[x * Stride];
                 }
             }
             for (int u = 0; u < width; ++u) {
@@ -273,8 +280,10 @@ Image16 orientView(const Image16& source, const OrientedView& view) {
 }
 
 Image16 orientView(const Bitmap32& source, const OrientedView& view) {
-    return source.isGray() ? orientSamples(grayBytesOf(source), view, 8)
-                           : orientSamples(colourBytesOf(source), view, 8);
+    if (source.isGray()) {
+        return orientSamples(grayBytesOf(source), view, 8);
+    }
+    return orientSamples(colourBytesOf(source, isGrayOnly(source) ? 1 : 3), view, 8);
 }
 
 }  // namespace pyrelume

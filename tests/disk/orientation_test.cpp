@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
+
 namespace pyrelume {
 namespace {
 
@@ -93,6 +96,34 @@ TEST(OrientView, ShrinkingAveragesFineDetail) {
     EXPECT_EQ(small.sample(7, 8), small.sample(8, 7));
     EXPECT_GT(small.sample(7, 7), 50000);
     EXPECT_LT(small.sample(5, 5), 1000);
+}
+
+// An 8-bit picture comes out with one channel when it is gray, however it is stored, and with
+// red, green and blue when it has colour, each sample widened to 16 bits.
+TEST(OrientView, KeepsColourAndTurnsGrayOnce) {
+    Bitmap32 gray = Bitmap32::gray(4, 4, 255);
+    for (int y = 0; y < 4; ++y) {
+        std::fill_n(gray.grayRow(y), 4, std::uint8_t{0x40});
+    }
+    const struct {
+        const char* name;
+        Bitmap32 picture;
+        int channels;
+        std::array<std::uint16_t, 3> samples;
+    } cases[] = {
+        {"gray", gray, 1, {0x40 * 257, 0, 0}},
+        {"gray kept in colour", Bitmap32(4, 4, 0xFF404040u), 1, {0x40 * 257, 0, 0}},
+        {"colour", Bitmap32(4, 4, 0xFF102030u), 3, {0x10 * 257, 0x20 * 257, 0x30 * 257}},
+    };
+    for (const auto& c : cases) {
+        const Image16 turned =
+            orientView(c.picture, {.centreX = 1.5, .centreY = 1.5, .halfWidth = 2, .side = 4});
+        ASSERT_EQ(turned.channels(), c.channels) << c.name;
+        for (int channel = 0; channel < c.channels; ++channel) {
+            EXPECT_EQ(turned.sample(2, 1, channel), c.samples[static_cast<std::size_t>(channel)])
+                << c.name;
+        }
+    }
 }
 
 }  // namespace

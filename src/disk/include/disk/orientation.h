@@ -32,7 +32,8 @@ struct OrientedView {
 // Throws ImageSizeError when the view is larger than a picture may be.
 Image16 orientView(const Image16& source, const OrientedView& view);
 // The same of an 8-bit picture, its samples widened to 16 bits (x 257) as they are read: one
-// channel for a gray bitmap (its byte), else red, green and blue.
+// channel for a gray picture (a gray bitmap's byte, or the blue of a colour one whose red, green
+// and blue are equal everywhere), else red, green and blue.
 Image16 orientView(const Bitmap32& source, const OrientedView& view);
 
 }  // namespace pyrelume
