@@ -14,6 +14,7 @@
 
 #include "fixture_files.h"
 #include "main_window.h"
+#include "north_up_dialog.h"
 #include "scripted_dialogs_host.h"
 #include "view_pair.h"
 #include "zoom_bar.h"
@@ -51,6 +52,8 @@ TEST_F(ScaleTest, RunsAtTheScaleItWasStartedWith) {
 }
 
 TEST_F(ScaleTest, EveryCaptionFitsItsControl) {
+    // The dialog's controls have their room once it has laid them out.
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(&window.showNorthUpDialog()));
     for (const ControlDesign& design : mainWindowControls()) {
         const QWidget& widget = *window.control(design.name);
         const QRect room = widget.contentsRect();
