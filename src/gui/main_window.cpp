@@ -252,6 +252,7 @@ void MainWindow::buildNorthUp() {
         }
     }
     northUp_ = new NorthUpDialog(controls, this);
+    gate_.guard(*northUp_);
 
     northUpButton_ = new Panel("N\u2191\u2026", this);
     northUpButton_->setObjectName("ButtonNorthUp");

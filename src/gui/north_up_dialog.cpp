@@ -18,8 +18,8 @@ void asFormText(QWidget& widget, Qt::Alignment alignment) {
     }
 }
 
-// Room for the longest capture-time line on two lines at most.
-constexpr int kTextColumns = 46;
+// Room for the longest capture-time line on one line.
+constexpr int kTextColumns = 60;
 
 }  // namespace
 

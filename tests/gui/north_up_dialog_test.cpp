@@ -71,7 +71,8 @@ TEST_F(NorthUpDialogTest, TheBandsOpenerOpensTheDialogHoldingTheNorthUpControls)
 // What a person does in the dialog is what a script does to the shell's controls, handlers and
 // stored settings included; what the program sets shows in the dialog.
 TEST_F(NorthUpDialogTest, ItsWidgetsAreTheShellsControls) {
-    window.showNorthUpDialog();
+    // An edit is left, and its handler run, as the focus moves within the active dialog.
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window.showNorthUpDialog()));
     auto* tick = window.findChild<QCheckBox*>("CheckBoxNorthUp");
     QTest::mouseClick(tick, Qt::LeftButton, {}, QPoint(6, tick->height() / 2));
     EXPECT_TRUE(window.controls().checked("CheckBoxNorthUp"));
