@@ -69,6 +69,17 @@ QRect bounds(const ControlRect& r) {
     return QRect(r.left, r.top, r.width, r.height);
 }
 
+// A small panel of the band, outside the catalog, that opens another window.
+Panel* bandOpener(const QString& caption, const char* name, const QRect& place, int fontPixels,
+                  QWidget* window) {
+    auto* opener = new Panel(caption, window);
+    opener->setObjectName(name);
+    opener->setGeometry(place);
+    opener->setFont(windowFont(fontPixels));
+    opener->setFocusPolicy(Qt::NoFocus);
+    return opener;
+}
+
 bool inBand(const ControlDesign& design) {
     return design.place == ControlPlace::Band;
 }
@@ -223,11 +234,7 @@ void MainWindow::buildZoomShortcuts() {
 }
 
 void MainWindow::buildNightButton() {
-    nightButton_ = new Panel("Night...", this);
-    nightButton_->setObjectName("ButtonNight");
-    nightButton_->setGeometry(kNightButtonPlace);
-    nightButton_->setFont(windowFont(9));
-    nightButton_->setFocusPolicy(Qt::NoFocus);
+    nightButton_ = bandOpener("Night...", "ButtonNight", kNightButtonPlace, 9, this);
     nightButton_->setToolTip("Compose a whole night of frames and make a movie of them (Ctrl+N)");
     connect(nightButton_, &Panel::clicked, this, [this] { showNightWindow(); });
     auto* shortcut = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_N), this);
@@ -254,11 +261,7 @@ void MainWindow::buildNorthUp() {
     northUp_ = new NorthUpDialog(controls, this);
     gate_.guard(*northUp_);
 
-    northUpButton_ = new Panel("N\u2191\u2026", this);
-    northUpButton_->setObjectName("ButtonNorthUp");
-    northUpButton_->setGeometry(kNorthUpButtonPlace);
-    northUpButton_->setFont(windowFont(11));
-    northUpButton_->setFocusPolicy(Qt::NoFocus);
+    northUpButton_ = bandOpener("N\u2191\u2026", "ButtonNorthUp", kNorthUpButtonPlace, 11, this);
     showNorthUpTip();
     connect(northUpButton_, &Panel::clicked, this, [this] { showNorthUpDialog(); });
 }
