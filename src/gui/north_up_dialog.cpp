@@ -29,7 +29,7 @@ NorthUpDialog::NorthUpDialog(const std::vector<Control>& controls, QWidget* pare
     setWindowTitle("North Up");
     auto* form = new QFormLayout;
     form->setRowWrapPolicy(QFormLayout::DontWrapRows);
-    form->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
+    form->setFieldGrowthPolicy(QFormLayout::FieldsStayAtSizeHint);
     for (std::size_t i = 0; i < controls.size(); ++i) {
         const auto& [design, widget] = controls[i];
         const bool namesNext = design->kind == ControlKind::Panel && i + 1 < controls.size() &&
