@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QEvent>
 #include <QWidget>
+#include <algorithm>
 
 namespace pyrelume {
 namespace {
@@ -60,7 +61,8 @@ bool InputGate::eventFilter(QObject* watched, QEvent* event) {
         return false;
     }
     const QWidget* widget = widgetOf(watched);
-    if (widget == nullptr || widget->window() != &window_) {
+    if (widget == nullptr ||
+        std::find(windows_.begin(), windows_.end(), widget->window()) == windows_.end()) {
         return false;
     }
     event->ignore();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QObject>
+#include <vector>
 
 class QWidget;
 
@@ -12,7 +13,10 @@ namespace pyrelume {
 // window's other windows (message boxes, dialogs, the progress of the work) answer as always.
 class InputGate : public QObject {
 public:
-    explicit InputGate(QWidget& window) : window_(window) {}
+    explicit InputGate(const QWidget& window) : windows_{&window} {}
+
+    // Keeps input also from another window whose controls run the window's handlers.
+    void guard(const QWidget& window) { windows_.push_back(&window); }
 
     // Closes the gate for its own life; gates nest.
     class Closed {
@@ -32,7 +36,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    QWidget& window_;
+    std::vector<const QWidget*> windows_;
     int closings_ = 0;
 };
 

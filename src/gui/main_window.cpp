@@ -20,6 +20,7 @@
 
 #include "image_view.h"
 #include "night_window.h"
+#include "north_up_dialog.h"
 #include "panel.h"
 #include "shell/general_error_box.h"
 #include "view_pair.h"
@@ -56,8 +57,37 @@ constexpr QSize kMinimumClientSize(560, 330);
 // The one free corner of the band: right of "FIT", above the km per pixel.
 constexpr QRect kNightButtonPlace(1489, 4, 35, 33);
 
+// The largest free cell of the band, between the planet's reminder and "Clear Right Image to
+// black": the opener of the North Up dialog.
+constexpr QRect kNorthUpButtonPlace(1297, 133, 35, 22);
+constexpr const char* kCaptureTimePanel = "PanelCaptureTime";
+constexpr const char* kNorthUpButtonTip =
+    "North Up: the capture time, the Sun's P and B0 angles and how the results are saved "
+    "turned solar north up, in a dialog of their own";
+
 QRect bounds(const ControlRect& r) {
     return QRect(r.left, r.top, r.width, r.height);
+}
+
+// A small panel of the band, outside the catalog, that opens another window.
+Panel* bandOpener(const QString& caption, const char* name, const QRect& place, int fontPixels,
+                  QWidget* window) {
+    auto* opener = new Panel(caption, window);
+    opener->setObjectName(name);
+    opener->setGeometry(place);
+    opener->setFont(windowFont(fontPixels));
+    opener->setFocusPolicy(Qt::NoFocus);
+    return opener;
+}
+
+bool inBand(const ControlDesign& design) {
+    return design.place == ControlPlace::Band;
+}
+
+// A dialog's fuller caption stands for the designed one; a text the program sets shows as is.
+const std::string& shownCaption(const ControlDesign& design, const std::string& caption) {
+    const bool designed = caption == design.caption && !design.dialogCaption.empty();
+    return designed ? design.dialogCaption : caption;
 }
 
 }  // namespace
@@ -85,6 +115,7 @@ MainWindow::MainWindow(Host& host, const ProgramFolders& folders)
     buildViews();
     buildZoomShortcuts();
     buildNightButton();
+    buildNorthUp();
     viewer_ = new ViewerWindow(form_->state().DebugImage, this);
     setWindowTitle(QString::fromStdString(controls_.windowCaption()));
 
@@ -203,11 +234,7 @@ void MainWindow::buildZoomShortcuts() {
 }
 
 void MainWindow::buildNightButton() {
-    nightButton_ = new Panel("Night...", this);
-    nightButton_->setObjectName("ButtonNight");
-    nightButton_->setGeometry(kNightButtonPlace);
-    nightButton_->setFont(windowFont(9));
-    nightButton_->setFocusPolicy(Qt::NoFocus);
+    nightButton_ = bandOpener("Night...", "ButtonNight", kNightButtonPlace, 9, this);
     nightButton_->setToolTip("Compose a whole night of frames and make a movie of them (Ctrl+N)");
     connect(nightButton_, &Panel::clicked, this, [this] { showNightWindow(); });
     auto* shortcut = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_N), this);
@@ -224,6 +251,36 @@ NightWindow& MainWindow::showNightWindow() {
     return *night_;
 }
 
+void MainWindow::buildNorthUp() {
+    std::vector<NorthUpDialog::Control> controls;
+    for (const ControlDesign& design : mainWindowControls()) {
+        if (design.place == ControlPlace::NorthUpDialog) {
+            controls.emplace_back(&design, control(design.name));
+        }
+    }
+    northUp_ = new NorthUpDialog(controls, this);
+    gate_.guard(*northUp_);
+
+    northUpButton_ = bandOpener("N\u2191\u2026", "ButtonNorthUp", kNorthUpButtonPlace, 11, this);
+    showNorthUpTip();
+    connect(northUpButton_, &Panel::clicked, this, [this] { showNorthUpDialog(); });
+}
+
+void MainWindow::showNorthUpTip() {
+    // The capture time and P are one hover away, beside the disk's figures.
+    const std::string captureTime = controls_.text(kCaptureTimePanel);
+    northUpButton_->setToolTip(
+        kNorthUpButtonTip +
+        QString::fromStdString(captureTime.empty() ? std::string() : "\n" + captureTime));
+}
+
+NorthUpDialog& MainWindow::showNorthUpDialog() {
+    northUp_->show();
+    northUp_->raise();
+    northUp_->activateWindow();
+    return *northUp_;
+}
+
 void MainWindow::buildControls() {
     for (const ControlDesign& design : mainWindowControls()) {
         QWidget* widget = nullptr;
@@ -237,7 +294,8 @@ void MainWindow::buildControls() {
                 break;
             }
             case ControlKind::Panel: {
-                auto* panel = new Panel(QString::fromStdString(design.caption), this);
+                auto* panel =
+                    new Panel(QString::fromStdString(shownCaption(design, design.caption)), this);
                 if (design.clickable) {
                     connect(panel, &Panel::clicked, this,
                             [this, name] { dispatch([this, name] { form_->click(name); }); });
@@ -278,7 +336,7 @@ void MainWindow::buildControls() {
                 break;
             }
             case ControlKind::CheckBox: {
-                auto* box = new QCheckBox(qtCaption(design.caption), this);
+                auto* box = new QCheckBox(qtCaption(shownCaption(design, design.caption)), this);
                 box->setChecked(design.checked);
                 connect(box, &QCheckBox::toggled, this, [this, name](bool on) {
                     if (controls_.checked(name) != on) {
@@ -316,10 +374,10 @@ void MainWindow::showControlState(const std::string& name) {
             static_cast<QPushButton*>(widget)->setText(qtCaption(controls_.text(name)));
             break;
         case ControlKind::Panel:
-            static_cast<Panel*>(widget)->setText(text);
-            // A label squeezed into a gap shows the start of its text, its hint all of it.
-            if (!design.hint.empty()) {
-                widget->setToolTip(QString::fromStdString(design.hint) + "\n" + text);
+            static_cast<Panel*>(widget)->setText(
+                QString::fromStdString(shownCaption(design, controls_.text(name))));
+            if (name == kCaptureTimePanel) {
+                showNorthUpTip();
             }
             break;
         case ControlKind::Edit: {
@@ -413,9 +471,12 @@ void MainWindow::layOut() {
 
 void MainWindow::scrollBand(int offset) {
     for (const ControlDesign& design : mainWindowControls()) {
-        control(design.name)->move(design.bounds.left - offset, design.bounds.top);
+        if (inBand(design)) {
+            control(design.name)->move(design.bounds.left - offset, design.bounds.top);
+        }
     }
     nightButton_->move(kNightButtonPlace.left() - offset, kNightButtonPlace.top());
+    northUpButton_->move(kNorthUpButtonPlace.left() - offset, kNorthUpButtonPlace.top());
 }
 
 void MainWindow::revealControl(QWidget* focused) {
@@ -424,7 +485,7 @@ void MainWindow::revealControl(QWidget* focused) {
     }
     for (QWidget* widget = focused; widget && widget != this; widget = widget->parentWidget()) {
         const ControlDesign* design = findControlDesign(widget->objectName().toStdString());
-        if (design && control(design->name) == widget) {
+        if (design && inBand(*design) && control(design->name) == widget) {
             const int margin = 8;
             const int left = design->bounds.left - margin;
             const int right = design->bounds.left + design->bounds.width + margin;

@@ -21,6 +21,7 @@ namespace pyrelume {
 
 class ImageView;
 class NightWindow;
+class NorthUpDialog;
 class Panel;
 class ViewPair;
 class ViewerWindow;
@@ -52,6 +53,8 @@ public:
     void loadFile(const std::string& file);
     // The night's window, made on first use, shown and in front.
     NightWindow& showNightWindow();
+    // The North Up dialog, shown and in front.
+    NorthUpDialog& showNorthUpDialog();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -64,6 +67,8 @@ private:
     void buildViews();
     void buildZoomShortcuts();
     void buildNightButton();
+    void buildNorthUp();
+    void showNorthUpTip();
     void setTabOrder();
     void showControlState(const std::string& name);
     // Runs a handler as every event runs: errors go to the general error box.
@@ -84,6 +89,8 @@ private:
     QTimer* syncTimer_ = nullptr;
     Panel* nightButton_ = nullptr;
     NightWindow* night_ = nullptr;
+    Panel* northUpButton_ = nullptr;
+    NorthUpDialog* northUp_ = nullptr;
     std::unique_ptr<SolarImageProcessorForm> form_;
 };
 

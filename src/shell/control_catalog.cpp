@@ -60,6 +60,12 @@ ControlDesign hinted(ControlDesign design, std::string hint) {
     return design;
 }
 
+ControlDesign inDialog(ControlDesign design, std::string dialogCaption = {}) {
+    design.place = ControlPlace::NorthUpDialog;
+    design.dialogCaption = std::move(dialogCaption);
+    return design;
+}
+
 std::vector<ControlDesign> buildCatalog() {
     constexpr bool kClick = true;
     constexpr bool kLabel = false;
@@ -128,23 +134,25 @@ std::vector<ControlDesign> buildCatalog() {
         panel("PanelCercle", "Sun Disk ...", {1119, 68, 398, 25}, kLabel),
         // How well the automatic limb fits, in two lines beside the camera dynamic.
         panel("PanelLimbQuality", "", {891, 134, 83, 21}, kLabel, 9),
-        // Solar north up, off until ticked, in the gaps the band has left: the loaded picture's
-        // capture time over "Save!" and "Undo", its whole line and the Sun's angles in its hint,
-        // and how saves are turned.
-        hinted(panel("PanelCaptureTime", "", {1003, 0, 116, 10}, kLabel, 7),
-               "When the loaded picture was taken, in UTC, and the Sun's P and B0 angles then"),
-        hinted(checkBox("CheckBoxNorthUp", "N\u2191", false, {1297, 133, 35, 22}, 11),
-               "North Up: save the results turned solar north up and cropped about the disk, "
-               "as compose --north-up does"),
-        panel("PanelCameraAngle", "Cam", {1105, 33, 22, 14}, kLabel, 8),
-        hinted(edit("EditCameraAngle", "0", {1105, 48, 22, 18}, 9),
-               "Camera angle: degrees from celestial north to the camera's up, towards east"),
-        panel("PanelFlip", "Flip", {1257, 33, 22, 14}, kLabel, 8),
-        hinted(edit("EditFlip", "none", {1257, 48, 22, 18}, 9),
-               "Flip before the turn: none, h (left-right), v (top-bottom) or hv"),
-        panel("PanelUtcOffset", "UTC", {844, 16, 25, 14}, kLabel, 8),
-        hinted(edit("EditUtcOffset", "0", {844, 31, 25, 17}, 9),
-               "UTC offset: hours the capture computer's clock was ahead of UTC (+2 for CEST)"),
+        // Solar north up, off until ticked, in a dialog of its own: the loaded picture's
+        // capture time and the Sun's angles, then how saves are turned. A label just before
+        // an edit names it there.
+        inDialog(hinted(panel("PanelCaptureTime", "", {}, kLabel),
+                        "When the loaded picture was taken, in UTC, and the Sun's P and B0 "
+                        "angles then")),
+        inDialog(hinted(checkBox("CheckBoxNorthUp", "N\u2191", false, {}),
+                        "Save the results turned solar north up and cropped about the disk, "
+                        "as compose --north-up does"),
+                 "North Up"),
+        inDialog(panel("PanelCameraAngle", "Cam", {}, kLabel), "Camera angle (\u00b0):"),
+        inDialog(hinted(edit("EditCameraAngle", "0", {}),
+                        "Degrees from celestial north to the camera's up, towards east")),
+        inDialog(panel("PanelFlip", "Flip", {}, kLabel), "Flip:"),
+        inDialog(hinted(edit("EditFlip", "none", {}),
+                        "Flip before the turn: none, h (left-right), v (top-bottom) or hv")),
+        inDialog(panel("PanelUtcOffset", "UTC", {}, kLabel), "UTC offset (hours):"),
+        inDialog(hinted(edit("EditUtcOffset", "0", {}),
+                        "Hours the capture computer's clock was ahead of UTC (+2 for CEST)")),
         panel("PanelXmoveVal", "X", {1127, 39, 21, 23}, kLabel),
         panel("PanelYMoveVal", "Y", {1194, 39, 23, 23}, kLabel),
     };

@@ -79,7 +79,7 @@ protected:
 
 // A person stops the sharpening of a load halfway: the window is as it was before the load,
 // but for the one load a process has, which the decoding used up. Clicks on the window while
-// it sharpened went nowhere.
+// it sharpened, on it or on its North Up dialog, went nowhere.
 TEST_F(BusyWindowTest, ACancelledSharpeningLeavesTheWindowAsBeforeTheLoad) {
     const fixtures::SunScene scene = fixtures::smallStackedFrame(60, 50, 28.5, 24.2, 18);
     const fs::path source = home / "sun.tif";
@@ -90,9 +90,13 @@ TEST_F(BusyWindowTest, ACancelledSharpeningLeavesTheWindowAsBeforeTheLoad) {
     const std::string controlsBefore = controlsText(controls);
     const std::vector<Bitmap32> bitmapsBefore = bitmapsOf(window.form().state());
 
+    // The North Up dialog's controls run the window's handlers too.
+    window.showNorthUpDialog();
     qtHost.meanwhile = [this](const WorkProgress& progress) {
         if (progress.done == 1) {
             QTest::mouseClick(window.control("TColorization"), Qt::LeftButton);
+            QWidget* tick = window.control("CheckBoxNorthUp");
+            QTest::mouseClick(tick, Qt::LeftButton, {}, QPoint(6, tick->height() / 2));
         }
         if (progress.done == 3) {
             ASSERT_NE(workDialog(), nullptr);

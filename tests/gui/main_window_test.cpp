@@ -155,8 +155,11 @@ TEST_F(MainWindowTest, EveryControlStandsAtItsPlaceWithItsCaption) {
     for (const ControlDesign& design : mainWindowControls()) {
         const QWidget* widget = window.findChild<QWidget*>(QString::fromStdString(design.name));
         ASSERT_NE(widget, nullptr) << design.name;
-        const ControlRect& r = design.bounds;
-        EXPECT_EQ(widget->geometry(), QRect(r.left, r.top, r.width, r.height)) << design.name;
+        // The North Up dialog lays its controls out by itself.
+        if (design.place == ControlPlace::Band) {
+            const ControlRect& r = design.bounds;
+            EXPECT_EQ(widget->geometry(), QRect(r.left, r.top, r.width, r.height)) << design.name;
+        }
         EXPECT_EQ(widget->isEnabled(), design.name != "StartClick" && design.name != "LoadProms")
             << design.name;
         EXPECT_EQ(widget->font().pixelSize(), design.fontPixels) << design.name;
@@ -170,9 +173,13 @@ TEST_F(MainWindowTest, EveryControlStandsAtItsPlaceWithItsCaption) {
         } else if (const auto* edit = qobject_cast<const QLineEdit*>(widget)) {
             caption = edit->text();
         }
-        EXPECT_EQ(caption.toStdString(), window.controls().text(design.name)) << design.name;
+        // A dialog shows its fuller caption for the designed one.
+        const std::string& shown = design.dialogCaption.empty()
+                                       ? window.controls().text(design.name)
+                                       : design.dialogCaption;
+        EXPECT_EQ(caption.toStdString(), shown) << design.name;
         if (design.name != "PanelDefaultDir") {
-            EXPECT_EQ(caption.toStdString(), design.caption) << design.name;
+            EXPECT_EQ(window.controls().text(design.name), design.caption) << design.name;
         }
     }
     EXPECT_EQ(window.control("CopyUndo")->property("text").toString(),

@@ -55,6 +55,10 @@ TEST_F(ResizingTest, ViewsTakeTheRoomAndControlsStayReachableAtEverySize) {
         // scroll, and within reach of the band's scroll bar when it does.
         QScrollBar& band = window.bandScrollBar();
         for (const ControlDesign& design : mainWindowControls()) {
+            // The North Up dialog's controls are in their own window.
+            if (design.place != ControlPlace::Band) {
+                continue;
+            }
             const QWidget* widget = window.control(design.name);
             EXPECT_LT(widget->geometry().bottom(), left.top()) << design.name;
             if (!c.bandScrolls) {

@@ -14,6 +14,7 @@
 
 #include "fixture_files.h"
 #include "main_window.h"
+#include "north_up_dialog.h"
 #include "scripted_dialogs_host.h"
 #include "view_pair.h"
 #include "zoom_bar.h"
@@ -50,15 +51,22 @@ TEST_F(ScaleTest, RunsAtTheScaleItWasStartedWith) {
     EXPECT_EQ(window.grab().size(), QSize(1525, 904) * scale);
 }
 
+void expectFits(const QLabel& label, const std::string& name) {
+    const QRect room = label.contentsRect();
+    const QSize needed = neededFor(label, label.text(), room.width());
+    EXPECT_LE(needed.width(), room.width()) << name;
+    // One line of the designed height may lose its leading, not its letters.
+    EXPECT_LE(needed.height(), room.height() + 2) << name;
+}
+
 TEST_F(ScaleTest, EveryCaptionFitsItsControl) {
+    // The dialog's controls have their room once it has laid them out.
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(&window.showNorthUpDialog()));
     for (const ControlDesign& design : mainWindowControls()) {
         const QWidget& widget = *window.control(design.name);
         const QRect room = widget.contentsRect();
         if (const auto* label = qobject_cast<const QLabel*>(&widget)) {
-            const QSize needed = neededFor(widget, label->text(), room.width());
-            EXPECT_LE(needed.width(), room.width()) << design.name;
-            // One line of the designed height may lose its leading, not its letters.
-            EXPECT_LE(needed.height(), room.height() + 2) << design.name;
+            expectFits(*label, design.name);
         } else if (const auto* group = qobject_cast<const QGroupBox*>(&widget)) {
             for (const QRadioButton* item : group->findChildren<QRadioButton*>()) {
                 const QStyle& style = *item->style();
@@ -78,6 +86,10 @@ TEST_F(ScaleTest, EveryCaptionFitsItsControl) {
         } else if (const auto* edit = qobject_cast<const QLineEdit*>(&widget)) {
             EXPECT_LE(edit->fontMetrics().height(), room.height()) << design.name;
         }
+    }
+    // The band's openers of other windows, outside the catalog.
+    for (const char* opener : {"ButtonNight", "ButtonNorthUp"}) {
+        expectFits(*window.findChild<QLabel*>(opener), opener);
     }
 }
 

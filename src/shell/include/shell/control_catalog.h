@@ -9,6 +9,10 @@ namespace pyrelume {
 
 enum class ControlKind { Button, Panel, Edit, RadioGroup, CheckBox };
 
+// Where the desktop shows a control: at its bounds in the band over the views, or in the
+// North Up dialog, which lays its controls out by itself in their catalog order.
+enum class ControlPlace { Band, NorthUpDialog };
+
 struct ControlRect {
     int left = 0;
     int top = 0;
@@ -17,8 +21,8 @@ struct ControlRect {
 };
 
 // What the main window shows of one control at start: kind, caption or text,
-// place, font and default state. The front ends build their widgets from it
-// and the controls model takes its start values from it.
+// place, font and default state. A control of a dialog has no bounds: the dialog places it. The
+// front ends build their widgets from it and the controls model takes its start values from it.
 struct ControlDesign {
     std::string name{};
     ControlKind kind;
@@ -31,8 +35,11 @@ struct ControlDesign {
     std::vector<std::string> items{};  // radio groups only
     int itemIndex = -1;
     bool clickable = false;  // buttons and the panels that act as buttons
-    // What a control squeezed into a gap of the band is for, where the desktop shows it.
+    // What a control is for, where the desktop shows it.
     std::string hint{};
+    ControlPlace place = ControlPlace::Band;
+    // The fuller caption a dialog has room for; empty: the caption.
+    std::string dialogCaption{};
 };
 
 inline constexpr std::string_view kWindowCaption = "Pyrelume V1.41";
