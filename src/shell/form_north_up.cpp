@@ -172,15 +172,11 @@ void SolarImageProcessorForm::northUpSettingChanged(std::string_view name) {
 }
 
 void SolarImageProcessorForm::readNorthUpSettings() {
-    for (const SettingDeclaration* setting : kNorthUpSettings) {
-        readStoredControl(settings_, controls_, *setting);
-    }
+    readStoredControls(settings_, controls_, kNorthUpSettings);
 }
 
 void SolarImageProcessorForm::storeNorthUpSettings() {
-    for (const SettingDeclaration* setting : kNorthUpSettings) {
-        storeControlOnceChanged(settings_, controls_, *setting);
-    }
+    storeControlsOnceChanged(settings_, controls_, kNorthUpSettings);
 }
 
 }  // namespace pyrelume

@@ -55,32 +55,39 @@ void SolarImageProcessorForm::readControlSettings() {
     readNorthUpSettings();
 }
 
-void SolarImageProcessorForm::readStoredControl(const SettingsFile& settings, Controls& controls,
-                                                const SettingDeclaration& setting) {
-    const std::string& name = setting.storedKey;
-    const std::string stored = settings.readString(setting.storedSection, name, kAbsent);
-    if (stored == kAbsent) {
-        return;
-    }
-    if (controls.design(name).kind == ControlKind::CheckBox) {
-        controls.setChecked(name, settings.readBool(setting.storedSection, name, false));
-    } else {
-        controls.setText(name, stored);
+void SolarImageProcessorForm::readStoredControls(
+    const SettingsFile& settings, Controls& controls,
+    std::span<const SettingDeclaration* const> stored) {
+    for (const SettingDeclaration* setting : stored) {
+        const std::string& name = setting->storedKey;
+        const std::string text = settings.readString(setting->storedSection, name, kAbsent);
+        if (text == kAbsent) {
+            continue;
+        }
+        if (controls.design(name).kind == ControlKind::CheckBox) {
+            controls.setChecked(name, settings.readBool(setting->storedSection, name, false));
+        } else {
+            controls.setText(name, text);
+        }
     }
 }
 
 // Until a person changes the control the file gets no key for it, so that it stays as it was
 // for everyone who never uses the control.
-void SolarImageProcessorForm::storeControlOnceChanged(SettingsFile& settings,
-                                                      const Controls& controls,
-                                                      const SettingDeclaration& setting) {
-    const std::string& name = setting.storedKey;
-    const ControlDesign& design = controls.design(name);
-    const bool checkBox = design.kind == ControlKind::CheckBox;
-    const std::string value = checkBox ? (controls.checked(name) ? "1" : "0") : controls.text(name);
-    const std::string atStart = checkBox ? (design.checked ? "1" : "0") : design.caption;
-    if (value != atStart || settings.readString(setting.storedSection, name, kAbsent) != kAbsent) {
-        settings.writeString(setting.storedSection, name, value);
+void SolarImageProcessorForm::storeControlsOnceChanged(
+    SettingsFile& settings, const Controls& controls,
+    std::span<const SettingDeclaration* const> stored) {
+    for (const SettingDeclaration* setting : stored) {
+        const std::string& name = setting->storedKey;
+        const ControlDesign& design = controls.design(name);
+        const bool checkBox = design.kind == ControlKind::CheckBox;
+        const std::string value =
+            checkBox ? (controls.checked(name) ? "1" : "0") : controls.text(name);
+        const std::string atStart = checkBox ? (design.checked ? "1" : "0") : design.caption;
+        if (value != atStart ||
+            settings.readString(setting->storedSection, name, kAbsent) != kAbsent) {
+            settings.writeString(setting->storedSection, name, value);
+        }
     }
 }
 

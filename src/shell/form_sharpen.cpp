@@ -32,15 +32,11 @@ SharpenSettings SolarImageProcessorForm::readSharpening() const {
 
 void SolarImageProcessorForm::readSharpenSettings(const SettingsFile& settings,
                                                   Controls& controls) {
-    for (const SettingDeclaration* setting : kSharpenSettings) {
-        readStoredControl(settings, controls, *setting);
-    }
+    readStoredControls(settings, controls, kSharpenSettings);
 }
 
 void SolarImageProcessorForm::storeSharpenSettings() {
-    for (const SettingDeclaration* setting : kSharpenSettings) {
-        storeControlOnceChanged(settings_, controls_, *setting);
-    }
+    storeControlsOnceChanged(settings_, controls_, kSharpenSettings);
 }
 
 }  // namespace pyrelume

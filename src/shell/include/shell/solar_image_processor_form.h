@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <functional>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -242,12 +243,12 @@ private:
     void northUpSettingChanged(std::string_view name);
     void readNorthUpSettings();
     void storeNorthUpSettings();
-    // A control kept under its declaration's key: set from the file when the file has the key,
-    // and written once it differs from its start or the file has the key already.
-    static void readStoredControl(const SettingsFile& settings, Controls& controls,
-                                  const SettingDeclaration& setting);
-    static void storeControlOnceChanged(SettingsFile& settings, const Controls& controls,
-                                        const SettingDeclaration& setting);
+    // Controls kept under their declarations' keys: each set from the file when the file has its
+    // key, and written once it differs from its start or the file has the key already.
+    static void readStoredControls(const SettingsFile& settings, Controls& controls,
+                                   std::span<const SettingDeclaration* const> stored);
+    static void storeControlsOnceChanged(SettingsFile& settings, const Controls& controls,
+                                         std::span<const SettingDeclaration* const> stored);
     // Both images back from their working backups, stretched again when a stretch is on.
     void restoreWorkingImages(bool rightToo);
 
