@@ -113,12 +113,17 @@ ScaleBar drawScaleBar(const Typeface& typeface, int pictureWidth, double kmPerPi
     return {std::move(bar), km, pixels};
 }
 
-PlacedBox boxAt(Place place, int width, int height, const Bitmap32& picture, int margin) {
+// The width and height of the picture an annotation is laid out on.
+struct PictureSize {
+    int width = 0, height = 0;
+};
+
+PlacedBox boxAt(Place place, int width, int height, PictureSize picture, int margin) {
     const int left = margin, top = margin;
-    const int right = picture.width() - margin - width;
-    const int bottom = picture.height() - margin - height;
-    const int middleX = (picture.width() - width) / 2;
-    const int middleY = (picture.height() - height) / 2;
+    const int right = picture.width - margin - width;
+    const int bottom = picture.height - margin - height;
+    const int middleX = (picture.width - width) / 2;
+    const int middleY = (picture.height - height) / 2;
     const auto [x, y] = [&]() -> std::pair<int, int> {
         switch (place) {
             case Place::TopLeft:
@@ -156,8 +161,8 @@ bool nearBox(const PlacedBox& a, const PlacedBox& b, int gap) {
            b.top < a.bottom + gap;
 }
 
-void checkValues(const Bitmap32& picture, const Annotation& annotation) {
-    if (picture.empty()) {
+void checkValues(PictureSize picture, const Annotation& annotation) {
+    if (picture.width <= 0 || picture.height <= 0) {
         throw AnnotationError("there is no picture to annotate");
     }
     const bool finite = std::isfinite(annotation.centreX) && std::isfinite(annotation.centreY) &&
@@ -175,13 +180,13 @@ void checkValues(const Bitmap32& picture, const Annotation& annotation) {
     }
 }
 
-void checkRoom(const std::vector<Element>& elements, const Bitmap32& picture, int margin) {
+void checkRoom(const std::vector<Element>& elements, PictureSize picture, int margin) {
     for (const Element& element : elements) {
         const int width = element.mask.width() + 2 * margin;
         const int height = element.mask.height() + 2 * margin;
-        if (width > picture.width() || height > picture.height()) {
-            throw AnnotationError("the picture of " + std::to_string(picture.width()) + " x " +
-                                  std::to_string(picture.height()) + " pixels is too small for " +
+        if (width > picture.width || height > picture.height) {
+            throw AnnotationError("the picture of " + std::to_string(picture.width) + " x " +
+                                  std::to_string(picture.height) + " pixels is too small for " +
                                   element.name + ", which needs " + std::to_string(width) + " x " +
                                   std::to_string(height) + " with its margins");
         }
@@ -190,7 +195,7 @@ void checkRoom(const std::vector<Element>& elements, const Bitmap32& picture, in
 
 // Gives each element in turn the first of its places that keeps the margin from the disk
 // and from the elements placed before it.
-void placeBesideDisk(std::vector<Element>& elements, const Bitmap32& picture,
+void placeBesideDisk(std::vector<Element>& elements, PictureSize picture,
                      const Annotation& annotation, int margin) {
     std::vector<PlacedBox> taken;
     for (Element& element : elements) {
@@ -208,6 +213,76 @@ void placeBesideDisk(std::vector<Element>& elements, const Bitmap32& picture,
             }
         }
     }
+}
+
+// The elements drawn and placed beside the disk, before any pixel of a picture is touched:
+// every error is thrown here, so an annotation either goes in whole or not at all.
+struct InkedLayout {
+    AnnotationLayout layout;
+    std::vector<std::pair<CoverageMask, PlacedBox>> marks;
+};
+
+InkedLayout layOut(PictureSize picture, const Annotation& annotation) {
+    checkValues(picture, annotation);
+    const int textPixels =
+        std::max(kSmallestTextPixels,
+                 static_cast<int>(std::lround(kTextShareOfShorterSide *
+                                              std::min(picture.width, picture.height))));
+    const int margin = (textPixels + 1) / 2;
+    const Typeface typeface(annotation.fontFile, textPixels);
+
+    InkedLayout laidOut;
+    AnnotationLayout& layout = laidOut.layout;
+    std::vector<Element> elements;
+    if (CoverageMask time = typeface.render(annotation.timeText); time.width() > 0) {
+        elements.push_back({"the time", std::move(time), kTimePlaces, layout.time});
+    }
+    Arrows arrows = drawArrows(typeface, annotation, textPixels);
+    elements.push_back(
+        {"the north and east arrows", std::move(arrows.mask), kArrowPlaces, layout.arrows});
+    if (annotation.kmPerPixel > 0) {
+        ScaleBar bar = drawScaleBar(typeface, picture.width, annotation.kmPerPixel, textPixels);
+        layout.scaleBarKm = bar.km;
+        layout.scaleBarPixels = bar.pixels;
+        elements.push_back(
+            {"the scale bar", std::move(bar.mask), kScaleBarPlaces, layout.scaleBar});
+    }
+
+    checkRoom(elements, picture, margin);
+    placeBesideDisk(elements, picture, annotation, margin);
+
+    for (Element& element : elements) {
+        if (element.placed) {
+            laidOut.marks.emplace_back(std::move(element.mask), *element.placed);
+        }
+    }
+    if (layout.arrows) {
+        auto inPicture = [&](PicturePoint p) {
+            return PicturePoint{p.x + layout.arrows->left, p.y + layout.arrows->top};
+        };
+        layout.arrowsOrigin = inPicture(arrows.origin);
+        layout.northTip = inPicture(arrows.northTip);
+        layout.eastTip = inPicture(arrows.eastTip);
+    }
+    return laidOut;
+}
+
+// The ink's levels in a full-depth picture, one a channel. Its white is the picture's own
+// brightest sample, not 65535: 12-bit camera data fills a sixteenth of the range, and a
+// viewer that stretches the range to the text would show such a disk nearly black. A gray
+// picture takes the ink's gray.
+std::array<std::uint16_t, 3> inkAt16Bits(const Image16& picture, Color32 ink) {
+    const std::span<const std::uint16_t> samples = picture.samples();
+    const std::uint16_t brightest = *std::max_element(samples.begin(), samples.end());
+    const std::uint32_t white = brightest > 0 ? brightest : 65535u;
+    auto level = [&](std::uint32_t eightBit) {
+        return static_cast<std::uint16_t>((eightBit * white + 127) / 255);
+    };
+    if (picture.channels() == 1) {
+        const std::uint16_t gray = level((redOf(ink) + greenOf(ink) + blueOf(ink) + 1) / 3);
+        return {gray, gray, gray};
+    }
+    return {level(redOf(ink)), level(greenOf(ink)), level(blueOf(ink))};
 }
 
 }  // namespace
@@ -253,50 +328,35 @@ std::string scaleBarLabel(double kilometres) {
 }
 
 AnnotationLayout annotate(Bitmap32& picture, const Annotation& annotation) {
-    checkValues(picture, annotation);
-    const int textPixels =
-        std::max(kSmallestTextPixels,
-                 static_cast<int>(std::lround(kTextShareOfShorterSide *
-                                              std::min(picture.width(), picture.height()))));
-    const int margin = (textPixels + 1) / 2;
-    const Typeface typeface(annotation.fontFile, textPixels);
-
-    AnnotationLayout layout;
-    std::vector<Element> elements;
-    if (CoverageMask time = typeface.render(annotation.timeText); time.width() > 0) {
-        elements.push_back({"the time", std::move(time), kTimePlaces, layout.time});
-    }
-    Arrows arrows = drawArrows(typeface, annotation, textPixels);
-    elements.push_back(
-        {"the north and east arrows", std::move(arrows.mask), kArrowPlaces, layout.arrows});
-    if (annotation.kmPerPixel > 0) {
-        ScaleBar bar = drawScaleBar(typeface, picture.width(), annotation.kmPerPixel, textPixels);
-        layout.scaleBarKm = bar.km;
-        layout.scaleBarPixels = bar.pixels;
-        elements.push_back(
-            {"the scale bar", std::move(bar.mask), kScaleBarPlaces, layout.scaleBar});
-    }
-
-    checkRoom(elements, picture, margin);
-    placeBesideDisk(elements, picture, annotation, margin);
-
+    InkedLayout laidOut = layOut({picture.width(), picture.height()}, annotation);
     Bitmap32 annotated = picture;
-    for (const Element& element : elements) {
-        if (element.placed) {
-            blendOver(annotated, element.mask.inked(annotation.ink), element.placed->left,
-                      element.placed->top);
-        }
-    }
-    if (layout.arrows) {
-        auto inPicture = [&](PicturePoint p) {
-            return PicturePoint{p.x + layout.arrows->left, p.y + layout.arrows->top};
-        };
-        layout.arrowsOrigin = inPicture(arrows.origin);
-        layout.northTip = inPicture(arrows.northTip);
-        layout.eastTip = inPicture(arrows.eastTip);
+    for (const auto& [mask, box] : laidOut.marks) {
+        blendOver(annotated, mask.inked(annotation.ink), box.left, box.top);
     }
     picture = std::move(annotated);
-    return layout;
+    return laidOut.layout;
+}
+
+AnnotationLayout annotate(Image16& picture, const Annotation& annotation) {
+    const InkedLayout laidOut = layOut({picture.width(), picture.height()}, annotation);
+    const std::array<std::uint16_t, 3> ink = inkAt16Bits(picture, annotation.ink);
+    const int channels = picture.channels();
+    for (const auto& [mask, box] : laidOut.marks) {
+        for (int y = 0; y < mask.height(); ++y) {
+            std::uint16_t* row = picture.row(box.top + y) + std::size_t(box.left) * channels;
+            for (int x = 0; x < mask.width(); ++x) {
+                // Coverage and the ink's own alpha, each 0-255, make a weight out of 255 * 255.
+                const std::uint32_t weight = std::uint32_t(mask.at(x, y)) * alphaOf(annotation.ink);
+                for (int c = 0; c < channels; ++c) {
+                    std::uint16_t& sample = row[std::size_t(x) * channels + c];
+                    sample = static_cast<std::uint16_t>(
+                        (sample * (65025u - weight) + ink[std::size_t(c)] * weight + 32512u) /
+                        65025u);
+                }
+            }
+        }
+    }
+    return laidOut.layout;
 }
 
 }  // namespace pyrelume

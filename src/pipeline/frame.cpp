@@ -224,10 +224,19 @@ private:
         const OutputSettings& output = settings_.output;
         const Image16& fullDepth = fullDepthOf(view);
         return attemptStep(FailureKind::Unwritable, [&] {
-            saveResult16(view_ ? orient(fullDepth, *view_) : fullDepth, frame_.path, baseName,
-                         output.suffix, *output.fullDepth, folder_, facts_,
-                         output.fullDepthSamples);
-            return Done{};
+            auto write = [&](const Image16& picture) {
+                saveResult16(picture, frame_.path, baseName, output.suffix, *output.fullDepth,
+                             folder_, facts_, output.fullDepthSamples);
+                return Done{};
+            };
+            if (!view_ && !annotation_) {
+                return write(fullDepth);
+            }
+            Image16 shown = view_ ? orient(fullDepth, *view_) : fullDepth;
+            if (annotation_) {
+                annotate(shown, *annotation_);
+            }
+            return write(shown);
         });
     }
 
@@ -244,22 +253,6 @@ private:
     std::optional<Annotation> annotation_;
     ResultFacts facts_;
 };
-
-// What the annotation of a frame's results says, about the disk where they show it: with
-// camera angle 0 solar north lies P degrees counter-clockwise from the top of the (flipped)
-// frame, and the view's turn takes it along.
-Annotation annotationOf(const FrameMoment& moment, const CircleFit& disk,
-                        const std::optional<OrientedView>& view, double cameraAngle) {
-    const CircleFit shown = diskInResults(disk, view);
-    Annotation annotation;
-    annotation.timeText = utcText(moment);
-    annotation.northDegrees = moment.sun.p - cameraAngle - (view ? view->clockwiseDegrees : 0);
-    annotation.centreX = shown.centerX;
-    annotation.centreY = shown.centerY;
-    annotation.radius = shown.radius;
-    annotation.kmPerPixel = kmPerPixel(shown.radius);
-    return annotation;
-}
 
 // Results tell their facts when the run asks for more than the window's saves: a turned or
 // cropped view, FITS, or who took the frame with what and where. Otherwise compose writes the

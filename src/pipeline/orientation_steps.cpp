@@ -34,6 +34,21 @@ Bitmap32 orient(const Bitmap32& image, const OrientedView& view) {
     return reduceTo8Bits(orientView(image, view), 255);
 }
 
+// With camera angle 0 solar north lies P degrees counter-clockwise from the top of the
+// (flipped) frame, and the view's turn takes it along.
+Annotation annotationOf(const FrameMoment& moment, const CircleFit& disk,
+                        const std::optional<OrientedView>& view, double cameraAngle) {
+    const CircleFit shown = diskInResults(disk, view);
+    Annotation annotation;
+    annotation.timeText = utcText(moment);
+    annotation.northDegrees = moment.sun.p - cameraAngle - (view ? view->clockwiseDegrees : 0);
+    annotation.centreX = shown.centerX;
+    annotation.centreY = shown.centerY;
+    annotation.radius = shown.radius;
+    annotation.kmPerPixel = kmPerPixel(shown.radius);
+    return annotation;
+}
+
 CircleFit diskInResults(const CircleFit& disk, const std::optional<OrientedView>& view) {
     if (!view) {
         return disk;

@@ -168,11 +168,13 @@ const SettingDeclaration kSize{
 
 const SettingDeclaration kAnnotate{
     .option = "--annotate",
+    .storedKey = "CheckBoxAnnotate",
     .defaultValue = "false",
     .help =
         "draw the capture time (UTC), arrows to solar north and east and a scale bar in km "
-        "beside the disk of each 8-bit composite and colouring, never over the disk; a frame "
-        "that tells no time is left as it is"};
+        "beside the disk of each composite and colouring, never over the disk; a frame that "
+        "tells no time is left as it is",
+    .windowDefault = "0"};
 const SettingDeclaration kAnimate{
     .option = "--animate",
     .help =
@@ -224,7 +226,7 @@ const SettingDeclaration kSite{
 std::vector<const SettingDeclaration*> storedSettings() {
     return {&kCameraDepth, &kBackground,  &kIntensity,      &kDenoise,      &kComposite,
             &kPalette,     &kSaveAs,      &kLucyRichardson, &kUnsharpMasks, &kSharpen,
-            &kNorthUp,     &kCameraAngle, &kFlip,           &kUtcOffset};
+            &kNorthUp,     &kCameraAngle, &kFlip,           &kUtcOffset,    &kAnnotate};
 }
 
 }  // namespace pyrelume::settings

@@ -144,6 +144,10 @@ std::vector<ControlDesign> buildCatalog() {
                         "Save the results turned solar north up and cropped about the disk, "
                         "as compose --north-up does"),
                  "North Up"),
+        inDialog(hinted(checkBox("CheckBoxAnnotate", "Ann", false, {}),
+                        "Draw the capture time, arrows to solar north and east and a scale bar "
+                        "beside the disk of the turned results, as compose --annotate does"),
+                 "Annotate time, north, scale"),
         inDialog(panel("PanelCameraAngle", "Cam", {}, kLabel), "Camera angle (\u00b0):"),
         inDialog(hinted(edit("EditCameraAngle", "0", {}),
                         "Degrees from celestial north to the camera's up, towards east")),

@@ -21,8 +21,8 @@ constexpr const char* kNorthUpBox = "CheckBoxNorthUp";
 constexpr const char* kCaptureTimePanel = "PanelCaptureTime";
 
 // The controls of this file, each stored under its declaration's key in its section.
-const SettingDeclaration* const kNorthUpSettings[] = {&decl::kNorthUp, &decl::kCameraAngle,
-                                                      &decl::kFlip, &decl::kUtcOffset};
+const SettingDeclaration* const kNorthUpSettings[] = {
+    &decl::kNorthUp, &decl::kCameraAngle, &decl::kFlip, &decl::kUtcOffset, &decl::kAnnotate};
 
 // The number an edit holds for `setting`, within its range; a failure naming the edit and the
 // values it takes otherwise.
@@ -121,7 +121,12 @@ StepResult<SolarImageProcessorForm::NorthUpSaving> SolarImageProcessorForm::nort
     if (!view) {
         return view.failure();
     }
-    return NorthUpSaving{*view, resultFacts(*moment, state_.LimbFit, *view, observation)};
+    std::optional<Annotation> annotation;
+    if (controls_.checked(decl::kAnnotate.storedKey)) {
+        annotation = annotationOf(*moment, state_.LimbFit, *view, *cameraAngle);
+    }
+    return NorthUpSaving{*view, resultFacts(*moment, state_.LimbFit, *view, observation),
+                         annotation};
 }
 
 bool SolarImageProcessorForm::saveNorthUp(const Bitmap32& image, const Image16* fullDepth,
@@ -137,15 +142,31 @@ bool SolarImageProcessorForm::saveNorthUp(const Bitmap32& image, const Image16* 
         return true;
     }
     state_.SFX = controls_.text("EditSuffix");
-    if (fullDepth) {
-        saveResult16(orient(*fullDepth, saving->view), state_.LoadedImagePath, baseName, state_.SFX,
-                     *fullDepthFormat_, resultFolder_, saving->facts);
-        return true;
+    // An annotation that cannot be drawn leaves the result unsaved, as compose leaves its frame.
+    try {
+        if (fullDepth) {
+            Image16 turned = orient(*fullDepth, saving->view);
+            if (saving->annotation) {
+                annotate(turned, *saving->annotation);
+            }
+            saveResult16(turned, state_.LoadedImagePath, baseName, state_.SFX, *fullDepthFormat_,
+                         resultFolder_, saving->facts);
+            return true;
+        }
+        Bitmap32 turned = orient(image, saving->view);
+        if (colour) {
+            turned = colour(std::move(turned));
+        }
+        if (saving->annotation) {
+            annotate(turned, *saving->annotation);
+        }
+        saveResult(turned, state_.LoadedImagePath, baseName, state_.SFX,
+                   saveFormatOfItem(controls_.itemIndex("RadioGroupSavings")), resultFolder_,
+                   saving->facts);
+    } catch (const AnnotationError& error) {
+        host_.refuse("Annotate: " + std::string(error.what()) + ". " + baseName +
+                     " was not saved; untick Annotate to save it without.");
     }
-    Bitmap32 turned = orient(image, saving->view);
-    saveResult(colour ? colour(std::move(turned)) : turned, state_.LoadedImagePath, baseName,
-               state_.SFX, saveFormatOfItem(controls_.itemIndex("RadioGroupSavings")),
-               resultFolder_, saving->facts);
     return true;
 }
 

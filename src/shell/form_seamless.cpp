@@ -24,7 +24,7 @@ bool SolarImageProcessorForm::toggled(std::string_view name) {
         CheckBoxSeamlessClick();
         return true;
     }
-    if (name == settings::kNorthUp.storedKey) {
+    if (name == settings::kNorthUp.storedKey || name == settings::kAnnotate.storedKey) {
         northUpSettingChanged(name);
         return true;
     }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -199,6 +200,76 @@ TEST(Annotate, DrawsTimeArrowsAndScaleBarBesideTheDisk) {
         EXPECT_EQ(layout.scaleBarPixels, longestInkedRun(before, picture, *layout.scaleBar))
             << c.label;
     }
+}
+
+// The 8-bit picture's levels as 12-bit camera data in a 16-bit raster, in one or three channels.
+Image16 twelveBitPicture(const Bitmap32& picture, int channels) {
+    Image16 wide(picture.width(), picture.height(), channels);
+    for (int y = 0; y < picture.height(); ++y) {
+        std::uint16_t* row = wide.row(y);
+        for (int x = 0; x < picture.width(); ++x) {
+            for (int c = 0; c < channels; ++c) {
+                row[x * channels + c] =
+                    static_cast<std::uint16_t>(greenOf(picture.pixel(x, y)) * 4095 / 255);
+            }
+        }
+    }
+    return wide;
+}
+
+TEST(Annotate, FullDepthPictureGetsTheSameMarksInItsOwnWhite) {
+    Annotation annotation;
+    annotation.timeText = "2024-08-05 09:40:30 UTC";
+    annotation.centreX = annotation.centreY = 300;
+    annotation.radius = 220;
+    annotation.northDegrees = 17;
+    annotation.kmPerPixel = kSunRadiusKm / annotation.radius;
+    const Bitmap32 before8 = sunPicture(600, 600, annotation);
+    Bitmap32 picture8 = before8;
+    const AnnotationLayout layout8 = annotate(picture8, annotation);
+
+    for (const int channels : {1, 3}) {
+        const Image16 before = twelveBitPicture(before8, channels);
+        const std::uint16_t brightest =
+            *std::max_element(before.samples().begin(), before.samples().end());
+        Image16 picture = before;
+
+        const AnnotationLayout layout = annotate(picture, annotation);
+
+        ASSERT_EQ(picture.channels(), channels);
+        ASSERT_TRUE(layout.time && layout.arrows && layout.scaleBar);
+        EXPECT_EQ(layout.time->left, layout8.time->left);
+        EXPECT_EQ(layout.arrows->top, layout8.arrows->top);
+        EXPECT_EQ(layout.scaleBarPixels, layout8.scaleBarPixels);
+        int inked = 0, fullInk = 0;
+        for (int y = 0; y < picture.height(); ++y) {
+            for (int x = 0; x < picture.width(); ++x) {
+                const bool changed8 = before8.pixel(x, y) != picture8.pixel(x, y);
+                for (int c = 0; c < channels; ++c) {
+                    const std::uint16_t was = before.sample(x, y, c), is = picture.sample(x, y, c);
+                    ASSERT_LE(is, brightest) << "ink beyond the picture's own white";
+                    if (was == is) {
+                        ASSERT_FALSE(changed8) << "no ink at " << x << "," << y;
+                        continue;
+                    }
+                    ASSERT_TRUE(inside({x, y}, layout.time) || inside({x, y}, layout.arrows) ||
+                                inside({x, y}, layout.scaleBar))
+                        << "ink outside every element at " << x << "," << y;
+                    ASSERT_GT(std::hypot(x + 0.5 - 300, y + 0.5 - 300), annotation.radius + 2);
+                    ASSERT_EQ(is, picture.sample(x, y, 0)) << "white ink turned coloured";
+                    inked += c == 0;
+                    fullInk += c == 0 && is == brightest;
+                }
+            }
+        }
+        EXPECT_GT(inked, 500) << channels;
+        EXPECT_GT(fullInk, 100) << channels << ": the strokes' cores are the picture's white";
+    }
+
+    Image16 tooSmall = twelveBitPicture(sunPicture(64, 64, annotation), 1);
+    const Image16 untouched = tooSmall;
+    EXPECT_THROW(annotate(tooSmall, annotation), AnnotationError);
+    EXPECT_EQ(tooSmall, untouched);
 }
 
 TEST(Annotate, LeavesOutWhatHasNoRoomBesideTheDisk) {

@@ -124,44 +124,68 @@ TEST(ComposeMatchesWindow, TheSameSettingsWriteTheSameFiles) {
     }
 }
 
-// Turned solar north up, the window's saves are compose's results; compose takes the camera
-// angle and the UTC offset the window stored.
+// Turned solar north up, and annotated, the window's saves are compose's results; compose takes
+// the camera angle and the UTC offset the window stored.
 TEST(ComposeMatchesWindow, NorthUpTurnsTheWindowsSavesAsComposeTurnsItsResults) {
     const std::string frame = "20240805_094030.tif";
-    fixtures::TempFolder night, session;
-    writeFrameAndPalettes(night.path(), frame);
-    writeFrameAndPalettes(session.path(), frame);
-    const ScriptRun window = runScript(
-        session.path(),
-        "set CameraBit 12\nset RadioGroupSavings 2\nset CheckBoxNorthUp 1\n"
-        "set EditCameraAngle 25\nleave EditCameraAngle\nset EditUtcOffset 2\n"
-        "leave EditUtcOffset\nset EditFlip h\nset EditSuffix -20240805_094030\ndialog " +
-            (session / frame).string() +
-            "\nclick ButtonLoadImage\nset EditSuffix -20240805_094030\nclick PanelAutoLimb\n"
-            "click ButtonCopyHighToLow\nanswer yes\nclick SColorization\nanswer yes\n"
-            "click TColorization\n");
-    ASSERT_EQ(window.status, 0) << window.out << window.err;
-    ASSERT_EQ(window.out.find("North Up:"), std::string::npos) << window.out;
-    ASSERT_EQ(window.out.find("error:"), std::string::npos) << window.out;
+    std::map<std::string, std::string> plain;
+    for (const bool annotated : {false, true}) {
+        SCOPED_TRACE(annotated ? "annotated" : "plain");
+        fixtures::TempFolder night, session;
+        writeFrameAndPalettes(night.path(), frame);
+        writeFrameAndPalettes(session.path(), frame);
+        const ScriptRun window = runScript(
+            session.path(),
+            "set CameraBit 12\nset RadioGroupSavings 2\nset CheckBoxNorthUp 1\n" +
+                std::string(annotated ? "set CheckBoxAnnotate 1\n" : "") +
+                "set EditCameraAngle 25\nleave EditCameraAngle\nset EditUtcOffset 2\n"
+                "leave EditUtcOffset\nset EditFlip h\nset EditSuffix -20240805_094030\ndialog " +
+                (session / frame).string() +
+                "\nclick ButtonLoadImage\nset EditSuffix -20240805_094030\nclick PanelAutoLimb\n"
+                "click ButtonCopyHighToLow\nanswer yes\nclick SColorization\nanswer yes\n"
+                "click TColorization\n");
+        ASSERT_EQ(window.status, 0) << window.out << window.err;
+        ASSERT_EQ(window.out.find("North Up:"), std::string::npos) << window.out;
+        ASSERT_EQ(window.out.find("Annotate:"), std::string::npos) << window.out;
+        ASSERT_EQ(window.out.find("error:"), std::string::npos) << window.out;
 
-    fs::copy_file(session / "pyrelume.ini", night / "pyrelume.ini");
-    const CommandRun composed =
-        compose(night.path(), {(night / frame).string(), "--camera-bit", "12", "--format", "png",
-                               "--north-up", "--flip", "h", "--colorize", "both"});
-    ASSERT_EQ(composed.status, 0) << composed.err;
-    EXPECT_NE(composed.out.find("--utc-offset 2 "), std::string::npos) << composed.out;
-    EXPECT_NE(composed.out.find("--camera-angle 25 "), std::string::npos) << composed.out;
+        fs::copy_file(session / "pyrelume.ini", night / "pyrelume.ini");
+        std::vector<std::string> arguments{(night / frame).string(),
+                                           "--camera-bit",
+                                           "12",
+                                           "--format",
+                                           "png",
+                                           "--north-up",
+                                           "--flip",
+                                           "h",
+                                           "--colorize",
+                                           "both"};
+        if (annotated) {
+            arguments.push_back("--annotate");
+        }
+        const CommandRun composed = compose(night.path(), arguments);
+        ASSERT_EQ(composed.status, 0) << composed.err;
+        EXPECT_NE(composed.out.find("--utc-offset 2 "), std::string::npos) << composed.out;
+        EXPECT_NE(composed.out.find("--camera-angle 25 "), std::string::npos) << composed.out;
 
-    const auto fromCompose = resultsIn(night / "processed");
-    const auto fromWindow = resultsIn(session / "processed");
-    EXPECT_EQ(fromCompose.size(), 4u);
-    EXPECT_EQ(fromCompose.size(), fromWindow.size());
-    for (const auto& [file, bytes] : fromWindow) {
-        const auto match = fromCompose.find(file);
-        ASSERT_NE(match, fromCompose.end()) << "compose wrote no " << file;
-        EXPECT_TRUE(match->second == bytes) << file << " differs";
-        EXPECT_EQ(bytes.find("ROTATION") == std::string::npos, file.starts_with("Image-8BitHigh"))
-            << file;
+        const auto fromCompose = resultsIn(night / "processed");
+        const auto fromWindow = resultsIn(session / "processed");
+        EXPECT_EQ(fromCompose.size(), 4u);
+        EXPECT_EQ(fromCompose.size(), fromWindow.size());
+        for (const auto& [file, bytes] : fromWindow) {
+            const auto match = fromCompose.find(file);
+            ASSERT_NE(match, fromCompose.end()) << "compose wrote no " << file;
+            EXPECT_TRUE(match->second == bytes) << file << " differs";
+            EXPECT_EQ(bytes.find("ROTATION") == std::string::npos,
+                      file.starts_with("Image-8BitHigh"))
+                << file;
+            if (annotated && !file.starts_with("Image-8BitHigh")) {
+                EXPECT_NE(bytes, plain.at(file)) << file << " carries no annotation";
+            }
+        }
+        if (!annotated) {
+            plain = fromWindow;
+        }
     }
 }
 

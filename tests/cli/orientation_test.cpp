@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 #include <string>
@@ -93,6 +94,45 @@ TEST(NorthUp, TurnsSolarNorthUpAndCentresTheDiskAtTheAskedSize) {
     // to the accuracy of the limb fit the scale comes from.
     EXPECT_NEAR(m.spotDistance, 0.6 * 256 / 2.6, 0.01 * 0.6 * 256 / 2.6);
     EXPECT_NEAR(m.spotDegrees, 0, 0.1);
+}
+
+// Full-depth results carry the annotation too, beside the disk and no brighter than the
+// picture's own white.
+TEST(NorthUp, AnnotatesFullDepthResultsBesideTheDisk) {
+    fixtures::TempFolder folder;
+    const fs::path frame = folder / "Sun_2024-08-05T09:40:30Z.tif";
+    fixtures::SunScene scene{400, 380, 190.3, 181.6, 140, 5};
+    fixtures::writeGrayTiff(frame, scene.width, scene.height, 16, fixtures::syntheticSun(scene));
+    auto composed = [&](const std::string& result, std::vector<std::string> extra) {
+        std::vector<std::string> arguments{frame.string(), "--north-up", "--crop",   "1.3",
+                                           "--size",       "520",        "--format", "png",
+                                           "--depth",      "16"};
+        arguments.insert(arguments.end(), extra.begin(), extra.end());
+        const CommandRun run = compose(folder.path(), arguments);
+        EXPECT_EQ(run.status, 0) << run.err;
+        const fs::path made =
+            folder / "processed" / ("BlendedVersion-" + frame.stem().string() + ".png");
+        const fs::path kept = folder / result;
+        fs::rename(made, kept);
+        return decodeSource16(kept.string());
+    };
+    const Image16 plain = composed("plain.png", {});
+    const Image16 annotated = composed("annotated.png", {"--annotate"});
+    ASSERT_EQ(annotated.width(), plain.width());
+    ASSERT_EQ(annotated.channels(), 1);
+    const std::uint16_t white = *std::max_element(plain.samples().begin(), plain.samples().end());
+    int inked = 0;
+    for (int y = 0; y < plain.height(); ++y) {
+        for (int x = 0; x < plain.width(); ++x) {
+            if (annotated.sample(x, y) == plain.sample(x, y)) {
+                continue;
+            }
+            ++inked;
+            ASSERT_GT(std::hypot(x + 0.5 - 260, y + 0.5 - 260), 200) << x << "," << y;
+            ASSERT_LE(annotated.sample(x, y), white);
+        }
+    }
+    EXPECT_GT(inked, 1000);
 }
 
 TEST(NorthUp, SkipsAFrameThatTellsNoTimeWithTheReason) {

@@ -7,6 +7,7 @@
 
 #include "image/bitmap32.h"
 #include "image/color32.h"
+#include "image/image16.h"
 
 namespace pyrelume {
 
@@ -65,6 +66,10 @@ struct AnnotationLayout {
 // element asked for does not fit into the picture at all, or a value is not finite, the
 // radius or the scale negative.
 AnnotationLayout annotate(Bitmap32& picture, const Annotation& annotation);
+
+// The same annotation on a full-depth picture, in the same places. The ink's white is the
+// picture's brightest sample, so that a 12-bit picture in a 16-bit file keeps its range.
+AnnotationLayout annotate(Image16& picture, const Annotation& annotation);
 
 // The scale bar's length for a picture of that width: the longest of 1, 2 or 5 times a power
 // of ten kilometres (at least 1 km) that stays within a quarter of the width, which is never

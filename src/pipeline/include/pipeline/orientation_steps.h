@@ -2,6 +2,7 @@
 
 #include <optional>
 
+#include "annotate/annotation.h"
 #include "disk/circle_fit.h"
 #include "disk/orientation.h"
 #include "image/bitmap32.h"
@@ -43,6 +44,10 @@ Bitmap32 orient(const Bitmap32& image, const OrientedView& view);
 // Where the disk lies in results seen through `view`: at the middle of the view, scaled by the
 // view's side over the width it covers; without a view, where the frame has it.
 CircleFit diskInResults(const CircleFit& disk, const std::optional<OrientedView>& view);
+
+// What the annotation of results seen through `view` says, about the disk where they show it.
+Annotation annotationOf(const FrameMoment& moment, const CircleFit& disk,
+                        const std::optional<OrientedView>& view, double cameraAngle);
 
 // What results seen through `view` tell of themselves: the frame's moment, its disk where the
 // view puts it, the turn, and who took it with what and where.

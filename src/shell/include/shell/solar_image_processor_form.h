@@ -224,6 +224,7 @@ private:
     struct NorthUpSaving {
         OrientedView view;
         ResultFacts facts;
+        std::optional<Annotation> annotation;  // when the results are to be annotated
     };
     bool northUpTicked() const;
     static bool isNorthUpEdit(std::string_view name);
