@@ -5,7 +5,6 @@
 #include <charconv>
 #include <cmath>
 #include <filesystem>
-#include <map>
 #include <ostream>
 #include <sstream>
 
@@ -211,22 +210,6 @@ CLI::Validator numberWithin(const NumberRange& range) {
             return {};
         },
         "");
-}
-
-std::optional<std::string> sameResultNames(const std::vector<std::string>& files,
-                                           const std::string& verb) {
-    namespace fs = std::filesystem;
-    std::map<fs::path, const std::string*> byResultStem;
-    for (const std::string& file : files) {
-        std::error_code ignored;
-        const fs::path folder = fs::weakly_canonical(fs::absolute(file).parent_path(), ignored);
-        const auto [found, added] = byResultStem.emplace(folder / fs::path(file).stem(), &file);
-        if (!added) {
-            return *found->second + " and " + file + " would write results of the same names; " +
-                   verb + " them in separate runs";
-        }
-    }
-    return std::nullopt;
 }
 
 CLI::Validator fileNamePart() {

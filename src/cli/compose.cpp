@@ -14,6 +14,7 @@
 #include "cli/compose_options.h"
 #include "cli/interruption.h"
 #include "colour/save_result.h"
+#include "night/frame_results.h"
 #include "night/night_options.h"
 #include "night/night_run.h"
 

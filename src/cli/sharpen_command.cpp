@@ -8,6 +8,7 @@
 #include "colour/save_result.h"
 #include "image/atomic_file.h"
 #include "image/source16.h"
+#include "night/frame_results.h"
 #include "pipeline/intake_steps.h"
 #include "sharpen/parallel_rows.h"
 #include "sharpen/sharpen_text.h"

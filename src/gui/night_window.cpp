@@ -697,7 +697,11 @@ NightWindow::PreparedNight NightWindow::prepareNight() {
         throw std::runtime_error(
             "No frames yet: choose a folder or files, or drop them here (TIFF, PNG, FITS).");
     }
-    // As compose does, before any frame's work is spent on results that cannot be written.
+    // As compose does, before any frame's work is spent on results that cannot be written or
+    // that one frame's results would overwrite another's.
+    if (const std::optional<std::string> clash = sameResultNames(files_, "process")) {
+        throw std::runtime_error("Not started: " + *clash + ".");
+    }
     if (const std::optional<std::string> problem = resultFoldersProblem(files_)) {
         throw std::runtime_error("Not started: " + *problem + ".");
     }

@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fstream>
+#include <map>
 #include <set>
 
 #include "colour/save_result.h"
@@ -166,6 +167,21 @@ bool hasFreshResults(const std::string& file, const std::string& settingsLine) {
         }
     }
     return any && !error;
+}
+
+std::optional<std::string> sameResultNames(const std::vector<std::string>& files,
+                                           const std::string& verb) {
+    std::map<fs::path, const std::string*> byResultStem;
+    for (const std::string& file : files) {
+        std::error_code ignored;
+        const fs::path folder = fs::weakly_canonical(fs::absolute(file).parent_path(), ignored);
+        const auto [found, added] = byResultStem.emplace(folder / fs::path(file).stem(), &file);
+        if (!added) {
+            return *found->second + " and " + file + " would write results of the same names; " +
+                   verb + " them in separate runs";
+        }
+    }
+    return std::nullopt;
 }
 
 std::optional<std::string> resultFoldersProblem(const std::vector<std::string>& files) {

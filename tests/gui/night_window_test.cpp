@@ -408,6 +408,12 @@ TEST_F(NightWindowTest, RefusesWhatCannotMakeANight) {
              fixtures::writeBytes(f / "processed", {'x'});
          },
          none, "Not started: cannot write results into"},
+        {"two frames that would write results of the same names",
+         [](const fs::path& f) {
+             writeNight(f, 2);
+             fs::copy_file(f / "Sun_2024-08-05T09:40:00Z.tif", f / "Sun_2024-08-05T09:40:00Z.fits");
+         },
+         none, "would write results of the same names; process them in separate runs"},
     };
     for (const Refusal& c : cases) {
         SCOPED_TRACE(c.name);

@@ -54,12 +54,6 @@ CLI::Option* addWordOption(CLI::App& app, const std::string& name,
 CLI::Option* addWordOption(CLI::App& app, const std::string& name, std::optional<int>& item,
                            const std::vector<std::string>& words, const std::string& help);
 
-// Two inputs of one run that would write results of the same names: the same folder and the
-// same name but for the extension (sun.tif, sun.png), or one file given twice. The text names
-// both and tells to `verb` them in separate runs.
-std::optional<std::string> sameResultNames(const std::vector<std::string>& files,
-                                           const std::string& verb);
-
 // A text that may stand inside a file's name: no folder separator.
 CLI::Validator fileNamePart();
 

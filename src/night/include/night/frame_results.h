@@ -42,4 +42,10 @@ std::optional<FrameRecord> recordedResults(const std::string& file);
 // the way as a file), before any frame's work is spent on them; nothing when all can be.
 std::optional<std::string> resultFoldersProblem(const std::vector<std::string>& files);
 
+// Two inputs of one run that would write results of the same names: the same folder and the
+// same name but for the extension (sun.tif, sun.png), or one file given twice. The text names
+// both and tells to `verb` them in separate runs.
+std::optional<std::string> sameResultNames(const std::vector<std::string>& files,
+                                           const std::string& verb);
+
 }  // namespace pyrelume
