@@ -408,6 +408,9 @@ NightWindow::NightWindow(const ProgramFolders& folders, NightDesktop desktop, QW
     message_->setObjectName("Message");
     message_->setWordWrap(true);
     message_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    // Room for two lines, so that a longer message does not push the buttons about.
+    message_->setMinimumHeight(2 * message_->fontMetrics().lineSpacing());
+    message_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
 
     auto* sources = new QHBoxLayout;
     sources->addWidget(chooseFolder);
@@ -929,6 +932,7 @@ void NightWindow::runFinished(const std::vector<std::string>& order,
                               const std::optional<StepResult<MovieSummary>>& movie) {
     worker_.join();
     setRunning(false);
+    showProgress();
     frames_->resizeColumnToContents(kResult);
     frames_->resizeColumnToContents(kDisk);
     const bool stopped = stop_;
@@ -946,10 +950,12 @@ void NightWindow::runFinished(const std::vector<std::string>& order,
                              .arg(files_.size())
                              .arg(QString::fromStdString(minutesAndSeconds(elapsed_.elapsed())));
     if (stopped) {
-        showMessage("Stopped: " + done +
-                        "; no movie made. Start again with \"Skip frames whose "
-                        "results are up to date\" to go on.",
-                    false);
+        const QString goOn = skipExisting_->isChecked()
+                                 ? "Start again to go on: frames whose results are up to date "
+                                   "are skipped."
+                                 : "Start again with \"Skip frames whose results are up to "
+                                   "date\" to go on.";
+        showMessage("Stopped: " + done + "; no movie made. " + goOn, false);
     } else if (movie && !*movie) {
         showMessage(done + "; the movie failed: " + QString::fromStdString(movie->failure().reason),
                     true);
@@ -978,7 +984,8 @@ void NightWindow::showProgress() {
     const qint64 spent = elapsed_.elapsed();
     const int total = static_cast<int>(files_.size());
     std::string text = minutesAndSeconds(spent) + " elapsed";
-    if (framesEnded_ > 0 && framesEnded_ < total) {
+    // A stopped run has nothing left to wait for.
+    if (running() && framesEnded_ > 0 && framesEnded_ < total) {
         text +=
             ", about " + minutesAndSeconds(spent / framesEnded_ * (total - framesEnded_)) + " left";
     }

@@ -11,6 +11,7 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QElapsedTimer>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMimeData>
 #include <QPushButton>
@@ -267,6 +268,8 @@ TEST_F(NightWindowTest, ACancelledNightLeavesWholeFramesAndResumes) {
                      [&window] { window.cancel(); });
     runToTheEnd(window);
     EXPECT_TRUE(window.message().startsWith("Stopped")) << window.message().toStdString();
+    const QString timing = control<QLabel>(window, "Timing").text();
+    EXPECT_FALSE(timing.contains("left")) << timing.toStdString();
 
     const fs::path results = frames / "processed";
     EXPECT_FALSE(fs::exists(results / "night.webm"));
