@@ -184,18 +184,6 @@ public:
         // As compose takes the stored item, so that both make the same results from it.
         intake.intensity = static_cast<Intensity>(number(decl::kIntensity));
         intake.denoise = number(decl::kDenoise) != 0;
-        if (number(decl::kSharpen) == 0) {
-            return intake;
-        }
-        try {
-            if (const std::string lr = text(decl::kLucyRichardson); !lr.empty()) {
-                intake.sharpening.lucyRichardson = parseLucyRichardson(lr);
-            }
-            intake.sharpening.unsharpMasks = parseUnsharpMasks(text(decl::kUnsharpMasks));
-        } catch (const SharpenValueError& error) {
-            throw std::runtime_error("The main window's sharpening cannot be used: " +
-                                     std::string(error.what()));
-        }
         return intake;
     }
 
@@ -480,9 +468,10 @@ QWidget* NightWindow::buildChoices() {
         check->setChecked(stored(key, fallback) != 0);
         return check;
     };
-    const auto edit = [&](const char* key, const QString& placeholder) {
-        auto* edit =
-            new QLineEdit(QString::fromStdString(settingsFile_.readString(kSection, key, "")), box);
+    const auto edit = [&](const char* key, const QString& placeholder,
+                          const std::string& fallback = {}) {
+        auto* edit = new QLineEdit(
+            QString::fromStdString(settingsFile_.readString(kSection, key, fallback)), box);
         edit->setObjectName(key);
         edit->setPlaceholderText(placeholder);
         return edit;
@@ -514,6 +503,17 @@ QWidget* NightWindow::buildChoices() {
     depth_ = choice("Depth", {"8 bits", "16 bits", "32-bit floats"}, 0);
     colouring_ = choice("Colouring", colouredViewsWords(), 0);
     palette_ = choice("Palette", decl::kPalette.words, mainWindows(decl::kPalette));
+    sharpen_ = check("Sharpen", "Sharpen", mainWindows(decl::kSharpen) != 0);
+    const auto mainWindowsText = [this](const SettingDeclaration& setting) {
+        return settingsFile_.readString(setting.storedSection, setting.storedKey,
+                                        setting.windowDefault);
+    };
+    lucyRichardson_ = edit("LucyRichardson", "sigma[:iterations], e.g. 2:50",
+                           mainWindowsText(decl::kLucyRichardson));
+    unsharpMasks_ = edit("UnsharpMasks", "none; sigma:amount[:threshold]",
+                         mainWindowsText(decl::kUnsharpMasks));
+    lucyRichardson_->setToolTip(QString::fromStdString(decl::kLucyRichardson.help));
+    unsharpMasks_->setToolTip(QString::fromStdString(decl::kUnsharpMasks.help));
     northUp_ = check("NorthUp", "North up", false);
     const SettingDeclaration& angle = decl::kCameraAngle;
     cameraAngle_ =
@@ -532,13 +532,16 @@ QWidget* NightWindow::buildChoices() {
     form->addRow("Composite", composite_);
     form->addRow("Results", row({{"", format_}, {"", depth_}}));
     form->addRow("Colouring", row({{"", colouring_}, {"palette", palette_}}));
+    form->addRow("Sharpening",
+                 row({{"", sharpen_}, {"R-L", lucyRichardson_}, {"USM", unsharpMasks_}}));
     form->addRow("Orientation", row({{"", northUp_}, {"camera", cameraAngle_}, {"flip", flip_}}));
     form->addRow("Crop", row({{"", crop_}, {"size", size_}}));
     form->addRow("", annotate_);
     form->addRow("Movie", row({{"", movie_}, {"", fps_}}));
     form->addRow("", skipExisting_);
-    choices_ = {composite_, format_, depth_, colouring_, palette_, northUp_, cameraAngle_,
-                flip_,      crop_,   size_,  annotate_,  movie_,   fps_,     skipExisting_};
+    choices_ = {composite_,      format_,       depth_,   colouring_,   palette_,     sharpen_,
+                lucyRichardson_, unsharpMasks_, northUp_, cameraAngle_, flip_,        crop_,
+                size_,           annotate_,     movie_,   fps_,         skipExisting_};
     for (QWidget* control : choices_) {
         storeWhenChanged(control);
     }
@@ -714,6 +717,18 @@ NightWindow::PreparedNight NightWindow::prepareNight() {
     std::string line = "night window";
     StoredControls stored(settingsFile_, line);
     frame.intake = stored.intake();
+    if (sharpen_->isChecked()) {
+        try {
+            if (const std::string lr = lucyRichardson_->text().trimmed().toStdString();
+                !lr.empty()) {
+                frame.intake.sharpening.lucyRichardson = parseLucyRichardson(lr);
+            }
+            frame.intake.sharpening.unsharpMasks =
+                parseUnsharpMasks(unsharpMasks_->text().trimmed().toStdString());
+        } catch (const SharpenValueError& error) {
+            throw std::runtime_error("Sharpening: " + std::string(error.what()));
+        }
+    }
     frame.output.observation = stored.observation();
     frame.capture.utcOffsetHours = stored.decimal(decl::kUtcOffset);
 

@@ -118,6 +118,9 @@ private:
     QComboBox* depth_ = nullptr;
     QComboBox* colouring_ = nullptr;
     QComboBox* palette_ = nullptr;
+    QCheckBox* sharpen_ = nullptr;
+    QLineEdit* lucyRichardson_ = nullptr;
+    QLineEdit* unsharpMasks_ = nullptr;
     QCheckBox* northUp_ = nullptr;
     QDoubleSpinBox* cameraAngle_ = nullptr;
     QComboBox* flip_ = nullptr;

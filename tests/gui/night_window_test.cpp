@@ -127,6 +127,7 @@ struct SameAsCompose {
     bool northUp;
     bool annotate;
     std::vector<std::string> composeOptions;
+    bool sharpen = false;
 };
 
 // The window's night and compose, given the same settings, write the same files byte for byte,
@@ -161,11 +162,16 @@ TEST_F(NightWindowTest, MakesWhatComposeMakesWithTheSameSettings) {
           {"Depth", "32-bit floats"},
           {"Colouring", "target"},
           {"Flip", "v"}},
-         {{"Crop", ""}, {"Size", ""}, {"Movie", ""}},
+         {{"Crop", ""},
+          {"Size", ""},
+          {"Movie", ""},
+          {"LucyRichardson", "1.5:5"},
+          {"UnsharpMasks", "2:0.5"}},
          false,
          false,
          {"--composite", "seamless", "--format", "fits", "--depth", "32", "--colorize", "target",
-          "--flip", "v"}},
+          "--flip", "v", "--lr", "1.5:5", "--unsharp", "2:0.5"},
+         true},
     };
     for (const SameAsCompose& c : cases) {
         SCOPED_TRACE(c.name);
@@ -185,6 +191,7 @@ TEST_F(NightWindowTest, MakesWhatComposeMakesWithTheSameSettings) {
         }
         control<QCheckBox>(window, "NorthUp").setChecked(c.northUp);
         control<QCheckBox>(window, "Annotate").setChecked(c.annotate);
+        control<QCheckBox>(window, "Sharpen").setChecked(c.sharpen);
         runToTheEnd(window);
 
         std::vector<std::string> arguments;
@@ -240,8 +247,10 @@ TEST_F(NightWindowTest, MakesWhatComposeMakesWithTheSameSettings) {
 // its movie.
 // Until the night keeps its own, its camera angle is the main window's, and it reads local
 // times with the main window's UTC offset.
-TEST_F(NightWindowTest, TakesTheMainWindowsCameraAngleAndUtcOffset) {
-    std::ofstream(home / "pyrelume.ini") << "[Controls]\nEditCameraAngle=12.5\nEditUtcOffset=2\n";
+TEST_F(NightWindowTest, TakesTheMainWindowsCameraAngleUtcOffsetAndSharpening) {
+    std::ofstream(home / "pyrelume.ini")
+        << "[Controls]\nEditCameraAngle=12.5\nEditUtcOffset=2\n"
+           "[Sharpen]\nCheckBoxSharpen=1\nEditSharpenLR=1.8:30\nEditSharpenUnsharp=3:0.4\n";
     const fixtures::SunScene scene{64, 64, 32, 32, 20, 1};
     fixtures::writeGrayTiff(frames / "20240805_094030.tif", scene.width, scene.height, 16,
                             fixtures::syntheticSun(scene));
@@ -250,6 +259,9 @@ TEST_F(NightWindowTest, TakesTheMainWindowsCameraAngleAndUtcOffset) {
     window.takeFolder(frames);
     ASSERT_TRUE(factsRead.count() > 0 || factsRead.wait(60000));
     EXPECT_DOUBLE_EQ(control<QDoubleSpinBox>(window, "CameraAngle").value(), 12.5);
+    EXPECT_TRUE(control<QCheckBox>(window, "Sharpen").isChecked());
+    EXPECT_EQ(control<QLineEdit>(window, "LucyRichardson").text(), "1.8:30");
+    EXPECT_EQ(control<QLineEdit>(window, "UnsharpMasks").text(), "3:0.4");
     const QTreeWidgetItem* row = control<QTreeWidget>(window, "Frames").topLevelItem(0);
     ASSERT_NE(row, nullptr);
     EXPECT_EQ(row->text(1).toStdString(), "2024-08-05 07:40:30 UTC");  // the "taken" column
@@ -417,6 +429,12 @@ TEST_F(NightWindowTest, RefusesWhatCannotMakeANight) {
              fs::copy_file(f / "Sun_2024-08-05T09:40:00Z.tif", f / "Sun_2024-08-05T09:40:00Z.fits");
          },
          none, "would write results of the same names; process them in separate runs"},
+        {"sharpening it cannot take", [](const fs::path& f) { writeNight(f, 2); },
+         [](NightWindow& w) {
+             w.findChild<QCheckBox*>("Sharpen")->setChecked(true);
+             w.findChild<QLineEdit*>("LucyRichardson")->setText("two:fifty");
+         },
+         "Sharpening: "},
     };
     for (const Refusal& c : cases) {
         SCOPED_TRACE(c.name);
