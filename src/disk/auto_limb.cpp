@@ -63,6 +63,83 @@ constexpr double kMaxArcRadius = 20;
 // keep a limb point for the arc to be one.
 constexpr double kMinArcKept = 0.5;
 
+// Beyond this noise share (see RoughDisk) the rays read a smoothed copy of the image: each
+// ray's own smoothing is a pixel or less, and noise a tenth of the step to the disk already
+// lifts the sky beyond the limb above the quarter of the way up by which a ray finds the
+// fall, so that faint, noisy disks were "found" tens of pixels outside their limb.
+constexpr double kCleanNoiseShare = 0.05;
+// The smoothing brings the noise to about 1/40 of the step: a 2-D Gaussian of sigma s pixels
+// divides white noise by 2 sqrt(pi) s.
+constexpr double kSmoothingPerNoiseShare = 40 / (2 * 1.7724538509055159);
+// Never so wide that it blurs a small disk away.
+constexpr double kMaxSmoothingShareOfRadius = 1.0 / 30;
+
+// The grey levels (blue bytes) of the image under a Gaussian of `sigma` pixels, as a gray
+// picture; the edge pixels repeat beyond the frame. Each pass adds one tap's share of a whole
+// row at a time, which the compiler runs on vectors.
+Bitmap32 smoothedGrey(const Bitmap32& image, double sigma) {
+    const int half = static_cast<int>(std::ceil(3 * sigma));
+    std::vector<float> taps(static_cast<std::size_t>(2 * half + 1));
+    float total = 0;
+    for (int j = -half; j <= half; ++j) {
+        total += taps[static_cast<std::size_t>(j + half)] =
+            static_cast<float>(std::exp(-j * j / (2 * sigma * sigma)));
+    }
+    for (float& tap : taps) {
+        tap /= total;
+    }
+    const auto width = static_cast<std::size_t>(image.width());
+    const int height = image.height();
+    std::vector<float> across(width * static_cast<std::size_t>(height));
+    std::vector<float> padded(width + taps.size() - 1);
+    for (int y = 0; y < height; ++y) {
+        const Color32* row = image.row(y);
+        for (std::size_t i = 0; i < padded.size(); ++i) {
+            const std::ptrdiff_t x = std::clamp<std::ptrdiff_t>(
+                static_cast<std::ptrdiff_t>(i) - half, 0, static_cast<std::ptrdiff_t>(width) - 1);
+            padded[i] = blueOf(row[x]);
+        }
+        float* out = across.data() + static_cast<std::size_t>(y) * width;
+        for (std::size_t j = 0; j < taps.size(); ++j) {
+            const float tap = taps[j];
+            const float* in = padded.data() + j;
+            for (std::size_t x = 0; x < width; ++x) {
+                out[x] += tap * in[x];
+            }
+        }
+    }
+    Bitmap32 smoothed(image.width(), height);
+    std::vector<float> sum(width);
+    for (int y = 0; y < height; ++y) {
+        std::fill(sum.begin(), sum.end(), 0.0f);
+        for (int j = -half; j <= half; ++j) {
+            const float tap = taps[static_cast<std::size_t>(j + half)];
+            const float* in =
+                across.data() + static_cast<std::size_t>(std::clamp(y + j, 0, height - 1)) * width;
+            for (std::size_t x = 0; x < width; ++x) {
+                sum[x] += tap * in[x];
+            }
+        }
+        Color32* out = smoothed.row(y);
+        for (std::size_t x = 0; x < width; ++x) {
+            const auto level = static_cast<std::uint8_t>(sum[x] + 0.5f);
+            out[x] = color32(255, level, level, level);
+        }
+    }
+    return smoothed;
+}
+
+// What the rays read: the image itself, or for a noisy one a smoothed copy kept in `storage`.
+const Bitmap32& imageForRays(const Bitmap32& image, const RoughDisk& rough, Bitmap32& storage) {
+    if (rough.noiseShare <= kCleanNoiseShare) {
+        return image;
+    }
+    const double sigma = std::min(std::max(1.0, kSmoothingPerNoiseShare * rough.noiseShare),
+                                  std::max(1.0, kMaxSmoothingShareOfRadius * rough.circle.radius));
+    storage = smoothedGrey(image, sigma);
+    return storage;
+}
+
 std::vector<EdgePoint> foundPoints(const std::vector<std::optional<EdgePoint>>& edges) {
     std::vector<EdgePoint> points;
     for (const std::optional<EdgePoint>& edge : edges) {
@@ -179,15 +256,17 @@ LimbCoverage coverageOf(const RefinedLimb& limb, const std::vector<bool>& kept,
 }
 
 std::optional<AutoLimbFit> locateLimb(const Bitmap32& image, std::string& whyNot) {
-    const std::optional<CircleFit> rough = estimateSunDisk(image, whyNot);
+    const std::optional<RoughDisk> rough = estimateSunDisk(image, whyNot);
     if (!rough) {
         return std::nullopt;
     }
-    if (rough->radius < kMinRadius) {
-        whyNot = tooSmall(rough->radius);
+    if (rough->circle.radius < kMinRadius) {
+        whyNot = tooSmall(rough->circle.radius);
         return std::nullopt;
     }
-    const RefinedLimb limb = refineLimb(image, *rough, kDiskRays);
+    Bitmap32 smoothed;
+    const RefinedLimb limb =
+        refineLimb(imageForRays(image, *rough, smoothed), rough->circle, kDiskRays);
     const RobustCircleFit* fit = usableCircle(limb, whyNot);
     if (fit == nullptr) {
         return std::nullopt;
@@ -214,20 +293,22 @@ RayCounts raysAlong(const CircleFit& rough) {
 }
 
 std::optional<AutoLimbFit> locateArc(const Bitmap32& image, std::string& whyNot) {
-    const std::optional<CircleFit> rough = estimateLimbArc(image, whyNot);
+    const std::optional<RoughDisk> rough = estimateLimbArc(image, whyNot);
     if (!rough) {
         return std::nullopt;
     }
     const double maxRadius = kMaxArcRadius * std::hypot(image.width(), image.height());
-    if (rough->radius < kMinRadius) {
-        whyNot = tooSmall(rough->radius);
+    if (rough->circle.radius < kMinRadius) {
+        whyNot = tooSmall(rough->circle.radius);
         return std::nullopt;
     }
-    if (rough->radius > maxRadius) {
-        whyNot = tooStraight(rough->radius);
+    if (rough->circle.radius > maxRadius) {
+        whyNot = tooStraight(rough->circle.radius);
         return std::nullopt;
     }
-    const RefinedLimb limb = refineLimb(image, *rough, raysAlong(*rough));
+    Bitmap32 smoothed;
+    const RefinedLimb limb =
+        refineLimb(imageForRays(image, *rough, smoothed), rough->circle, raysAlong(rough->circle));
     const RobustCircleFit* fit = usableCircle(limb, whyNot);
     if (fit == nullptr) {
         return std::nullopt;

@@ -3,6 +3,7 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <numbers>
 #include <utility>
 #include <vector>
@@ -101,6 +102,34 @@ std::optional<Split> otsuSplit(const std::array<long long, 256>& histogram) {
     return split;
 }
 
+// The noise of the background, as a share of the step up to the disk: from the differences
+// between neighbours along the grid's rows where both lie clearly on the dark side, whose
+// median is robust to the odd star, hot pixel or edge. A pixel's noise sigma makes those
+// differences sigma sqrt 2 wide, their median absolute value 0.674 of that.
+double darkNoiseShare(const Grid& grid, const Split& split) {
+    const double contrast = split.brightMean - split.darkMean;
+    const double darkSide = split.threshold - contrast / 4;
+    std::array<long long, 256> differences{};
+    long long count = 0;
+    for (int j = 0; j < grid.height; ++j) {
+        const std::uint8_t* row = grid.levels.data() + static_cast<std::ptrdiff_t>(j) * grid.width;
+        for (int i = 1; i < grid.width; ++i) {
+            if (row[i] <= darkSide && row[i - 1] <= darkSide) {
+                ++differences[static_cast<std::size_t>(std::abs(row[i] - row[i - 1]))];
+                ++count;
+            }
+        }
+    }
+    long long seen = 0;
+    int median = 0;
+    while (median < 255 && 2 * (seen + differences[static_cast<std::size_t>(median)]) <= count) {
+        seen += differences[static_cast<std::size_t>(median)];
+        ++median;
+    }
+    const double sigma = count == 0 ? 0 : median / (0.674 * std::numbers::sqrt2);
+    return sigma / contrast;
+}
+
 // The grid of an image with the split of its levels into dark and bright; nothing, with the
 // reason in whyNot, when no bright part stands clearly above the dark one.
 struct SplitGrid {
@@ -153,7 +182,7 @@ std::vector<EdgePoint> thresholdCrossings(const Grid& grid, int threshold) {
 
 }  // namespace
 
-std::optional<CircleFit> estimateSunDisk(const Bitmap32& image, std::string& whyNot) {
+std::optional<RoughDisk> estimateSunDisk(const Bitmap32& image, std::string& whyNot) {
     const std::optional<SplitGrid> splitGrid = splitImage(image, whyNot);
     if (!splitGrid) {
         return std::nullopt;
@@ -191,11 +220,13 @@ std::optional<CircleFit> estimateSunDisk(const Bitmap32& image, std::string& why
         return std::nullopt;
     }
     const double step = grid.step;
-    return CircleFit{step * static_cast<double>(sumX) / static_cast<double>(bright),
-                     step * static_cast<double>(sumY) / static_cast<double>(bright), step * rho};
+    return RoughDisk{
+        CircleFit{step * static_cast<double>(sumX) / static_cast<double>(bright),
+                  step * static_cast<double>(sumY) / static_cast<double>(bright), step * rho},
+        darkNoiseShare(grid, split)};
 }
 
-std::optional<CircleFit> estimateLimbArc(const Bitmap32& image, std::string& whyNot) {
+std::optional<RoughDisk> estimateLimbArc(const Bitmap32& image, std::string& whyNot) {
     const std::optional<SplitGrid> splitGrid = splitImage(image, whyNot);
     if (!splitGrid) {
         return std::nullopt;
@@ -214,7 +245,7 @@ std::optional<CircleFit> estimateLimbArc(const Bitmap32& image, std::string& why
             "The edge between the bright and the dark parts of the image is no arc of a circle.";
         return std::nullopt;
     }
-    return fit->circle;
+    return RoughDisk{fit->circle, darkNoiseShare(grid, splitGrid->split)};
 }
 
 }  // namespace pyrelume

@@ -134,6 +134,33 @@ TEST(FindLimb, FitsSyntheticDisksWithinAQuarterPixel) {
     }
 }
 
+// Faint 8-bit captures: a disk a few tens of grey levels above the sky, darkened to less than
+// half at its limb, under noise a sixth to a third of the step at the limb. A ray alone sees
+// the noisy sky beyond the limb as bright as the limb itself.
+TEST(FindLimb, FindsTheLimbOfFaintNoisyDisks) {
+    const struct {
+        const char* name;
+        double sky, disk, noise;
+    } cases[] = {
+        {"a disk 21 levels above the sky, noise 4", 4, 21, 4},
+        {"a disk 52 levels above the sky, noise 8", 8, 52, 8},
+        {"a disk 17 levels above the sky, noise 2", 3, 17, 2},
+    };
+    for (const auto& c : cases) {
+        LimbScene faintDisk = scene(800, 700, 400.3, 350.7, 300.2, c.noise);
+        faintDisk.sky = c.sky;
+        faintDisk.disk = c.disk;
+        std::string whyNot;
+        const std::optional<AutoLimbFit> fit = findLimb(fixtures::limbDisk(faintDisk), &whyNot);
+        ASSERT_TRUE(fit.has_value()) << c.name << ": " << whyNot;
+        EXPECT_NEAR(fit->circle.centerX, faintDisk.centreX, 0.5) << c.name;
+        EXPECT_NEAR(fit->circle.centerY, faintDisk.centreY, 0.5) << c.name;
+        EXPECT_NEAR(fit->circle.radius, faintDisk.radius, 0.5) << c.name;
+        EXPECT_GT(fit->directionsKept, 0.9) << c.name;
+        EXPECT_EQ(limbQualityWarning(*fit), "") << c.name;
+    }
+}
+
 TEST(FindLimb, ReadsOnlyTheBlueByte) {
     const Bitmap32 grey = fixtures::limbDisk(withSunspots(scene(300, 280, 140.6, 150.2, 100.3, 3)));
     Bitmap32 coloured = fixtures::randomImage(grey.width(), grey.height(), 3);
