@@ -145,6 +145,8 @@ TEST(FindLimb, FindsTheLimbOfFaintNoisyDisks) {
         {"a disk 21 levels above the sky, noise 4", 4, 21, 4},
         {"a disk 52 levels above the sky, noise 8", 8, 52, 8},
         {"a disk 17 levels above the sky, noise 2", 3, 17, 2},
+        // Found only in the means of blocks of pixels.
+        {"a disk 21 levels above the sky, noise 6", 4, 21, 6},
     };
     for (const auto& c : cases) {
         LimbScene faintDisk = scene(800, 700, 400.3, 350.7, 300.2, c.noise);

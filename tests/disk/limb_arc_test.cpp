@@ -7,6 +7,7 @@
 #include <string>
 
 #include "disk/auto_limb.h"
+#include "limb_disk.h"
 #include "synthetic_sun.h"
 #include "test_images.h"
 
@@ -93,6 +94,35 @@ TEST(FindLimbArc, PlacesTheLimbOfCloseUpsWithinAFifthOfAPixel) {
         EXPECT_LE(fit->pointsUsed, fit->pointsFound) << c.name;
         EXPECT_FALSE(fit->ellipse.has_value()) << c.name;
         EXPECT_EQ(limbQualityWarning(*fit), "") << c.name;
+    }
+}
+
+// Faint 8-bit close-ups: a disk a few tens of levels above the sky, its limb darkened to 40 %,
+// under noise that hides the limb pixel by pixel.
+TEST(FindLimbArc, FindsTheArcOfFaintNoisyCloseUps) {
+    for (const double noise : {3.0, 5.0}) {
+        fixtures::LimbScene scene;
+        scene.width = 800;
+        scene.height = 600;
+        scene.centreX = 410.2;
+        scene.centreY = 1350.7;
+        scene.radius = 1100;
+        scene.sky = 5;
+        scene.disk = 35;
+        scene.noise = noise;
+        std::string whyNot;
+        const std::optional<AutoLimbFit> fit = findLimbArc(fixtures::limbDisk(scene), &whyNot);
+        ASSERT_TRUE(fit.has_value()) << noise << ": " << whyNot;
+        for (double x = 0; x < scene.width; x += 10) {
+            const double y = scene.centreY - std::sqrt(scene.radius * scene.radius -
+                                                       (x - scene.centreX) * (x - scene.centreX));
+            EXPECT_LT(std::abs(std::hypot(x - fit->circle.centerX, y - fit->circle.centerY) -
+                               fit->circle.radius),
+                      0.5)
+                << "noise " << noise << ", the limb at x = " << x;
+        }
+        EXPECT_GT(fit->directionsKept, 0.9) << noise;
+        EXPECT_EQ(limbQualityWarning(*fit), "") << noise;
     }
 }
 
