@@ -85,8 +85,8 @@ struct DeflatedRows {
 };
 
 // Takes the rows, so that they are freed once deflated, before the file is put together.
-DeflatedRows deflateRows(FilteredRows rows) {
-    ZlibCompressor compressor;
+DeflatedRows deflateRows(FilteredRows rows, int level) {
+    ZlibCompressor compressor(level);
     const std::size_t bound = compressor.bound(rows.all().size());
     DeflatedRows stream{std::make_unique_for_overwrite<std::uint8_t[]>(bound), 0};
     stream.length = compressor.compress(rows.all(), {stream.bytes.get(), bound});
@@ -211,7 +211,8 @@ std::vector<std::uint8_t> writePng(const Bitmap32& image, PngLayout layout,
         row[0] = layout.colourType == kIndexed ? kFilterNone : kFilterSub;
         packRow(image.row(y), image.width(), layout, index, row + 1);
     }
-    const DeflatedRows stream = deflateRows(std::move(rows));  // the rows are freed here
+    // The rows are freed here.
+    const DeflatedRows stream = deflateRows(std::move(rows), kQuickDeflateLevel);
     appendIdat(png, stream);
     appendChunk(png, "IEND", {});
     return png;
@@ -274,7 +275,8 @@ std::vector<std::uint8_t> encodePng16(const Image16& image, const ResultFacts& f
         }
         subtractLeftBytes(out, samples * sampleBytes, pixelBytes);
     }
-    const DeflatedRows stream = deflateRows(std::move(rows));  // the rows are freed here
+    const int level = eightBits ? kQuickDeflateLevel : deflateLevelFor(image.channels(), 16);
+    const DeflatedRows stream = deflateRows(std::move(rows), level);  // the rows are freed here
     appendIdat(png, stream);
     appendChunk(png, "IEND", {});
     return png;

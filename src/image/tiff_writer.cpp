@@ -152,7 +152,7 @@ std::vector<Bytes> compressStrips(const Image16& image, const StripLayout& layou
     std::vector<Bytes> strips(layout.count);
     std::atomic<std::size_t> next = 0;
     runOnEveryCore(strips.size(), [&] {
-        ZlibCompressor compressor;
+        ZlibCompressor compressor(deflateLevelFor(image.channels(), layout.eightBits ? 8 : 16));
         Bytes predicted(layout.rowBytes * static_cast<std::size_t>(layout.rowsPerStrip));
         Bytes compressed(compressor.bound(predicted.size()));
         for (std::size_t s; (s = next++) < strips.size();) {

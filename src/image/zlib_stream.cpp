@@ -5,23 +5,30 @@
 #include <new>
 
 namespace pyrelume {
-namespace {
 
 // Results are saved after every command, so speed matters more than the last percent of
-// size; the yardstick is zlib at level 6 over the same filtered rows. On the 16-bit results
-// of a seamless composite of a synthetic sun (2048 and 4096 square, the gray composite and
-// its RGB colouring), level 2 comes within 1.5% of that size (the gray one within 0.1%) in
-// a seventh of zlib's time. Level 1 is a third faster still but lost 3 to 5% on the RGB
-// colouring; levels 3 and 4 saved under 1% more for 25 to 35% more time.
-constexpr int kLevel = 2;
-
-}  // namespace
+// size; the yardstick is zlib at level 6 over the same filtered rows, which a result may
+// exceed by 3% at most. Measured on the results of a seamless composite of a synthetic sun
+// (4096 square: the gray composite, its RGB colouring and the 8-bit source view):
+// - 16-bit gray: level 1 came 3.3% under zlib's size, level 2 at it, in about the same time
+//   (a sixth of zlib's).
+// - 16-bit RGB: level 2 came within 1.5%, level 1 3 to 6% over, levels 3 and 4 saved under 1%
+//   more for 25 to 35% more time.
+// - 8-bit: level 2 lost 8.7% (the long runs of a saturated disk and a flat sky want the
+//   lazier matching of higher levels), level 4 4%, level 5 3.2%, level 6 1.1% in 40% of
+//   zlib's time; these are the smallest pictures of a run, their strips deflated on every core.
+int deflateLevelFor(int channels, int bitsPerSample) {
+    if (bitsPerSample <= 8) {
+        return 6;
+    }
+    return channels == 1 ? 1 : 2;
+}
 
 void ZlibCompressor::Free::operator()(libdeflate_compressor* compressor) const {
     libdeflate_free_compressor(compressor);
 }
 
-ZlibCompressor::ZlibCompressor() : compressor_(libdeflate_alloc_compressor(kLevel)) {
+ZlibCompressor::ZlibCompressor(int level) : compressor_(libdeflate_alloc_compressor(level)) {
     if (!compressor_) {
         throw std::bad_alloc();
     }

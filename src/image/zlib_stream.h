@@ -14,10 +14,16 @@ namespace pyrelume {
 // libdeflate, which compresses and inflates a buffer held in memory several times faster
 // than zlib's streaming interface. Each object serves one thread at a time.
 
+// The libdeflate level for filtered rows of samples of this kind (see zlib_stream.cpp).
+int deflateLevelFor(int channels, int bitsPerSample);
+// The level of 8-bit PNG files (the window saves one after every command), deflated whole on
+// one core, where the level deflateLevelFor picks for 8 bits would take three times as long.
+inline constexpr int kQuickDeflateLevel = 2;
+
 class ZlibCompressor {
 public:
     // Throws std::bad_alloc.
-    ZlibCompressor();
+    explicit ZlibCompressor(int level);
 
     // The most bytes compress() can write for `size` bytes of input.
     std::size_t bound(std::size_t size) const;
