@@ -78,23 +78,13 @@ private:
     std::unique_ptr<std::uint8_t[]> bytes_;
 };
 
-// The filtered rows as one zlib stream, in the first `length` bytes.
-struct DeflatedRows {
-    std::unique_ptr<std::uint8_t[]> bytes;
-    std::size_t length;
-};
-
 // Takes the rows, so that they are freed once deflated, before the file is put together.
-DeflatedRows deflateRows(FilteredRows rows, int level) {
-    ZlibCompressor compressor(level);
-    const std::size_t bound = compressor.bound(rows.all().size());
-    DeflatedRows stream{std::make_unique_for_overwrite<std::uint8_t[]>(bound), 0};
-    stream.length = compressor.compress(rows.all(), {stream.bytes.get(), bound});
-    return stream;
+ZlibStream deflateRows(FilteredRows rows, int level) {
+    return deflateOnEveryCore(rows.all(), level);
 }
 
 // The stream in IDAT chunks of kIdatSize bytes (the last one shorter).
-void appendIdat(std::vector<std::uint8_t>& png, const DeflatedRows& stream) {
+void appendIdat(std::vector<std::uint8_t>& png, const ZlibStream& stream) {
     png.reserve(png.size() + stream.length + (stream.length / kIdatSize + 2) * 12);
     for (std::size_t at = 0; at < stream.length; at += kIdatSize) {
         appendChunk(png, "IDAT",
@@ -212,7 +202,7 @@ std::vector<std::uint8_t> writePng(const Bitmap32& image, PngLayout layout,
         packRow(image.row(y), image.width(), layout, index, row + 1);
     }
     // The rows are freed here.
-    const DeflatedRows stream = deflateRows(std::move(rows), kQuickDeflateLevel);
+    const ZlibStream stream = deflateRows(std::move(rows), kQuickDeflateLevel);
     appendIdat(png, stream);
     appendChunk(png, "IEND", {});
     return png;
@@ -276,7 +266,7 @@ std::vector<std::uint8_t> encodePng16(const Image16& image, const ResultFacts& f
         subtractLeftBytes(out, samples * sampleBytes, pixelBytes);
     }
     const int level = eightBits ? kQuickDeflateLevel : deflateLevelFor(image.channels(), 16);
-    const DeflatedRows stream = deflateRows(std::move(rows), level);  // the rows are freed here
+    const ZlibStream stream = deflateRows(std::move(rows), level);  // the rows are freed here
     appendIdat(png, stream);
     appendChunk(png, "IEND", {});
     return png;

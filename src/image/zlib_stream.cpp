@@ -1,8 +1,16 @@
 #include "zlib_stream.h"
 
 #include <libdeflate.h>
+#include <zlib.h>
 
+#include <algorithm>
+#include <array>
+#include <atomic>
 #include <new>
+#include <stdexcept>
+#include <vector>
+
+#include "every_core.h"
 
 namespace pyrelume {
 
@@ -58,6 +66,139 @@ ZlibInflater::ZlibInflater() : decompressor_(libdeflate_alloc_decompressor()) {
 bool ZlibInflater::inflateExactly(std::span<const std::uint8_t> in, std::span<std::uint8_t> out) {
     return libdeflate_zlib_decompress(decompressor_.get(), in.data(), in.size(), out.data(),
                                       out.size(), nullptr) == LIBDEFLATE_SUCCESS;
+}
+
+}  // namespace pyrelume
+
+namespace pyrelume {
+namespace {
+
+// Each piece starts matching afresh with an empty window; at this length that costs no
+// measurable size.
+constexpr std::size_t kMinPieceBytes = std::size_t{4} << 20;
+
+// Bits of a raw deflate stream, counted from the low bit of its first byte.
+struct LastBlock {
+    std::uint64_t headerAt = 0;  // where the final block's header, its BFINAL bit first, starts
+    std::uint64_t endAt = 0;     // just past its end-of-block code
+};
+
+// zlib's inflate, asked to stop at every block boundary, tells where each block ends (the
+// way zlib's own examples join streams); libdeflate tells nothing of its blocks.
+LastBlock findLastBlock(std::span<const std::uint8_t> stream) {
+    z_stream z{};
+    if (inflateInit2(&z, -MAX_WBITS) != Z_OK) {
+        throw std::bad_alloc();
+    }
+    std::vector<std::uint8_t> discarded(std::size_t{1} << 16);
+    z.next_in = const_cast<Bytef*>(stream.data());
+    z.avail_in = static_cast<uInt>(stream.size());
+    LastBlock last;
+    for (;;) {
+        z.next_out = discarded.data();
+        z.avail_out = static_cast<uInt>(discarded.size());
+        const int status = inflate(&z, Z_BLOCK);
+        const bool atBoundary = (z.data_type & 128) != 0;
+        if (status != Z_OK || (!atBoundary && z.avail_in == 0)) {
+            inflateEnd(&z);
+            throw std::logic_error("a deflated piece cannot be read back");
+        }
+        if (atBoundary) {
+            const std::uint64_t at =
+                static_cast<std::uint64_t>(z.next_in - stream.data()) * 8 - (z.data_type & 7);
+            if ((z.data_type & 64) != 0) {
+                last.endAt = at;
+                break;
+            }
+            last.headerAt = at;
+        }
+    }
+    inflateEnd(&z);
+    return last;
+}
+
+// A final piece made one that the next continues: its last block no longer final, and after
+// it an empty stored block, which brings the stream to a byte boundary.
+void continuePiece(std::vector<std::uint8_t>& piece) {
+    const LastBlock last = findLastBlock(piece);
+    piece[last.headerAt / 8] &= static_cast<std::uint8_t>(~(1u << (last.headerAt % 8)));
+    // The stored block's three header bits (not final, stored) are zero, as is its padding.
+    const std::uint64_t alignedEnd = (last.endAt + 3 + 7) / 8;
+    piece.resize(static_cast<std::size_t>(alignedEnd), 0);
+    if (last.endAt % 8 != 0) {
+        piece[last.endAt / 8] &= static_cast<std::uint8_t>((1u << (last.endAt % 8)) - 1);
+    }
+    piece.insert(piece.end(), {0x00, 0x00, 0xFF, 0xFF});  // length 0, and its complement
+}
+
+// The two bytes that open a zlib stream: deflate with a 32 KiB window, and the level's class.
+std::array<std::uint8_t, 2> zlibHeader(int level) {
+    const unsigned levelClass = level < 2 ? 0 : level < 6 ? 1 : level == 6 ? 2 : 3;
+    const unsigned method = 0x78;
+    unsigned flags = levelClass << 6;
+    flags += 31 - (method * 256 + flags) % 31;
+    return {static_cast<std::uint8_t>(method), static_cast<std::uint8_t>(flags)};
+}
+
+}  // namespace
+
+ZlibStream deflateOnEveryCore(std::span<const std::uint8_t> in, int level) {
+    const std::size_t pieceCount = threadsFor(in.size() / kMinPieceBytes);
+    if (pieceCount == 1) {
+        ZlibCompressor compressor(level);
+        const std::size_t bound = compressor.bound(in.size());
+        ZlibStream stream{std::make_unique_for_overwrite<std::uint8_t[]>(bound), 0};
+        stream.length = compressor.compress(in, {stream.bytes.get(), bound});
+        return stream;
+    }
+    struct Piece {
+        std::vector<std::uint8_t> bytes;
+        std::uint32_t adler = 1;
+    };
+    std::vector<Piece> pieces(pieceCount);
+    const std::size_t pieceSize = in.size() / pieceCount;
+    const auto pieceOf = [&](std::size_t p) {
+        const std::size_t from = p * pieceSize;
+        return in.subspan(from, p + 1 == pieceCount ? in.size() - from : pieceSize);
+    };
+    std::atomic<std::size_t> next = 0;
+    runOnEveryCore(pieceCount, [&] {
+        const std::unique_ptr<libdeflate_compressor, decltype(&libdeflate_free_compressor)>
+            compressor(libdeflate_alloc_compressor(level), libdeflate_free_compressor);
+        if (!compressor) {
+            throw std::bad_alloc();
+        }
+        for (std::size_t p; (p = next++) < pieceCount;) {
+            const std::span<const std::uint8_t> data = pieceOf(p);
+            Piece& piece = pieces[p];
+            piece.bytes.resize(libdeflate_deflate_compress_bound(compressor.get(), data.size()));
+            piece.bytes.resize(libdeflate_deflate_compress(compressor.get(), data.data(),
+                                                           data.size(), piece.bytes.data(),
+                                                           piece.bytes.size()));
+            if (p + 1 < pieceCount) {
+                continuePiece(piece.bytes);
+            }
+            piece.adler = libdeflate_adler32(1, data.data(), data.size());
+        }
+    });
+
+    std::size_t length = 2 + 4;
+    for (const Piece& piece : pieces) {
+        length += piece.bytes.size();
+    }
+    ZlibStream stream{std::make_unique_for_overwrite<std::uint8_t[]>(length), length};
+    std::uint8_t* out = stream.bytes.get();
+    const auto header = zlibHeader(level);
+    out = std::copy(header.begin(), header.end(), out);
+    uLong adler = adler32(0, nullptr, 0);
+    for (std::size_t p = 0; p < pieceCount; ++p) {
+        out = std::copy(pieces[p].bytes.begin(), pieces[p].bytes.end(), out);
+        adler = adler32_combine(adler, pieces[p].adler, static_cast<z_off_t>(pieceOf(p).size()));
+    }
+    for (int shift = 24; shift >= 0; shift -= 8) {
+        *out++ = static_cast<std::uint8_t>(adler >> shift);
+    }
+    return stream;
 }
 
 }  // namespace pyrelume

@@ -16,8 +16,8 @@ namespace pyrelume {
 
 // The libdeflate level for filtered rows of samples of this kind (see zlib_stream.cpp).
 int deflateLevelFor(int channels, int bitsPerSample);
-// The level of 8-bit PNG files (the window saves one after every command), deflated whole on
-// one core, where the level deflateLevelFor picks for 8 bits would take three times as long.
+// The level of 8-bit PNG files, which the window saves after every command: the level
+// deflateLevelFor picks for 8-bit samples would take three times as long.
 inline constexpr int kQuickDeflateLevel = 2;
 
 class ZlibCompressor {
@@ -38,6 +38,17 @@ private:
     };
     std::unique_ptr<libdeflate_compressor, Free> compressor_;
 };
+
+// One zlib stream, in the first `length` bytes.
+struct ZlibStream {
+    std::unique_ptr<std::uint8_t[]> bytes;
+    std::size_t length = 0;
+};
+
+// `in` as one zlib stream at `level`, deflated on every core: large inputs are cut into one
+// piece a core, each deflated on its own and joined on a byte boundary, as zlib's full flush
+// joins them. Throws std::bad_alloc.
+ZlibStream deflateOnEveryCore(std::span<const std::uint8_t> in, int level);
 
 class ZlibInflater {
 public:
