@@ -99,7 +99,8 @@ LastBlock findLastBlock(std::span<const std::uint8_t> stream) {
         z.avail_out = static_cast<uInt>(discarded.size());
         const int status = inflate(&z, Z_BLOCK);
         const bool atBoundary = (z.data_type & 128) != 0;
-        if (status != Z_OK || (!atBoundary && z.avail_in == 0)) {
+        const bool stalled = !atBoundary && z.avail_in == 0 && z.avail_out != 0;
+        if (status != Z_OK || stalled) {
             inflateEnd(&z);
             throw std::logic_error("a deflated piece cannot be read back");
         }
@@ -117,18 +118,36 @@ LastBlock findLastBlock(std::span<const std::uint8_t> stream) {
     return last;
 }
 
+// A piece of the stream: raw deflate, once joined no longer final.
+struct Piece {
+    PictureArray<std::uint8_t> bytes;
+    std::size_t length = 0;
+    std::uint32_t adler = 1;
+
+    std::span<std::uint8_t> all() { return {bytes.get(), length}; }
+};
+
+// An empty stored block's bytes beyond the last of the block before it, at most.
+constexpr std::size_t kJoinBytes = 1 + 4;
+
 // A final piece made one that the next continues: its last block no longer final, and after
-// it an empty stored block, which brings the stream to a byte boundary.
-void continuePiece(std::vector<std::uint8_t>& piece) {
-    const LastBlock last = findLastBlock(piece);
-    piece[last.headerAt / 8] &= static_cast<std::uint8_t>(~(1u << (last.headerAt % 8)));
+// it an empty stored block, which brings the stream to a byte boundary. The piece has room
+// for kJoinBytes more.
+void continuePiece(Piece& piece) {
+    const LastBlock last = findLastBlock(piece.all());
+    std::uint8_t* const bytes = piece.bytes.get();
+    bytes[last.headerAt / 8] &= static_cast<std::uint8_t>(~(1u << (last.headerAt % 8)));
     // The stored block's three header bits (not final, stored) are zero, as is its padding.
-    const std::uint64_t alignedEnd = (last.endAt + 3 + 7) / 8;
-    piece.resize(static_cast<std::size_t>(alignedEnd), 0);
-    if (last.endAt % 8 != 0) {
-        piece[last.endAt / 8] &= static_cast<std::uint8_t>((1u << (last.endAt % 8)) - 1);
+    const auto endByte = static_cast<std::size_t>(last.endAt / 8);
+    bytes[endByte] &= static_cast<std::uint8_t>((1u << (last.endAt % 8)) - 1);
+    std::size_t at = endByte + 1;
+    if (last.endAt % 8 > 5) {
+        bytes[at++] = 0;  // the header did not fit in the block's last byte
     }
-    piece.insert(piece.end(), {0x00, 0x00, 0xFF, 0xFF});  // length 0, and its complement
+    for (const std::uint8_t byte : {0x00, 0x00, 0xFF, 0xFF}) {  // length 0, and its complement
+        bytes[at++] = byte;
+    }
+    piece.length = at;
 }
 
 // The two bytes that open a zlib stream: deflate with a 32 KiB window, and the level's class.
@@ -147,14 +166,10 @@ ZlibStream deflateOnEveryCore(std::span<const std::uint8_t> in, int level) {
     if (pieceCount == 1) {
         ZlibCompressor compressor(level);
         const std::size_t bound = compressor.bound(in.size());
-        ZlibStream stream{std::make_unique_for_overwrite<std::uint8_t[]>(bound), 0};
+        ZlibStream stream{makePictureArray<std::uint8_t>(bound), 0};
         stream.length = compressor.compress(in, {stream.bytes.get(), bound});
         return stream;
     }
-    struct Piece {
-        std::vector<std::uint8_t> bytes;
-        std::uint32_t adler = 1;
-    };
     std::vector<Piece> pieces(pieceCount);
     const std::size_t pieceSize = in.size() / pieceCount;
     const auto pieceOf = [&](std::size_t p) {
@@ -171,12 +186,13 @@ ZlibStream deflateOnEveryCore(std::span<const std::uint8_t> in, int level) {
         for (std::size_t p; (p = next++) < pieceCount;) {
             const std::span<const std::uint8_t> data = pieceOf(p);
             Piece& piece = pieces[p];
-            piece.bytes.resize(libdeflate_deflate_compress_bound(compressor.get(), data.size()));
-            piece.bytes.resize(libdeflate_deflate_compress(compressor.get(), data.data(),
-                                                           data.size(), piece.bytes.data(),
-                                                           piece.bytes.size()));
+            const std::size_t bound =
+                libdeflate_deflate_compress_bound(compressor.get(), data.size()) + kJoinBytes;
+            piece.bytes = makePictureArray<std::uint8_t>(bound);
+            piece.length = libdeflate_deflate_compress(compressor.get(), data.data(), data.size(),
+                                                       piece.bytes.get(), bound);
             if (p + 1 < pieceCount) {
-                continuePiece(piece.bytes);
+                continuePiece(piece);
             }
             piece.adler = libdeflate_adler32(1, data.data(), data.size());
         }
@@ -184,15 +200,15 @@ ZlibStream deflateOnEveryCore(std::span<const std::uint8_t> in, int level) {
 
     std::size_t length = 2 + 4;
     for (const Piece& piece : pieces) {
-        length += piece.bytes.size();
+        length += piece.length;
     }
-    ZlibStream stream{std::make_unique_for_overwrite<std::uint8_t[]>(length), length};
+    ZlibStream stream{makePictureArray<std::uint8_t>(length), length};
     std::uint8_t* out = stream.bytes.get();
     const auto header = zlibHeader(level);
     out = std::copy(header.begin(), header.end(), out);
     uLong adler = adler32(0, nullptr, 0);
     for (std::size_t p = 0; p < pieceCount; ++p) {
-        out = std::copy(pieces[p].bytes.begin(), pieces[p].bytes.end(), out);
+        out = std::copy_n(pieces[p].bytes.get(), pieces[p].length, out);
         adler = adler32_combine(adler, pieces[p].adler, static_cast<z_off_t>(pieceOf(p).size()));
     }
     for (int shift = 24; shift >= 0; shift -= 8) {

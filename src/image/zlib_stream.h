@@ -5,6 +5,8 @@
 #include <memory>
 #include <span>
 
+#include "image/picture_memory.h"
+
 struct libdeflate_compressor;
 struct libdeflate_decompressor;
 
@@ -41,7 +43,7 @@ private:
 
 // One zlib stream, in the first `length` bytes.
 struct ZlibStream {
-    std::unique_ptr<std::uint8_t[]> bytes;
+    PictureArray<std::uint8_t> bytes;
     std::size_t length = 0;
 };
 
