@@ -68,9 +68,6 @@ bool ZlibInflater::inflateExactly(std::span<const std::uint8_t> in, std::span<st
                                       out.size(), nullptr) == LIBDEFLATE_SUCCESS;
 }
 
-}  // namespace pyrelume
-
-namespace pyrelume {
 namespace {
 
 // Each piece starts matching afresh with an empty window; at this length that costs no
