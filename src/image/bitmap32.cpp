@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "image/errors.h"
+#include "image/picture_memory.h"
 
 namespace pyrelume {
 
@@ -44,19 +45,19 @@ struct Bitmap32::Storage {
     // write access costs one increment even when it comes once a pixel.
     const std::uint64_t number = nextStoreNumber();
     std::uint64_t writes = 0;
-    std::unique_ptr<Color32[]> colour;
-    std::unique_ptr<std::uint8_t[]> gray;
+    PictureArray<Color32> colour;
+    PictureArray<std::uint8_t> gray;
     std::uint8_t alpha = 0;
     std::once_flag colourMade;
 
     static std::shared_ptr<Storage> makeColour(std::size_t count) {
         auto storage = std::make_shared<Storage>(count);
-        storage->colour = std::make_unique_for_overwrite<Color32[]>(count);
+        storage->colour = makePictureArray<Color32>(count);
         return storage;
     }
     static std::shared_ptr<Storage> makeGray(std::size_t count, std::uint8_t alpha) {
         auto storage = std::make_shared<Storage>(count);
-        storage->gray = std::make_unique_for_overwrite<std::uint8_t[]>(count);
+        storage->gray = makePictureArray<std::uint8_t>(count);
         storage->alpha = alpha;
         return storage;
     }
@@ -70,7 +71,7 @@ struct Bitmap32::Storage {
     const Color32* readableColour() {
         if (gray) {
             std::call_once(colourMade, [this] {
-                colour = std::make_unique_for_overwrite<Color32[]>(count);
+                colour = makePictureArray<Color32>(count);
                 grayToColour(colour.get());
             });
         }
@@ -210,7 +211,7 @@ Color32* Bitmap32::writableColour() {
         if (!shared && storage_->colour) {
             own->colour = std::move(storage_->colour);
         } else {
-            own->colour = std::make_unique_for_overwrite<Color32[]>(pixelCount());
+            own->colour = makePictureArray<Color32>(pixelCount());
             storage_->grayToColour(own->colour.get());
         }
         storage_ = std::move(own);

@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "byte_rows.h"
+#include "image/picture_memory.h"
 #include "png_palette.h"
 #include "zlib_stream.h"
 
@@ -66,7 +67,7 @@ public:
     FilteredRows(int height, std::size_t rowBytes)
         : stride_(1 + rowBytes),
           size_(stride_ * static_cast<std::size_t>(height)),
-          bytes_(std::make_unique_for_overwrite<std::uint8_t[]>(size_)) {}
+          bytes_(makePictureArray<std::uint8_t>(size_)) {}
 
     // Row y's filter byte, followed by room for its samples.
     std::uint8_t* row(int y) { return bytes_.get() + stride_ * static_cast<std::size_t>(y); }
@@ -75,26 +76,16 @@ public:
 private:
     std::size_t stride_;
     std::size_t size_;
-    std::unique_ptr<std::uint8_t[]> bytes_;
-};
-
-// The filtered rows as one zlib stream, in the first `length` bytes.
-struct DeflatedRows {
-    std::unique_ptr<std::uint8_t[]> bytes;
-    std::size_t length;
+    PictureArray<std::uint8_t> bytes_;
 };
 
 // Takes the rows, so that they are freed once deflated, before the file is put together.
-DeflatedRows deflateRows(FilteredRows rows) {
-    ZlibCompressor compressor;
-    const std::size_t bound = compressor.bound(rows.all().size());
-    DeflatedRows stream{std::make_unique_for_overwrite<std::uint8_t[]>(bound), 0};
-    stream.length = compressor.compress(rows.all(), {stream.bytes.get(), bound});
-    return stream;
+ZlibStream deflateRows(FilteredRows rows, int level) {
+    return deflateOnEveryCore(rows.all(), level);
 }
 
 // The stream in IDAT chunks of kIdatSize bytes (the last one shorter).
-void appendIdat(std::vector<std::uint8_t>& png, const DeflatedRows& stream) {
+void appendIdat(std::vector<std::uint8_t>& png, const ZlibStream& stream) {
     png.reserve(png.size() + stream.length + (stream.length / kIdatSize + 2) * 12);
     for (std::size_t at = 0; at < stream.length; at += kIdatSize) {
         appendChunk(png, "IDAT",
@@ -189,6 +180,23 @@ void packRow(const Color32* pixels, int width, PngLayout layout, const ColourInd
     }
 }
 
+// 16-bit samples, most significant byte first, under filter SUB: each byte less the same byte
+// of the pixel to its left, made in one pass (the high and low bytes subtract apart, with no
+// borrow between them).
+void packSubFiltered16(const std::uint16_t* __restrict in, std::size_t samples,
+                       std::size_t channels, std::uint8_t* __restrict out) {
+    const auto store = [&](std::size_t i, std::uint16_t left) {
+        out[2 * i] = static_cast<std::uint8_t>((in[i] >> 8) - (left >> 8));
+        out[2 * i + 1] = static_cast<std::uint8_t>(in[i] - left);
+    };
+    for (std::size_t i = 0; i < std::min(channels, samples); ++i) {
+        store(i, 0);
+    }
+    for (std::size_t i = channels; i < samples; ++i) {
+        store(i, in[i - channels]);
+    }
+}
+
 // An 8-bit, non-interlaced PNG; `index` gives the palette of an indexed layout.
 std::vector<std::uint8_t> writePng(const Bitmap32& image, PngLayout layout,
                                    const ColourIndex* index, const ResultFacts& facts = {}) {
@@ -211,7 +219,8 @@ std::vector<std::uint8_t> writePng(const Bitmap32& image, PngLayout layout,
         row[0] = layout.colourType == kIndexed ? kFilterNone : kFilterSub;
         packRow(image.row(y), image.width(), layout, index, row + 1);
     }
-    const DeflatedRows stream = deflateRows(std::move(rows));  // the rows are freed here
+    // The rows are freed here.
+    const ZlibStream stream = deflateRows(std::move(rows), kQuickDeflateLevel);
     appendIdat(png, stream);
     appendChunk(png, "IEND", {});
     return png;
@@ -258,23 +267,20 @@ std::vector<std::uint8_t> encodePng16(const Image16& image, const ResultFacts& f
     appendFacts(png, facts, image.height());
     const std::size_t samples = static_cast<std::size_t>(image.width()) * image.channels();
     const std::size_t sampleBytes = eightBits ? 1 : 2;
-    const std::size_t pixelBytes = sampleBytes * image.channels();
+    const auto channels = static_cast<std::size_t>(image.channels());
     FilteredRows rows(image.height(), samples * sampleBytes);
     for (int y = 0; y < image.height(); ++y) {
-        const std::uint16_t* in = image.row(y);
         std::uint8_t* out = rows.row(y);
         *out++ = kFilterSub;
-        for (std::size_t i = 0; i < samples; ++i) {
-            if (eightBits) {
-                out[i] = reduceTo8Bits(in[i]);
-            } else {
-                out[2 * i] = static_cast<std::uint8_t>(in[i] >> 8);
-                out[2 * i + 1] = static_cast<std::uint8_t>(in[i]);
-            }
+        if (eightBits) {
+            std::transform(image.row(y), image.row(y) + samples, out, reduceTo8Bits);
+            subtractLeftBytes(out, samples, channels);
+        } else {
+            packSubFiltered16(image.row(y), samples, channels, out);
         }
-        subtractLeftBytes(out, samples * sampleBytes, pixelBytes);
     }
-    const DeflatedRows stream = deflateRows(std::move(rows));  // the rows are freed here
+    const int level = eightBits ? kQuickDeflateLevel : deflateLevelFor(image.channels(), 16);
+    const ZlibStream stream = deflateRows(std::move(rows), level);  // the rows are freed here
     appendIdat(png, stream);
     appendChunk(png, "IEND", {});
     return png;

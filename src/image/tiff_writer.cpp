@@ -8,14 +8,13 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
-#include <exception>
 #include <memory>
 #include <span>
 #include <stdexcept>
 #include <string>
-#include <thread>
 
 #include "byte_rows.h"
+#include "every_core.h"
 #include "tiff_messages.h"
 #include "zlib_stream.h"
 
@@ -120,39 +119,12 @@ void predictRows(const Image16& image, const StripLayout& layout, int y0, int ro
     }
 }
 
-// Runs `work` on the calling thread and on one more for each further core, at most
-// `threads` in all; rethrows the first failure once every one has finished.
-template <typename Work>
-void runOnEveryCore(std::size_t threads, Work&& work) {
-    const std::size_t cores = std::max(1u, std::thread::hardware_concurrency());
-    std::vector<std::exception_ptr> failures(std::clamp<std::size_t>(threads, 1, cores));
-    const auto guarded = [&](std::size_t i) {
-        try {
-            work();
-        } catch (...) {
-            failures[i] = std::current_exception();
-        }
-    };
-    {
-        std::vector<std::jthread> helpers;
-        for (std::size_t i = 1; i < failures.size(); ++i) {
-            helpers.emplace_back(guarded, i);
-        }
-        guarded(0);
-    }
-    for (const std::exception_ptr& failure : failures) {
-        if (failure) {
-            std::rethrow_exception(failure);
-        }
-    }
-}
-
 // Each strip predicted and deflated on its own, so the strips are shared among the cores.
 std::vector<Bytes> compressStrips(const Image16& image, const StripLayout& layout) {
     std::vector<Bytes> strips(layout.count);
     std::atomic<std::size_t> next = 0;
     runOnEveryCore(strips.size(), [&] {
-        ZlibCompressor compressor;
+        ZlibCompressor compressor(deflateLevelFor(image.channels(), layout.eightBits ? 8 : 16));
         Bytes predicted(layout.rowBytes * static_cast<std::size_t>(layout.rowsPerStrip));
         Bytes compressed(compressor.bound(predicted.size()));
         for (std::size_t s; (s = next++) < strips.size();) {

@@ -5,6 +5,8 @@
 #include <memory>
 #include <span>
 
+#include "image/picture_memory.h"
+
 struct libdeflate_compressor;
 struct libdeflate_decompressor;
 
@@ -14,10 +16,16 @@ namespace pyrelume {
 // libdeflate, which compresses and inflates a buffer held in memory several times faster
 // than zlib's streaming interface. Each object serves one thread at a time.
 
+// The libdeflate level for filtered rows of samples of this kind (see zlib_stream.cpp).
+int deflateLevelFor(int channels, int bitsPerSample);
+// The level of 8-bit PNG files, which the window saves after every command: the level
+// deflateLevelFor picks for 8-bit samples would take three times as long.
+inline constexpr int kQuickDeflateLevel = 2;
+
 class ZlibCompressor {
 public:
     // Throws std::bad_alloc.
-    ZlibCompressor();
+    explicit ZlibCompressor(int level);
 
     // The most bytes compress() can write for `size` bytes of input.
     std::size_t bound(std::size_t size) const;
@@ -32,6 +40,17 @@ private:
     };
     std::unique_ptr<libdeflate_compressor, Free> compressor_;
 };
+
+// One zlib stream, in the first `length` bytes.
+struct ZlibStream {
+    PictureArray<std::uint8_t> bytes;
+    std::size_t length = 0;
+};
+
+// `in` as one zlib stream at `level`, deflated on every core: large inputs are cut into one
+// piece a core, each deflated on its own and joined on a byte boundary, as zlib's full flush
+// joins them. Throws std::bad_alloc.
+ZlibStream deflateOnEveryCore(std::span<const std::uint8_t> in, int level);
 
 class ZlibInflater {
 public:

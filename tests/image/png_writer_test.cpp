@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <png.h>
+#include <zlib.h>
 
 #include <functional>
 #include <random>
@@ -11,6 +12,7 @@
 
 #include "codec_fixtures.h"
 #include "fixture_files.h"
+#include "image/image16.h"
 #include "image/png_source.h"
 #include "test_images.h"
 
@@ -209,6 +211,50 @@ INSTANTIATE_TEST_SUITE_P(EveryRowOfTheTable, PngByContent, ::testing::ValuesIn(c
 
 TEST(PngByContent, RefusesAnEmptyImage) {
     EXPECT_THROW(encodePngByContent(Bitmap32()), std::invalid_argument);
+}
+
+// Rows of several MiB are deflated in pieces on every core and joined into one stream: zlib
+// itself must read that stream whole, its checksum too, and libpng every sample back.
+TEST(PngWriter16, RowsDeflatedInPiecesMakeOneStreamEveryReaderTakes) {
+    struct Case {
+        const char* name;
+        int channels;
+        std::function<std::uint16_t(std::size_t, std::mt19937&)> sample;
+    };
+    const std::vector<Case> cases = {
+        {"noise", 3, [](std::size_t, std::mt19937& random) { return std::uint16_t(random()); }},
+        {"ramp", 1, [](std::size_t i, std::mt19937&) { return std::uint16_t(i / 7); }},
+        {"flat with noisy bands", 3,
+         [](std::size_t i, std::mt19937& random) {
+             return std::uint16_t(i / 300000 % 2 == 0 ? 0x1234 : random() & 0x0FFF);
+         }},
+    };
+    fixtures::TempFolder folder;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Image16 image(1536, 1032, c.channels);
+        std::mt19937 random(7);
+        for (std::size_t i = 0; i < image.samples().size(); ++i) {
+            image.samples()[i] = c.sample(i, random);
+        }
+        const Bytes png = encodePng16(image);
+
+        Bytes stream;
+        for (const Chunk& chunk : chunksOf(png)) {
+            if (chunk.type == "IDAT") {
+                stream.insert(stream.end(), chunk.data.begin(), chunk.data.end());
+            }
+        }
+        const std::size_t rowBytes = 1 + std::size_t{1536} * c.channels * 2;
+        Bytes rows(rowBytes * 1032 + 1);
+        uLongf length = rows.size();
+        EXPECT_EQ(uncompress(rows.data(), &length, stream.data(), stream.size()), Z_OK);
+        EXPECT_EQ(length, rowBytes * 1032);
+
+        const auto path = folder / "pieces.png";
+        fixtures::writeBytes(path, png);
+        EXPECT_EQ(decodePng16(path.string()), image);
+    }
 }
 
 }  // namespace

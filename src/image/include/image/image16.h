@@ -5,6 +5,8 @@
 #include <span>
 #include <vector>
 
+#include "image/picture_memory.h"
+
 namespace pyrelume {
 
 // A width x height raster of 16-bit samples, one (gray) or three (red, green, blue) a pixel,
@@ -52,7 +54,7 @@ private:
     int height_ = 0;
     int channels_ = 1;
     int sourceBits_ = 16;
-    std::vector<std::uint16_t> samples_;
+    std::vector<std::uint16_t, PictureAllocator<std::uint16_t>> samples_;
 };
 
 }  // namespace pyrelume
