@@ -34,8 +34,15 @@ std::size_t mappedLength(std::size_t bytes) {
     return (bytes + kHugePage - 1) / kHugePage * kHugePage;
 }
 
+// Under the address sanitizer every block comes from its heap, which watches each block's ends.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kHeapWatched = true;
+#else
+constexpr bool kHeapWatched = false;
+#endif
+
 bool isMapped(std::size_t bytes) {
-    return bytes >= kMappedFrom && hugePagesOffered();
+    return !kHeapWatched && bytes >= kMappedFrom && hugePagesOffered();
 }
 
 // A mapping of `length` bytes that starts on a huge page boundary, so that all of it can be
