@@ -7,9 +7,11 @@
 #include <cstdio>
 #include <new>
 #include <numeric>
+#include <optional>
 #include <vector>
 
 #include "image/errors.h"
+#include "png_inflate.h"
 #include "source_file.h"
 
 namespace pyrelume {
@@ -165,6 +167,27 @@ void readRows(png_structp png, png_infop, PngJob& job) {
     }
 }
 
+// Non-interlaced rows of whole-byte samples need none of libpng's transformations, so they
+// can be read past it (see png_inflate.h). False when they are libpng's to read.
+bool readInflatedRows(PngJob& job, std::uint64_t fileSize) {
+    if (job.interlace != PNG_INTERLACE_NONE || job.colorType == PNG_COLOR_TYPE_PALETTE ||
+        job.bitDepth < 8) {
+        return false;
+    }
+    const std::size_t rowBytes = std::size_t{job.width} * job.pixelBytes;
+    std::optional<InflatedPngRows> rows =
+        InflatedPngRows::read(job.file, fileSize, {job.height, rowBytes, job.pixelBytes});
+    if (!rows) {
+        return false;
+    }
+    const PassGeometry wholeImage = passGeometry(job, 0);
+    for (png_uint_32 y = 0; y < job.height; ++y) {
+        job.row = rows->unfilterNextRow();
+        storeRow(job, wholeImage, y);
+    }
+    return true;
+}
+
 class PngReader {
 public:
     explicit PngReader(PngJob& job) {
@@ -248,7 +271,8 @@ void decodePngRows(const std::string& path, Prepare&& prepare) {
              7) /
                 8 +
             1;
-        checkDataCanFill(rowBytes * job.height, fileSizeOf(job.file), kDeflateMaxExpansion);
+        const std::uint64_t fileSize = fileSizeOf(job.file);
+        checkDataCanFill(rowBytes * job.height, fileSize, kDeflateMaxExpansion);
 
         reader.run(job, prepareRows);
         std::vector<png_byte> row(png_get_rowbytes(reader.png(), reader.info()));
@@ -256,7 +280,9 @@ void decodePngRows(const std::string& path, Prepare&& prepare) {
         job.sampleBytes = png_get_bit_depth(reader.png(), reader.info()) / 8;
         job.pixelBytes = png_get_channels(reader.png(), reader.info()) * job.sampleBytes;
         prepare(job);
-        reader.run(job, readRows);
+        if (!readInflatedRows(job, fileSize)) {
+            reader.run(job, readRows);
+        }
     });
 }
 

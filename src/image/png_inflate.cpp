@@ -1,0 +1,173 @@
+#include "png_inflate.h"
+
+#include <libdeflate.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <span>
+#include <vector>
+
+#include "byte_rows.h"
+#include "zlib_stream.h"
+
+namespace pyrelume {
+namespace {
+
+constexpr std::size_t kSignatureBytes = 8;
+// A chunk's length and type before its data, its CRC after.
+constexpr std::size_t kChunkHeadBytes = 8;
+constexpr std::size_t kChunkOverheadBytes = kChunkHeadBytes + 4;
+constexpr std::uint32_t kMaxChunkLength = 0x7FFFFFFF;
+
+enum class RowFilter : std::uint8_t { None, Sub, Up, Average, Paeth };
+constexpr std::uint8_t kFilterCount = 5;
+
+std::uint32_t bigEndian32(const std::uint8_t* bytes) {
+    return std::uint32_t{bytes[0]} << 24 | std::uint32_t{bytes[1]} << 16 |
+           std::uint32_t{bytes[2]} << 8 | bytes[3];
+}
+
+bool readWholeFile(int descriptor, std::span<std::uint8_t> out) {
+    std::size_t done = 0;
+    while (done < out.size()) {
+        const ssize_t got =
+            ::pread(descriptor, out.data() + done, out.size() - done, static_cast<off_t>(done));
+        if (got <= 0) {
+            return false;
+        }
+        done += static_cast<std::size_t>(got);
+    }
+    return true;
+}
+
+// Moves the data of the consecutive IDAT chunks of the file in `bytes` to its start, each
+// chunk's CRC checked as libpng checks those of critical chunks. Their length, or none when a
+// chunk is damaged or there is no IDAT. The chunks after the last IDAT are libpng's to read.
+std::optional<std::size_t> gatherImageData(std::span<std::uint8_t> bytes) {
+    std::size_t gathered = 0;
+    bool seen = false;
+    std::size_t at = kSignatureBytes;
+    while (bytes.size() - at >= kChunkOverheadBytes) {
+        const std::uint8_t* head = bytes.data() + at;
+        const std::uint32_t length = bigEndian32(head);
+        if (length > kMaxChunkLength || length > bytes.size() - at - kChunkOverheadBytes) {
+            return std::nullopt;
+        }
+        if (std::memcmp(head + 4, "IDAT", 4) != 0) {
+            if (seen) {
+                break;
+            }
+            at += kChunkOverheadBytes + length;
+            continue;
+        }
+        const std::uint32_t crc = bigEndian32(head + kChunkHeadBytes + length);
+        if (libdeflate_crc32(0, head + 4, length + 4) != crc) {
+            return std::nullopt;
+        }
+        // The data moves towards the start, over chunks already walked past.
+        std::memmove(bytes.data() + gathered, head + kChunkHeadBytes, length);
+        gathered += length;
+        seen = true;
+        at += kChunkOverheadBytes + length;
+    }
+    return seen ? std::optional(gathered) : std::nullopt;
+}
+
+std::uint8_t paethPredictor(int left, int above, int aboveLeft) {
+    const int estimate = left + above - aboveLeft;
+    const int toLeft = std::abs(estimate - left);
+    const int toAbove = std::abs(estimate - above);
+    const int toAboveLeft = std::abs(estimate - aboveLeft);
+    if (toLeft <= toAbove && toLeft <= toAboveLeft) {
+        return static_cast<std::uint8_t>(left);
+    }
+    return static_cast<std::uint8_t>(toAbove <= toAboveLeft ? above : aboveLeft);
+}
+
+// `prior` is the row above with its filter undone; zeros above the first row.
+void unfilterRow(RowFilter filter, std::uint8_t* row, const std::uint8_t* prior, std::size_t bytes,
+                 std::size_t pixelBytes) {
+    const std::size_t lead = std::min(pixelBytes, bytes);
+    switch (filter) {
+        case RowFilter::None:
+            return;
+        case RowFilter::Sub:
+            addLeftSamples(row, bytes, pixelBytes);
+            return;
+        case RowFilter::Up:
+            for (std::size_t i = 0; i < bytes; ++i) {
+                row[i] = static_cast<std::uint8_t>(row[i] + prior[i]);
+            }
+            return;
+        case RowFilter::Average:
+            for (std::size_t i = 0; i < lead; ++i) {
+                row[i] = static_cast<std::uint8_t>(row[i] + (prior[i] >> 1));
+            }
+            for (std::size_t i = lead; i < bytes; ++i) {
+                row[i] =
+                    static_cast<std::uint8_t>(row[i] + ((row[i - pixelBytes] + prior[i]) >> 1));
+            }
+            return;
+        case RowFilter::Paeth:
+            for (std::size_t i = 0; i < lead; ++i) {
+                row[i] = static_cast<std::uint8_t>(row[i] + prior[i]);
+            }
+            for (std::size_t i = lead; i < bytes; ++i) {
+                row[i] = static_cast<std::uint8_t>(
+                    row[i] + paethPredictor(row[i - pixelBytes], prior[i], prior[i - pixelBytes]));
+            }
+            return;
+    }
+}
+
+}  // namespace
+
+InflatedPngRows::InflatedPngRows(PictureArray<std::uint8_t> rows, const PngRowShape& shape)
+    : rows_(std::move(rows)), shape_(shape) {}
+
+std::optional<InflatedPngRows> InflatedPngRows::read(std::FILE* file, std::uint64_t fileSize,
+                                                     const PngRowShape& shape) {
+    const std::size_t stride = shape.rowBytes + 1;
+    const std::size_t filteredBytes = stride * shape.height;
+    PictureArray<std::uint8_t> rows;
+    {
+        const PictureArray<std::uint8_t> bytes = makePictureArray<std::uint8_t>(fileSize);
+        if (!readWholeFile(::fileno(file), {bytes.get(), fileSize})) {
+            return std::nullopt;
+        }
+        const std::optional<std::size_t> imageData = gatherImageData({bytes.get(), fileSize});
+        if (!imageData) {
+            return std::nullopt;
+        }
+        rows = makePictureArray<std::uint8_t>(filteredBytes);
+        if (!ZlibInflater().inflateExactly({bytes.get(), *imageData},
+                                           {rows.get(), filteredBytes})) {
+            return std::nullopt;
+        }
+    }
+    for (std::size_t at = 0; at < filteredBytes; at += stride) {
+        if (rows[at] >= kFilterCount) {
+            return std::nullopt;
+        }
+    }
+    return InflatedPngRows(std::move(rows), shape);
+}
+
+std::uint8_t* InflatedPngRows::unfilterNextRow() {
+    const std::size_t stride = shape_.rowBytes + 1;
+    std::uint8_t* filtered = rows_.get() + next_ * stride;
+    std::uint8_t* row = filtered + 1;
+    const auto filter = static_cast<RowFilter>(filtered[0]);
+    if (next_ == 0) {
+        const std::vector<std::uint8_t> nothingAbove(shape_.rowBytes);
+        unfilterRow(filter, row, nothingAbove.data(), shape_.rowBytes, shape_.pixelBytes);
+    } else {
+        unfilterRow(filter, row, row - stride, shape_.rowBytes, shape_.pixelBytes);
+    }
+    ++next_;
+    return row;
+}
+
+}  // namespace pyrelume
