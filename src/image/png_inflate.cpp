@@ -4,12 +4,14 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <span>
 #include <vector>
 
 #include "byte_rows.h"
+#include "every_core.h"
 #include "zlib_stream.h"
 
 namespace pyrelume {
@@ -23,6 +25,9 @@ constexpr std::uint32_t kMaxChunkLength = 0x7FFFFFFF;
 
 enum class RowFilter : std::uint8_t { None, Sub, Up, Average, Paeth };
 constexpr std::uint8_t kFilterCount = 5;
+
+// A thread is worth starting for this many bytes of filtered rows.
+constexpr std::uint64_t kFilteredBytesPerThread = std::uint64_t{1} << 20;
 
 std::uint32_t bigEndian32(const std::uint8_t* bytes) {
     return std::uint32_t{bytes[0]} << 24 | std::uint32_t{bytes[1]} << 16 |
@@ -155,19 +160,41 @@ std::optional<InflatedPngRows> InflatedPngRows::read(std::FILE* file, std::uint6
     return InflatedPngRows(std::move(rows), shape);
 }
 
-std::uint8_t* InflatedPngRows::unfilterNextRow() {
+void InflatedPngRows::unfilterOnEveryCore(
+    const std::function<void(std::uint32_t y, const std::uint8_t* samples)>& use) {
     const std::size_t stride = shape_.rowBytes + 1;
-    std::uint8_t* filtered = rows_.get() + next_ * stride;
-    std::uint8_t* row = filtered + 1;
-    const auto filter = static_cast<RowFilter>(filtered[0]);
-    if (next_ == 0) {
-        const std::vector<std::uint8_t> nothingAbove(shape_.rowBytes);
-        unfilterRow(filter, row, nothingAbove.data(), shape_.rowBytes, shape_.pixelBytes);
-    } else {
-        unfilterRow(filter, row, row - stride, shape_.rowBytes, shape_.pixelBytes);
+    const auto filterOf = [&](std::uint32_t y) {
+        return static_cast<RowFilter>(rows_[y * stride]);
+    };
+    const std::uint64_t filteredBytes = std::uint64_t{stride} * shape_.height;
+    const std::size_t threads = threadsFor(filteredBytes / kFilteredBytesPerThread);
+    // Piece p starts at the first row from p / threads of the height on that needs no row
+    // above; the first at the top, where the row above is all zeros anyway.
+    std::vector<std::uint32_t> starts = {0};
+    for (std::size_t p = 1; p < threads; ++p) {
+        std::uint32_t y =
+            std::max(starts.back() + 1, static_cast<std::uint32_t>(shape_.height * p / threads));
+        while (y < shape_.height && filterOf(y) != RowFilter::None &&
+               filterOf(y) != RowFilter::Sub) {
+            ++y;
+        }
+        if (y < shape_.height) {
+            starts.push_back(y);
+        }
     }
-    ++next_;
-    return row;
+    starts.push_back(shape_.height);
+    std::atomic<std::size_t> next = 0;
+    runOnEveryCore(starts.size() - 1, [&] {
+        for (std::size_t p; (p = next++) + 1 < starts.size();) {
+            const std::vector<std::uint8_t> nothingAbove(shape_.rowBytes);
+            for (std::uint32_t y = starts[p]; y < starts[p + 1]; ++y) {
+                std::uint8_t* row = rows_.get() + y * stride + 1;
+                const std::uint8_t* above = y == starts[p] ? nothingAbove.data() : row - stride;
+                unfilterRow(filterOf(y), row, above, shape_.rowBytes, shape_.pixelBytes);
+                use(y, row);
+            }
+        }
+    });
 }
 
 }  // namespace pyrelume

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <optional>
 
 #include "image/picture_memory.h"
@@ -29,15 +30,17 @@ public:
     static std::optional<InflatedPngRows> read(std::FILE* file, std::uint64_t fileSize,
                                                const PngRowShape& shape);
 
-    // The samples of the next row from the top, with its filter undone.
-    std::uint8_t* unfilterNextRow();
+    // Undoes the row filters and hands each row's samples to `use(y, samples)`, on every core:
+    // the rows are cut into pieces at rows whose filter does not look at the row above (None
+    // and Sub, both common), each piece undone from its top down on a thread of its own.
+    void unfilterOnEveryCore(
+        const std::function<void(std::uint32_t y, const std::uint8_t* samples)>& use);
 
 private:
     InflatedPngRows(PictureArray<std::uint8_t> rows, const PngRowShape& shape);
 
     PictureArray<std::uint8_t> rows_;  // each a filter byte and its samples
     PngRowShape shape_;
-    std::uint32_t next_ = 0;
 };
 
 }  // namespace pyrelume

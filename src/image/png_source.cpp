@@ -113,11 +113,11 @@ PassGeometry passGeometry(const PngJob& job, int pass) {
 }
 
 // Full depth: 16-bit samples arrive most significant byte first; 8-bit ones fill 16 bits.
-void storeRow16(const PngJob& job, const PassGeometry& pass, png_uint_32 y) {
+void storeRow16(const PngJob& job, const png_byte* row, const PassGeometry& pass, png_uint_32 y) {
     Image16& image = *job.out16;
     const std::size_t channels = static_cast<std::size_t>(image.channels());
     std::uint16_t* out = image.row(static_cast<int>(y));
-    const png_byte* in = job.row;
+    const png_byte* in = row;
     for (png_uint_32 i = 0; i < pass.cols; ++i, in += job.pixelBytes) {
         std::uint16_t* target = out + (pass.x0 + i * pass.xStep) * channels;
         for (std::size_t c = 0; c < channels; ++c) {
@@ -128,14 +128,14 @@ void storeRow16(const PngJob& job, const PassGeometry& pass, png_uint_32 y) {
     }
 }
 
-void storeRow(const PngJob& job, const PassGeometry& pass, png_uint_32 y) {
+void storeRow(const PngJob& job, const png_byte* row, const PassGeometry& pass, png_uint_32 y) {
     if (job.out16 != nullptr) {
-        storeRow16(job, pass, y);
+        storeRow16(job, row, pass, y);
         return;
     }
     if (job.out->isGray()) {
         std::uint8_t* out = job.out->grayRow(static_cast<int>(y));
-        const png_byte* in = job.row;
+        const png_byte* in = row;
         for (png_uint_32 i = 0; i < pass.cols; ++i, in += job.pixelBytes) {
             out[pass.x0 + i * pass.xStep] = job.table[in[0]];
         }
@@ -145,7 +145,7 @@ void storeRow(const PngJob& job, const PassGeometry& pass, png_uint_32 y) {
     const bool colour = (job.colorType & PNG_COLOR_MASK_COLOR) != 0;
     const std::size_t green = colour ? job.sampleBytes : 0;
     const std::size_t blue = colour ? 2 * job.sampleBytes : 0;
-    const png_byte* in = job.row;
+    const png_byte* in = row;
     for (png_uint_32 i = 0; i < pass.cols; ++i, in += job.pixelBytes) {
         const std::uint8_t alpha = job.alphaAt != 0 ? in[job.alphaAt] : 255;
         out[pass.x0 + i * pass.xStep] =
@@ -162,14 +162,14 @@ void readRows(png_structp png, png_infop, PngJob& job) {
         }
         for (png_uint_32 r = 0; r < pass.rows; ++r) {
             png_read_row(png, job.row, nullptr);
-            storeRow(job, pass, pass.y0 + r * pass.yStep);
+            storeRow(job, job.row, pass, pass.y0 + r * pass.yStep);
         }
     }
 }
 
 // Non-interlaced rows of whole-byte samples need none of libpng's transformations, so they
 // can be read past it (see png_inflate.h). False when they are libpng's to read.
-bool readInflatedRows(PngJob& job, std::uint64_t fileSize) {
+bool readInflatedRows(const PngJob& job, std::uint64_t fileSize) {
     if (job.interlace != PNG_INTERLACE_NONE || job.colorType == PNG_COLOR_TYPE_PALETTE ||
         job.bitDepth < 8) {
         return false;
@@ -181,10 +181,8 @@ bool readInflatedRows(PngJob& job, std::uint64_t fileSize) {
         return false;
     }
     const PassGeometry wholeImage = passGeometry(job, 0);
-    for (png_uint_32 y = 0; y < job.height; ++y) {
-        job.row = rows->unfilterNextRow();
-        storeRow(job, wholeImage, y);
-    }
+    rows->unfilterOnEveryCore(
+        [&](std::uint32_t y, const std::uint8_t* row) { storeRow(job, row, wholeImage, y); });
     return true;
 }
 
