@@ -80,15 +80,21 @@ std::optional<std::size_t> gatherImageData(std::span<std::uint8_t> bytes) {
     return seen ? std::optional(gathered) : std::nullopt;
 }
 
+// Of left, above and above-left, the one nearest to left + above - aboveLeft, ties going to
+// them in that order. The distances are those of the three to the estimate, rewritten so that
+// each needs one subtraction.
 std::uint8_t paethPredictor(int left, int above, int aboveLeft) {
-    const int estimate = left + above - aboveLeft;
-    const int toLeft = std::abs(estimate - left);
-    const int toAbove = std::abs(estimate - above);
-    const int toAboveLeft = std::abs(estimate - aboveLeft);
-    if (toLeft <= toAbove && toLeft <= toAboveLeft) {
-        return static_cast<std::uint8_t>(left);
+    const int fromLeft = above - aboveLeft;
+    const int fromAbove = left - aboveLeft;
+    const int toLeft = std::abs(fromLeft);
+    const int toAbove = std::abs(fromAbove);
+    const int toAboveLeft = std::abs(fromLeft + fromAbove);
+    int nearest = left, distance = toLeft;
+    if (toAbove < distance) {
+        nearest = above;
+        distance = toAbove;
     }
-    return static_cast<std::uint8_t>(toAbove <= toAboveLeft ? above : aboveLeft);
+    return static_cast<std::uint8_t>(toAboveLeft < distance ? aboveLeft : nearest);
 }
 
 // `prior` is the row above with its filter undone; zeros above the first row.
