@@ -26,6 +26,10 @@ constexpr std::uint32_t kMaxChunkLength = 0x7FFFFFFF;
 enum class RowFilter : std::uint8_t { None, Sub, Up, Average, Paeth };
 constexpr std::uint8_t kFilterCount = 5;
 
+// Bytes a file may hold beyond its deflated rows (stored blocks, chunk headers) and still be
+// read whole: its other chunks, profiles and text.
+constexpr std::uint64_t kRoomForOtherChunks = std::uint64_t{1} << 20;
+
 // A thread is worth starting for this many bytes of filtered rows.
 constexpr std::uint64_t kFilteredBytesPerThread = std::uint64_t{1} << 20;
 
@@ -142,6 +146,11 @@ std::optional<InflatedPngRows> InflatedPngRows::read(std::FILE* file, std::uint6
                                                      const PngRowShape& shape) {
     const std::size_t stride = shape.rowBytes + 1;
     const std::size_t filteredBytes = stride * shape.height;
+    // The whole file is read at once; one much larger than its rows deflated can be is mostly
+    // something else, and libpng reads it a chunk at a time.
+    if (fileSize > filteredBytes + filteredBytes / 64 + kRoomForOtherChunks) {
+        return std::nullopt;
+    }
     PictureArray<std::uint8_t> rows;
     {
         const PictureArray<std::uint8_t> bytes = makePictureArray<std::uint8_t>(fileSize);

@@ -216,6 +216,19 @@ TEST(PngSource, ALargeFrameIsUnfilteredInPieces) {
     EXPECT_TRUE(holdsTheSamples(decodePng16((folder / "large.png").string()), p));
 }
 
+// A file far larger than its rows is not read whole; its pixels are the same.
+TEST(PngSource, AFileMostlyOfOtherBytesGivesItsPixels) {
+    PngFixture p;
+    p.samples = fixtures::testSamples(static_cast<std::size_t>(p.width) * p.height, 16, 6);
+    fixtures::TempFolder folder;
+    const auto path = folder / "padded.png";
+    fixtures::writePng(path, p);
+    std::vector<std::uint8_t> bytes = fixtures::readBytes(path);
+    bytes.resize(bytes.size() + (std::size_t{3} << 20), 0x55);
+    fixtures::writeBytes(path, bytes);
+    EXPECT_TRUE(holdsTheSamples(decodePng16(path.string()), p));
+}
+
 struct GrayExample {
     std::uint32_t gama;
     PngGrayGamma grayGamma;
