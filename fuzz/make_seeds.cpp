@@ -167,6 +167,12 @@ std::vector<PngFixture> pngLayouts() {
     }
     add({.colorType = PNG_COLOR_TYPE_GRAY, .bitDepth = 16, .gama = 100000});
     add({.colorType = PNG_COLOR_TYPE_GRAY, .bitDepth = 8, .interlaced = true});
+    // Rows the program unfilters itself: each filter alone, and IDAT chunks of a few bytes.
+    for (int filter :
+         {PNG_FILTER_NONE, PNG_FILTER_SUB, PNG_FILTER_UP, PNG_FILTER_AVG, PNG_FILTER_PAETH}) {
+        add({.colorType = PNG_COLOR_TYPE_RGB_ALPHA, .bitDepth = 16, .filters = filter});
+        add({.colorType = PNG_COLOR_TYPE_GRAY, .bitDepth = 8, .filters = filter, .idatBytes = 16});
+    }
     PngFixture transparent{.colorType = PNG_COLOR_TYPE_PALETTE, .bitDepth = 4};
     transparent.transparency = {0, 128, 255};
     add(transparent);

@@ -7,9 +7,11 @@
 #include <cstdio>
 #include <new>
 #include <numeric>
+#include <optional>
 #include <vector>
 
 #include "image/errors.h"
+#include "png_inflate.h"
 #include "source_file.h"
 
 namespace pyrelume {
@@ -111,11 +113,11 @@ PassGeometry passGeometry(const PngJob& job, int pass) {
 }
 
 // Full depth: 16-bit samples arrive most significant byte first; 8-bit ones fill 16 bits.
-void storeRow16(const PngJob& job, const PassGeometry& pass, png_uint_32 y) {
+void storeRow16(const PngJob& job, const png_byte* row, const PassGeometry& pass, png_uint_32 y) {
     Image16& image = *job.out16;
     const std::size_t channels = static_cast<std::size_t>(image.channels());
     std::uint16_t* out = image.row(static_cast<int>(y));
-    const png_byte* in = job.row;
+    const png_byte* in = row;
     for (png_uint_32 i = 0; i < pass.cols; ++i, in += job.pixelBytes) {
         std::uint16_t* target = out + (pass.x0 + i * pass.xStep) * channels;
         for (std::size_t c = 0; c < channels; ++c) {
@@ -126,14 +128,14 @@ void storeRow16(const PngJob& job, const PassGeometry& pass, png_uint_32 y) {
     }
 }
 
-void storeRow(const PngJob& job, const PassGeometry& pass, png_uint_32 y) {
+void storeRow(const PngJob& job, const png_byte* row, const PassGeometry& pass, png_uint_32 y) {
     if (job.out16 != nullptr) {
-        storeRow16(job, pass, y);
+        storeRow16(job, row, pass, y);
         return;
     }
     if (job.out->isGray()) {
         std::uint8_t* out = job.out->grayRow(static_cast<int>(y));
-        const png_byte* in = job.row;
+        const png_byte* in = row;
         for (png_uint_32 i = 0; i < pass.cols; ++i, in += job.pixelBytes) {
             out[pass.x0 + i * pass.xStep] = job.table[in[0]];
         }
@@ -143,7 +145,7 @@ void storeRow(const PngJob& job, const PassGeometry& pass, png_uint_32 y) {
     const bool colour = (job.colorType & PNG_COLOR_MASK_COLOR) != 0;
     const std::size_t green = colour ? job.sampleBytes : 0;
     const std::size_t blue = colour ? 2 * job.sampleBytes : 0;
-    const png_byte* in = job.row;
+    const png_byte* in = row;
     for (png_uint_32 i = 0; i < pass.cols; ++i, in += job.pixelBytes) {
         const std::uint8_t alpha = job.alphaAt != 0 ? in[job.alphaAt] : 255;
         out[pass.x0 + i * pass.xStep] =
@@ -160,9 +162,28 @@ void readRows(png_structp png, png_infop, PngJob& job) {
         }
         for (png_uint_32 r = 0; r < pass.rows; ++r) {
             png_read_row(png, job.row, nullptr);
-            storeRow(job, pass, pass.y0 + r * pass.yStep);
+            storeRow(job, job.row, pass, pass.y0 + r * pass.yStep);
         }
     }
+}
+
+// Non-interlaced rows of whole-byte samples need none of libpng's transformations, so they
+// can be read past it (see png_inflate.h). False when they are libpng's to read.
+bool readInflatedRows(const PngJob& job, std::uint64_t fileSize) {
+    if (job.interlace != PNG_INTERLACE_NONE || job.colorType == PNG_COLOR_TYPE_PALETTE ||
+        job.bitDepth < 8) {
+        return false;
+    }
+    const std::size_t rowBytes = std::size_t{job.width} * job.pixelBytes;
+    std::optional<InflatedPngRows> rows =
+        InflatedPngRows::read(job.file, fileSize, {job.height, rowBytes, job.pixelBytes});
+    if (!rows) {
+        return false;
+    }
+    const PassGeometry wholeImage = passGeometry(job, 0);
+    rows->unfilterOnEveryCore(
+        [&](std::uint32_t y, const std::uint8_t* row) { storeRow(job, row, wholeImage, y); });
+    return true;
 }
 
 class PngReader {
@@ -248,7 +269,8 @@ void decodePngRows(const std::string& path, Prepare&& prepare) {
              7) /
                 8 +
             1;
-        checkDataCanFill(rowBytes * job.height, fileSizeOf(job.file), kDeflateMaxExpansion);
+        const std::uint64_t fileSize = fileSizeOf(job.file);
+        checkDataCanFill(rowBytes * job.height, fileSize, kDeflateMaxExpansion);
 
         reader.run(job, prepareRows);
         std::vector<png_byte> row(png_get_rowbytes(reader.png(), reader.info()));
@@ -256,7 +278,9 @@ void decodePngRows(const std::string& path, Prepare&& prepare) {
         job.sampleBytes = png_get_bit_depth(reader.png(), reader.info()) / 8;
         job.pixelBytes = png_get_channels(reader.png(), reader.info()) * job.sampleBytes;
         prepare(job);
-        reader.run(job, readRows);
+        if (!readInflatedRows(job, fileSize)) {
+            reader.run(job, readRows);
+        }
     });
 }
 

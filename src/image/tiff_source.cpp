@@ -1,17 +1,22 @@
 #include "image/tiff_source.h"
 
 #include <tiffio.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdarg>
 #include <cstdint>
 #include <cstdio>
 #include <memory>
 #include <new>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
+#include "byte_rows.h"
+#include "every_core.h"
 #include "image/errors.h"
 #include "image/image16_convert.h"
 #include "source_file.h"
@@ -183,15 +188,41 @@ std::vector<std::uint16_t> sampleBuffer(std::uint64_t bytes) {
     return std::vector<std::uint16_t>(static_cast<std::size_t>(bytes / 2 + 1));
 }
 
-// Deflated strips are inflated a whole strip at a time by libdeflate, several times faster
-// than libtiff's zlib reads them row by row. A strip it cannot take exactly (a damaged
-// stream, one padded past its rows, a strip inflating beyond kMaxInflatedStripBytes) is left
-// to libtiff, whose reading and messages are then those of any other strip.
-class StripInflater {
-public:
+// Where one strip lies in the file and the image rows it holds.
+struct StripPlace {
+    std::uint64_t offset = 0;
+    std::uint64_t storedBytes = 0;
+    int y0 = 0;
+    int rows = 0;
+};
+
+// The strips of one plane, in order from the top.
+std::vector<StripPlace> stripsOfPlane(TIFF* tif, int plane, int height) {
+    std::uint32_t rowsPerStrip = 0;
+    TIFFGetFieldDefaulted(tif, TIFFTAG_ROWSPERSTRIP, &rowsPerStrip);
+    const int stripRows = static_cast<int>(
+        std::clamp<std::uint32_t>(rowsPerStrip, 1, static_cast<std::uint32_t>(height)));
+    std::vector<StripPlace> strips;
+    for (int y0 = 0; y0 < height; y0 += stripRows) {
+        const std::uint32_t strip = TIFFComputeStrip(tif, static_cast<std::uint32_t>(y0),
+                                                     static_cast<std::uint16_t>(plane));
+        strips.push_back({TIFFGetStrileOffset(tif, strip), TIFFGetStrileByteCount(tif, strip), y0,
+                          std::min(stripRows, height - y0)});
+    }
+    return strips;
+}
+
+// What the inflating threads need of a file whose strips are deflated: asked of libtiff
+// beforehand, on one thread, as its directory is no place for several.
+struct DeflatedStrips {
+    int descriptor = -1;
+    std::uint64_t fileSize = 0;
+    std::size_t rowBytes = 0;
+    bool byteSwapped = false;
+    bool predicted = false;
+
     // None when the strips of this file are not for libdeflate at all.
-    static std::optional<StripInflater> forFile(TIFF* tif, const ExactLayout& layout,
-                                                std::uint64_t fileSize) {
+    static std::optional<DeflatedStrips> of(TIFF* tif, std::uint64_t fileSize) {
         std::uint16_t compression = COMPRESSION_NONE, predictor = PREDICTOR_NONE;
         std::uint16_t fillOrder = FILLORDER_MSB2LSB;
         TIFFGetFieldDefaulted(tif, TIFFTAG_COMPRESSION, &compression);
@@ -200,35 +231,35 @@ public:
         if (TIFFIsTiled(tif) ||
             (compression != COMPRESSION_ADOBE_DEFLATE && compression != COMPRESSION_DEFLATE) ||
             (predictor != PREDICTOR_NONE && predictor != PREDICTOR_HORIZONTAL) ||
-            fillOrder != FILLORDER_MSB2LSB) {
+            fillOrder != FILLORDER_MSB2LSB || TIFFFileno(tif) < 0) {
             return std::nullopt;
         }
-        return std::optional<StripInflater>(std::in_place, tif, layout, fileSize,
-                                            predictor == PREDICTOR_HORIZONTAL);
+        return DeflatedStrips{TIFFFileno(tif), fileSize,
+                              static_cast<std::size_t>(TIFFScanlineSize64(tif)),
+                              TIFFIsByteSwapped(tif) != 0, predictor == PREDICTOR_HORIZONTAL};
     }
+};
 
-    StripInflater(TIFF* tif, const ExactLayout& layout, std::uint64_t fileSize, bool predicted)
-        : tif_(tif),
-          layout_(layout),
-          fileSize_(fileSize),
-          rowBytes_(TIFFScanlineSize64(tif)),
-          predicted_(predicted) {}
+// Deflated strips are inflated a whole strip at a time by libdeflate, several times faster
+// than libtiff's zlib reads them row by row. A strip it cannot take exactly (a damaged
+// stream, one padded past its rows, a strip inflating beyond kMaxInflatedStripBytes) is left
+// to libtiff, whose reading and messages are then those of any other strip. One a thread.
+class StripInflater {
+public:
+    StripInflater(const DeflatedStrips& strips, const ExactLayout& layout)
+        : strips_(strips), layout_(layout) {}
 
-    // Inflates the strip of `rows` rows and undoes its predictor, into samples(). False, with
-    // the messages as they were, when it is libtiff's to read.
-    bool read(std::uint32_t strip, int rows, TiffMessages& messages) {
-        const std::uint64_t stored = TIFFGetStrileByteCount(tif_, strip);
-        const std::uint64_t offset = TIFFGetStrileOffset(tif_, strip);
-        const std::uint64_t inflated = rowBytes_ * static_cast<std::uint64_t>(rows);
-        if (stored == 0 || offset > fileSize_ || stored > fileSize_ - offset ||
+    // Inflates the strip and undoes its predictor, into samples(). False when it is
+    // libtiff's to read.
+    bool read(const StripPlace& strip) {
+        const std::uint64_t inflated = strips_.rowBytes * static_cast<std::uint64_t>(strip.rows);
+        if (strip.storedBytes == 0 || strip.offset > strips_.fileSize ||
+            strip.storedBytes > strips_.fileSize - strip.offset ||
             inflated > kMaxInflatedStripBytes) {
             return false;
         }
-        raw_.resize(static_cast<std::size_t>(stored));
-        const std::string before = messages.error;
-        if (TIFFReadRawStrip(tif_, strip, raw_.data(), static_cast<tmsize_t>(stored)) !=
-            static_cast<tmsize_t>(stored)) {
-            messages.error = before;
+        raw_.resize(static_cast<std::size_t>(strip.storedBytes));
+        if (!readAt(strip.offset)) {
             return false;
         }
         if (samples_.size() * 2 < inflated) {
@@ -239,9 +270,9 @@ public:
             return false;
         }
         if (layout_.bits == 16) {
-            restoreSamples16(rows);
-        } else if (predicted_) {
-            restoreSamples8(rows);
+            restoreSamples16(strip.rows);
+        } else if (strips_.predicted) {
+            restoreSamples8(strip.rows);
         }
         return true;
     }
@@ -251,17 +282,28 @@ public:
 private:
     static constexpr std::uint64_t kMaxInflatedStripBytes = std::uint64_t{1} << 25;
 
+    bool readAt(std::uint64_t offset) {
+        for (std::size_t done = 0; done < raw_.size();) {
+            const ssize_t got = ::pread(strips_.descriptor, raw_.data() + done, raw_.size() - done,
+                                        static_cast<off_t>(offset + done));
+            if (got <= 0) {
+                return false;
+            }
+            done += static_cast<std::size_t>(got);
+        }
+        return true;
+    }
+
     // Into the machine's byte order, then the predictor undone row by row.
     void restoreSamples16(int rows) {
-        const std::size_t rowSamples = rowBytes_ / 2;
-        const bool swapped = TIFFIsByteSwapped(tif_);
+        const std::size_t rowSamples = strips_.rowBytes / 2;
         for (int r = 0; r < rows; ++r) {
             std::uint16_t* row = samples_.data() + static_cast<std::size_t>(r) * rowSamples;
-            if (swapped) {
+            if (strips_.byteSwapped) {
                 TIFFSwabArrayOfShort(row, static_cast<tmsize_t>(rowSamples));
             }
-            if (predicted_) {
-                accumulateRow(row, rowSamples);
+            if (strips_.predicted) {
+                addLeftSamples(row, rowSamples, pixelSamples());
             }
         }
     }
@@ -269,57 +311,67 @@ private:
     void restoreSamples8(int rows) {
         auto* bytes = reinterpret_cast<std::uint8_t*>(samples_.data());
         for (int r = 0; r < rows; ++r) {
-            accumulateRow(bytes + static_cast<std::size_t>(r) * rowBytes_, rowBytes_);
+            addLeftSamples(bytes + static_cast<std::size_t>(r) * strips_.rowBytes, strips_.rowBytes,
+                           pixelSamples());
         }
     }
 
-    // Each sample plus the one of the pixel to its left, once that has been restored: a
-    // running sum per channel, kept in a register rather than read back from memory.
-    template <typename Sample>
-    void accumulateRow(Sample* row, std::size_t count) const {
-        const auto stride = static_cast<std::size_t>(layout_.samplesPerPixel);
-        for (std::size_t c = 0; c < stride && c < count; ++c) {
-            Sample sum = row[c];
-            for (std::size_t i = c + stride; i < count; i += stride) {
-                sum = static_cast<Sample>(sum + row[i]);
-                row[i] = sum;
-            }
-        }
-    }
+    std::size_t pixelSamples() const { return static_cast<std::size_t>(layout_.samplesPerPixel); }
 
-    TIFF* tif_;
+    const DeflatedStrips& strips_;
     const ExactLayout& layout_;
-    std::uint64_t fileSize_;
-    std::size_t rowBytes_;
-    bool predicted_;
     ZlibInflater inflater_;
     std::vector<std::uint8_t> raw_;
     std::vector<std::uint16_t> samples_;
 };
+
+// A thread is worth starting for this many bytes of inflated samples.
+constexpr std::uint64_t kInflatedBytesPerThread = std::uint64_t{1} << 20;
+
+// Inflates every strip it can on every core, each thread storing whole strips, which share
+// no rows. Marks the strips it stored.
+template <typename Out>
+void inflateStrips(const DeflatedStrips& deflated, const ExactLayout& layout,
+                   std::span<const StripPlace> strips, int plane, Out& out,
+                   std::vector<char>& stored) {
+    const std::size_t rowSamples = static_cast<std::size_t>(out.width()) * layout.samplesPerPixel;
+    const std::uint64_t inflatedBytes =
+        deflated.rowBytes * static_cast<std::uint64_t>(out.height());
+    std::atomic<std::size_t> next = 0;
+    runOnEveryCore(threadsFor(inflatedBytes / kInflatedBytesPerThread), [&] {
+        StripInflater inflater(deflated, layout);
+        for (std::size_t i; (i = next++) < strips.size();) {
+            const StripPlace& strip = strips[i];
+            if (inflater.read(strip)) {
+                storeBlock(
+                    layout,
+                    {inflater.samples(), rowSamples, plane, 0, strip.y0, out.width(), strip.rows},
+                    out);
+                stored[i] = 1;
+            }
+        }
+    });
+}
 
 // Strip by strip: deflated ones through StripInflater where it can, the rest scanline by
 // scanline, where libtiff keeps at most one raw strip and we one decoded row.
 template <typename Out>
 void readStrips(TIFF* tif, const ExactLayout& layout, Out& out, TiffMessages& messages,
                 std::uint64_t fileSize) {
-    std::optional<StripInflater> inflater = StripInflater::forFile(tif, layout, fileSize);
+    const std::optional<DeflatedStrips> deflated = DeflatedStrips::of(tif, fileSize);
     std::vector<std::uint16_t> buffer = sampleBuffer(TIFFScanlineSize64(tif));
     const std::size_t rowSamples = static_cast<std::size_t>(out.width()) * layout.samplesPerPixel;
-    std::uint32_t rowsPerStrip = 0;
-    TIFFGetFieldDefaulted(tif, TIFFTAG_ROWSPERSTRIP, &rowsPerStrip);
-    const int stripRows = static_cast<int>(
-        std::clamp<std::uint32_t>(rowsPerStrip, 1, static_cast<std::uint32_t>(out.height())));
     for (int plane = 0; plane < planeCount(layout); ++plane) {
-        for (int y0 = 0; y0 < out.height(); y0 += stripRows) {
-            const int rows = std::min(stripRows, out.height() - y0);
-            const std::uint32_t strip = TIFFComputeStrip(tif, static_cast<std::uint32_t>(y0),
-                                                         static_cast<std::uint16_t>(plane));
-            if (inflater && inflater->read(strip, rows, messages)) {
-                storeBlock(layout,
-                           {inflater->samples(), rowSamples, plane, 0, y0, out.width(), rows}, out);
+        const std::vector<StripPlace> strips = stripsOfPlane(tif, plane, out.height());
+        std::vector<char> stored(strips.size(), 0);
+        if (deflated) {
+            inflateStrips(*deflated, layout, strips, plane, out, stored);
+        }
+        for (std::size_t i = 0; i < strips.size(); ++i) {
+            if (stored[i]) {
                 continue;
             }
-            for (int y = y0; y < y0 + rows; ++y) {
+            for (int y = strips[i].y0; y < strips[i].y0 + strips[i].rows; ++y) {
                 if (TIFFReadScanline(tif, buffer.data(), static_cast<std::uint32_t>(y),
                                      static_cast<std::uint16_t>(plane)) < 0) {
                     fail("cannot read image data of row " + std::to_string(y), messages);

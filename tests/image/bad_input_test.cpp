@@ -152,6 +152,24 @@ Bytes deflatedTiffStripBeyondTheEnd() {
                                   TIFFTAG_STRIPOFFSETS, fixtures::zlibDeflated(grayRows(2)));
 }
 
+// A 16 x 3 gray PNG of unfiltered rows, `damage` applied to the raw rows before they are
+// deflated and then to the whole file. The IDAT chunk's CRC is the last 4 bytes before IEND.
+Bytes damagedPng(const std::function<void(Bytes&)>& damageRows,
+                 const std::function<void(Bytes&)>& damageFile) {
+    Bytes rows;
+    for (int y = 0; y < 3; ++y) {
+        rows.push_back(0);
+        const Bytes samples = grayRows(1);
+        rows.insert(rows.end(), samples.begin(), samples.end());
+    }
+    damageRows(rows);
+    Bytes png = fixtures::handMadePng(16, 3, 8, 0, rows);
+    damageFile(png);
+    return png;
+}
+
+constexpr std::size_t kIendBytes = 12;
+
 // A 24-bit 4 x 4 BMP with one field changed.
 Bytes bmp(const std::function<void(fixtures::BmpFixture&)>& change) {
     fixtures::BmpFixture b;
@@ -262,6 +280,21 @@ const BadInputCase kCases[] = {
     {"PngWithTooFewRows", Decoder::Png,
      [](auto&) { return fixtures::handMadePng(16, 16, 8, 0, Bytes(17 * 8, 0)); }, Failure::Decode,
      "cannot decode PNG"},
+    {"PngIdatOfABadCrc", Decoder::Png,
+     [](auto&) {
+         return damagedPng([](Bytes&) {},
+                           [](Bytes& png) { png[png.size() - kIendBytes - 1] ^= 1; });
+     },
+     Failure::Decode, "CRC error"},
+    {"PngRowOfAnUnknownFilter", Decoder::Png,
+     [](auto&) { return damagedPng([](Bytes& rows) { rows[17] = 5; }, [](Bytes&) {}); },
+     Failure::Decode, "bad adaptive filter value"},
+    {"PngCutInItsIdat", Decoder::Png,
+     [](auto&) {
+         return damagedPng([](Bytes&) {},
+                           [](Bytes& png) { png.resize(png.size() - kIendBytes - 8); });
+     },
+     Failure::Decode, "truncated"},
 
     {"MissingBmp", Decoder::Bmp, kNoFile, Failure::Decode, "No such file or directory"},
     {"EmptyBmp", Decoder::Bmp, [](auto&) { return Bytes{}; }, Failure::Decode, "empty"},

@@ -213,6 +213,12 @@ void writePng(const std::filesystem::path& path, const PngFixture& p) {
         png_set_tRNS(png, info, p.transparency.data(), static_cast<int>(p.transparency.size()),
                      nullptr);
     }
+    if (p.filters != 0) {
+        png_set_filter(png, PNG_FILTER_TYPE_BASE, p.filters);
+    }
+    if (p.idatBytes != 0) {
+        png_set_compression_buffer_size(png, p.idatBytes);
+    }
     png_write_info(png, info);
     png_write_image(png, rowPointers.data());
     png_write_end(png, nullptr);

@@ -47,6 +47,8 @@ struct PngFixture {
     std::vector<std::uint16_t> samples;
     std::vector<std::uint8_t> palette;       // red, green, blue of each entry
     std::vector<std::uint8_t> transparency;  // a tRNS chunk for palettes when not empty
+    int filters = 0;            // the PNG_FILTER_* libpng may choose from; 0: its default choice
+    std::size_t idatBytes = 0;  // the most data of one IDAT chunk; 0: libpng's default
 };
 int pngChannels(int colorType);
 void writePng(const std::filesystem::path& path, const PngFixture& png);

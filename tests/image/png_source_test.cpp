@@ -144,6 +144,91 @@ TEST_P(PngLayouts, EveryPixelFollowsTheDecodingTable) {
 INSTANTIATE_TEST_SUITE_P(AllLayouts, PngLayouts, ::testing::ValuesIn(kCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// Every full-depth sample as the fixture wrote it: 8-bit ones fill the 16 bits, alpha is dropped.
+bool holdsTheSamples(const Image16& image, const PngFixture& p) {
+    const int fileChannels = fixtures::pngChannels(p.colorType);
+    const int kept = (p.colorType & PNG_COLOR_MASK_COLOR) != 0 ? 3 : 1;
+    if (image.width() != p.width || image.height() != p.height || image.channels() != kept) {
+        return false;
+    }
+    for (int y = 0; y < p.height; ++y) {
+        for (int x = 0; x < p.width; ++x) {
+            for (int c = 0; c < kept; ++c) {
+                const std::uint16_t written =
+                    p.samples[(static_cast<std::size_t>(y) * p.width + x) * fileChannels + c];
+                if (image.sample(x, y, c) != (p.bitDepth == 16 ? written : written * 257)) {
+                    return false;
+                }
+            }
+        }
+    }
+    return true;
+}
+
+// Rows whose filters this reader undoes itself rather than through libpng: each filter alone
+// and libpng's own mix of them, over every whole-byte layout, in one IDAT chunk or in many.
+TEST(PngSource, EveryRowFilterOfEveryWholeByteLayoutIsUndone) {
+    const std::pair<const char*, int> filters[] = {
+        {"none", PNG_FILTER_NONE},   {"sub", PNG_FILTER_SUB},     {"up", PNG_FILTER_UP},
+        {"average", PNG_FILTER_AVG}, {"paeth", PNG_FILTER_PAETH}, {"mixed", PNG_ALL_FILTERS},
+    };
+    const int colorTypes[] = {kGray, PNG_COLOR_TYPE_GRAY_ALPHA, kRgb, PNG_COLOR_TYPE_RGB_ALPHA};
+    fixtures::TempFolder folder;
+    const auto path = (folder / "rows.png").string();
+    unsigned seed = 0;
+    for (const auto& [filterName, filter] : filters) {
+        for (const int bitDepth : {8, 16}) {
+            for (const int colorType : colorTypes) {
+                for (const auto& [width, idatBytes] : {std::pair{37, 0}, std::pair{1, 64}}) {
+                    PngFixture p;
+                    p.width = width;
+                    p.height = 9;
+                    p.colorType = colorType;
+                    p.bitDepth = bitDepth;
+                    p.gama = 50000;
+                    p.filters = filter;
+                    p.idatBytes = static_cast<std::size_t>(idatBytes);
+                    p.samples = fixtures::testSamples(static_cast<std::size_t>(p.width) * p.height *
+                                                          fixtures::pngChannels(colorType),
+                                                      bitDepth, ++seed);
+                    fixtures::writePng(path, p);
+                    SCOPED_TRACE(std::string(filterName) + ", " + std::to_string(bitDepth) +
+                                 "-bit, colour type " + std::to_string(colorType) + ", " +
+                                 std::to_string(width) + " wide");
+                    EXPECT_TRUE(sameImage(decodePng(path), expectedImage(p, kApply)));
+                    EXPECT_TRUE(holdsTheSamples(decodePng16(path), p));
+                }
+            }
+        }
+    }
+}
+
+// A frame large enough to be unfiltered on several threads, in pieces that start at rows of
+// filter Sub, between rows of Paeth that look at the row above.
+TEST(PngSource, ALargeFrameIsUnfilteredInPieces) {
+    PngFixture p;
+    p.width = 1023;
+    p.height = 1100;
+    p.filters = PNG_FILTER_SUB | PNG_FILTER_PAETH;
+    p.samples = fixtures::testSamples(static_cast<std::size_t>(p.width) * p.height, 16, 4);
+    fixtures::TempFolder folder;
+    fixtures::writePng(folder / "large.png", p);
+    EXPECT_TRUE(holdsTheSamples(decodePng16((folder / "large.png").string()), p));
+}
+
+// A file far larger than its rows is not read whole; its pixels are the same.
+TEST(PngSource, AFileMostlyOfOtherBytesGivesItsPixels) {
+    PngFixture p;
+    p.samples = fixtures::testSamples(static_cast<std::size_t>(p.width) * p.height, 16, 6);
+    fixtures::TempFolder folder;
+    const auto path = folder / "padded.png";
+    fixtures::writePng(path, p);
+    std::vector<std::uint8_t> bytes = fixtures::readBytes(path);
+    bytes.resize(bytes.size() + (std::size_t{3} << 20), 0x55);
+    fixtures::writeBytes(path, bytes);
+    EXPECT_TRUE(holdsTheSamples(decodePng16(path.string()), p));
+}
+
 struct GrayExample {
     std::uint32_t gama;
     PngGrayGamma grayGamma;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <tiffio.h>
 
+#include <algorithm>
 #include <functional>
 
 #include "codec_fixtures.h"
@@ -223,6 +224,35 @@ TEST(TiffSource, DeflatedStripPaddedPastTheImageGivesItsRows) {
     ASSERT_EQ(image.samples().size(), 16u * 3);
     for (std::size_t i = 0; i < image.samples().size(); ++i) {
         ASSERT_EQ(image.samples()[i], rows[i] * 257) << i;
+    }
+}
+
+// A frame large enough for its strips to be inflated on several threads: every sample lands in
+// its place, and one damaged strip among them is still libtiff's to explain.
+TEST(TiffSource, DeflatedStripsOfALargeFrameAreEachStoredOnce) {
+    TiffFixture t;
+    t.width = 1023;
+    t.height = 1100;
+    t.bits = 16;
+    t.compression = COMPRESSION_ADOBE_DEFLATE;
+    t.predictor = true;
+    t.samples = fixtures::testSamples(static_cast<std::size_t>(t.width) * t.height, 16, 3);
+    fixtures::TempFolder folder;
+    const auto path = folder / "large.tif";
+    fixtures::writeTiff(path, t);
+    const Image16 full = decodeTiff16(path.string());
+    ASSERT_EQ(full.samples().size(), t.samples.size());
+    EXPECT_TRUE(std::equal(t.samples.begin(), t.samples.end(), full.samples().begin()));
+
+    std::vector<std::uint8_t> damaged = fixtures::readBytes(path);
+    damaged[damaged.size() / 2] ^= 0x55;
+    fixtures::writeBytes(path, damaged);
+    try {
+        decodeTiff16(path.string());
+        FAIL() << "a damaged strip was read";
+    } catch (const DecodeError& e) {
+        EXPECT_NE(std::string(e.what()).find("cannot read image data of row"), std::string::npos)
+            << e.what();
     }
 }
 
