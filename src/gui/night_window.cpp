@@ -510,8 +510,7 @@ QWidget* NightWindow::buildChoices() {
     };
     lucyRichardson_ = edit("LucyRichardson", "sigma[:iterations], e.g. 2:50",
                            mainWindowsText(decl::kLucyRichardson));
-    unsharpMasks_ = edit("UnsharpMasks", "none; e.g. 2:0.5",
-                         mainWindowsText(decl::kUnsharpMasks));
+    unsharpMasks_ = edit("UnsharpMasks", "none; e.g. 2:0.5", mainWindowsText(decl::kUnsharpMasks));
     lucyRichardson_->setToolTip(QString::fromStdString(decl::kLucyRichardson.help));
     unsharpMasks_->setToolTip(QString::fromStdString(decl::kUnsharpMasks.help));
     northUp_ = check("NorthUp", "North up", false);
