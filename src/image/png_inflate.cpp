@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "byte_rows.h"
-#include "every_core.h"
+#include "image/every_core.h"
 #include "zlib_stream.h"
 
 namespace pyrelume {

@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "byte_rows.h"
-#include "every_core.h"
+#include "image/every_core.h"
 #include "image/errors.h"
 #include "image/image16_convert.h"
 #include "source_file.h"

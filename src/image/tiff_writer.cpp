@@ -14,7 +14,7 @@
 #include <string>
 
 #include "byte_rows.h"
-#include "every_core.h"
+#include "image/every_core.h"
 #include "tiff_messages.h"
 #include "zlib_stream.h"
 

@@ -10,7 +10,7 @@
 #include <stdexcept>
 #include <vector>
 
-#include "every_core.h"
+#include "image/every_core.h"
 
 namespace pyrelume {
 

@@ -1,9 +1,9 @@
 #include "sharpen/parallel_rows.h"
 
 #include <algorithm>
-#include <exception>
 #include <thread>
-#include <vector>
+
+#include "image/every_core.h"
 
 namespace pyrelume {
 
@@ -21,27 +21,11 @@ void forEachRowBand(int height, int jobs, const std::function<void(int, int)>& w
         work(0, height);
         return;
     }
-    std::vector<std::exception_ptr> failures(bands);
-    auto runBand = [&](int band) {
-        try {
-            work(static_cast<int>(static_cast<long long>(height) * band / bands),
-                 static_cast<int>(static_cast<long long>(height) * (band + 1) / bands));
-        } catch (...) {
-            failures[band] = std::current_exception();
-        }
-    };
-    {
-        std::vector<std::jthread> helpers;
-        for (int band = 1; band < bands; ++band) {
-            helpers.emplace_back(runBand, band);
-        }
-        runBand(0);
-    }
-    for (const std::exception_ptr& failure : failures) {
-        if (failure) {
-            std::rethrow_exception(failure);
-        }
-    }
+    runOnThreads(static_cast<std::size_t>(bands), [&](std::size_t i) {
+        const auto band = static_cast<long long>(i);
+        work(static_cast<int>(height * band / bands),
+             static_cast<int>(height * (band + 1) / bands));
+    });
 }
 
 }  // namespace pyrelume

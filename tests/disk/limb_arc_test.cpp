@@ -101,15 +101,14 @@ TEST(FindLimbArc, PlacesTheLimbOfCloseUpsWithinAFifthOfAPixel) {
 // under noise that hides the limb pixel by pixel.
 TEST(FindLimbArc, FindsTheArcOfFaintNoisyCloseUps) {
     for (const double noise : {3.0, 5.0}) {
-        fixtures::LimbScene scene;
-        scene.width = 800;
-        scene.height = 600;
-        scene.centreX = 410.2;
-        scene.centreY = 1350.7;
-        scene.radius = 1100;
-        scene.sky = 5;
-        scene.disk = 35;
-        scene.noise = noise;
+        const fixtures::LimbScene scene{.width = 800,
+                                        .height = 600,
+                                        .centreX = 410.2,
+                                        .centreY = 1350.7,
+                                        .radius = 1100,
+                                        .sky = 5,
+                                        .disk = 35,
+                                        .noise = noise};
         std::string whyNot;
         const std::optional<AutoLimbFit> fit = findLimbArc(fixtures::limbDisk(scene), &whyNot);
         ASSERT_TRUE(fit.has_value()) << noise << ": " << whyNot;

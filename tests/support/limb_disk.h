@@ -28,10 +28,10 @@ struct LimbScene {
     double limbDarkening = 0.6;  // u in disk x (1 - u (1 - mu)), mu the cosine of the view angle
     double noise = 0;            // standard deviation of Gaussian noise, grey levels
     // Off the disk, these strokes add their level to the sky (prominences).
-    std::vector<Stroke> prominences;
+    std::vector<Stroke> prominences = {};
     // On the disk, what the disk adds is multiplied by their level within these strokes
     // (sunspots, filaments).
-    std::vector<Stroke> shadows;
+    std::vector<Stroke> shadows = {};
     unsigned seed = 1;
 };
 

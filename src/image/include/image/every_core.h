@@ -14,14 +14,15 @@ inline std::size_t threadsFor(std::size_t tasks) {
     return std::clamp<std::size_t>(tasks, 1, cores);
 }
 
-// Runs `work` on the calling thread and on one more for each further core, at most
-// `threads` in all; rethrows the first failure once every one has finished.
+// Runs work(i) for i = 0 .. threads - 1, each on a thread of its own (the calling thread's
+// among them, as i = 0), and returns when every one has finished, rethrowing the first
+// failure.
 template <typename Work>
-void runOnEveryCore(std::size_t threads, Work&& work) {
-    std::vector<std::exception_ptr> failures(threadsFor(threads));
+void runOnThreads(std::size_t threads, Work&& work) {
+    std::vector<std::exception_ptr> failures(std::max<std::size_t>(threads, 1));
     const auto guarded = [&](std::size_t i) {
         try {
-            work();
+            work(i);
         } catch (...) {
             failures[i] = std::current_exception();
         }
@@ -38,6 +39,13 @@ void runOnEveryCore(std::size_t threads, Work&& work) {
             std::rethrow_exception(failure);
         }
     }
+}
+
+// Runs `work` on the calling thread and on one more for each further core, at most
+// `threads` in all; rethrows the first failure once every one has finished.
+template <typename Work>
+void runOnEveryCore(std::size_t threads, Work&& work) {
+    runOnThreads(threadsFor(threads), [&](std::size_t) { work(); });
 }
 
 }  // namespace pyrelume
