@@ -58,27 +58,25 @@ int colorizeDirCommand(const std::vector<std::string>& arguments, const ProgramF
         "coloured is named and skipped.",
         "pyrelume-cli colorize-dir");
     std::string folder;
-    std::optional<int> palette;
     BatchOptions options{.onFailure = BatchFailure::SkipsTheFile, .includeOutputs = false};
+    RunChoices choices;
+    choices.jobs = options.workers;
     app.add_option("DIR", folder, "the folder to colour")->required();
-    const std::vector<StoredFallback> fallbacks = {
-        {addWordOption(app, settings::kPalette.option, palette, settings::kPalette.words,
-                       "the palette strip (default: the one chosen in the window last time)"),
-         settings::kPalette.storedKey, settings::kPalette.words}};
     app.add_flag("--include-outputs", options.includeOutputs,
                  "colour the NAME-Clr.png files of earlier runs too");
-    app.add_option("--jobs", options.workers, "files coloured at once (default: one per core)")
-        ->transform(numberInRange(1, 1024))
-        ->type_name("N");
-    app.final_callback(
-        [&] { applyStoredFallbacks(fallbacks, SettingsFile(folders.settingsFile())); });
+    addSettingOptions(app, choices, kColorizeDirCommand);
+    app.final_callback([&] {
+        takeStoredSettings(app, SettingsFile(folders.settingsFile()), choices,
+                           [](const Setting&) { return true; });
+    });
     if (const auto status = parseArguments(app, arguments, out, err)) {
         return *status;
     }
     const auto start = std::chrono::steady_clock::now();
     const InterruptionGuard interruption(
         [&](int signal) { err << interruptedLine("colorize-dir", signal, "") << std::endl; });
-    const std::string paletteFile = paletteFileName(static_cast<PaletteStrip>(palette.value_or(0)));
+    options.workers = choices.jobs;
+    const std::string paletteFile = paletteFileName(choices.frame.colour.palette);
     try {
         const std::vector<Color32> strip = readPaletteStrip(folders.asset(paletteFile).string());
         int finished = 0;

@@ -8,7 +8,6 @@
 #include <ostream>
 #include <sstream>
 
-#include "shell/edit_text.h"
 
 namespace pyrelume {
 namespace {
@@ -26,17 +25,6 @@ std::string joined(const std::vector<std::string>& words, const std::string& sep
         text += (text.empty() ? "" : separator) + word;
     }
     return text;
-}
-
-// The stored text as the option would be typed: a radio group stores the item's index.
-std::string storedAsTyped(const StoredFallback& fallback, const std::string& stored) {
-    if (fallback.words.empty()) {
-        return stored;
-    }
-    const auto index = parseEditInteger(stored);
-    return index && *index >= 0 && *index < static_cast<int>(fallback.words.size())
-               ? fallback.words[static_cast<std::size_t>(*index)]
-               : stored;
 }
 
 int wordIndexOf(const std::vector<std::string>& words, const std::string& word) {
@@ -133,93 +121,15 @@ std::string usageErrorLine(const CLI::App& app, const std::string& why) {
     return app.get_name() + ": " + why + " (see " + app.get_name() + " --help)";
 }
 
-CLI::Option* addWordOption(CLI::App& app, const std::string& name,
-                           const std::vector<std::string>& words, const std::string& help,
-                           const std::function<void(int index)>& chosen) {
+CLI::Option* addWordOption(CLI::App& app, const std::string& name, std::optional<int>& item,
+                           const std::vector<std::string>& words, const std::string& help) {
     // The word itself stays the option's result, so the settings line shows it as typed.
     return app
         .add_option_function<std::string>(
-            name, [chosen, words](const std::string& word) { chosen(wordIndexOf(words, word)); },
+            name, [&item, words](const std::string& word) { item = wordIndexOf(words, word); },
             help)
         ->check(oneOfWords(words))
         ->type_name(joined(words, "|"));
-}
-
-CLI::Option* addWordOption(CLI::App& app, const std::string& name, std::optional<int>& item,
-                           const std::vector<std::string>& words, const std::string& help) {
-    return addWordOption(app, name, words, help, [&item](int index) { item = index; });
-}
-
-CLI::Validator wholeNumber(const std::function<bool(int)>& accepted, const std::string& what) {
-    return CLI::Validator(
-        [accepted, what](std::string& value) -> std::string {
-            // Read as the window reads an edit, and handed on in plain decimal so that CLI11
-            // does not take "012" for an octal number.
-            const auto number = parseEditInteger(value);
-            if (!number || !accepted(*number)) {
-                return "\"" + value + "\" is not " + what;
-            }
-            value = std::to_string(*number);
-            return {};
-        },
-        "");
-}
-
-CLI::Validator oneOfNumbers(const std::vector<int>& numbers) {
-    std::vector<std::string> words;
-    for (const int number : numbers) {
-        words.push_back(std::to_string(number));
-    }
-    return wholeNumber(
-        [numbers](int n) { return std::find(numbers.begin(), numbers.end(), n) != numbers.end(); },
-        "one of " + joined(words, ", "));
-}
-
-CLI::Validator numberInRange(int lowest, int highest) {
-    return wholeNumber(
-        [=](int n) { return n >= lowest && n <= highest; },
-        "a whole number from " + std::to_string(lowest) + " to " + std::to_string(highest));
-}
-
-namespace {
-
-std::string plainNumber(double number) {
-    std::ostringstream text;
-    text << number;
-    return text.str();
-}
-
-}  // namespace
-
-CLI::Validator numberWithin(const NumberRange& range) {
-    if (range.whole) {
-        return numberInRange(static_cast<int>(range.lowest), static_cast<int>(range.highest));
-    }
-    const std::string what =
-        "a number from " + plainNumber(range.lowest) + " to " + plainNumber(range.highest);
-    return CLI::Validator(
-        [range, what](std::string& value) -> std::string {
-            double number = 0;
-            const char* end = value.data() + value.size();
-            const auto [stop, error] = std::from_chars(value.data(), end, number);
-            // NaN passes every comparison's negation: only a finite number inside is taken.
-            if (error != std::errc() || stop != end || !std::isfinite(number) ||
-                !(number >= range.lowest && number <= range.highest)) {
-                return "\"" + value + "\" is not " + what;
-            }
-            return {};
-        },
-        "");
-}
-
-CLI::Validator fileNamePart() {
-    return CLI::Validator(
-        [](const std::string& text) -> std::string {
-            return text.find('/') == std::string::npos
-                       ? std::string()
-                       : "\"" + text + "\" holds a /: it is put into each result's file name";
-        },
-        "");
 }
 
 CLI::Validator oneOfWords(const std::vector<std::string>& words) {
@@ -232,107 +142,129 @@ CLI::Validator oneOfWords(const std::vector<std::string>& words) {
         "");
 }
 
-void applyStoredFallbacks(const std::vector<StoredFallback>& fallbacks,
-                          const SettingsFile& stored) {
-    static const std::string kSection = "Controls";
-    static const std::string kMissing = "\n";  // no line of the file holds a line break
-    for (const StoredFallback& fallback : fallbacks) {
-        if (fallback.option->count() > 0) {
-            continue;
-        }
-        const std::string text = stored.readString(kSection, fallback.key, kMissing);
-        if (text == kMissing) {
-            continue;
-        }
-        takeStoredValue(*fallback.option, {storedAsTyped(fallback, text)}, stored, fallback.key,
-                        text);
+namespace {
+
+// A value the setting takes, tried on a copy of the choices so that a refused one changes
+// nothing.
+CLI::Validator settingCheck(const Setting& setting, const RunChoices& choices) {
+    return CLI::Validator(
+        [&setting, &choices](const std::string& text) {
+            RunChoices trial = choices;
+            return setting.take(trial, text);
+        },
+        "");
+}
+
+std::string typeNameOf(const Setting& setting) {
+    if (!setting.typeName.empty()) {
+        return setting.typeName;
     }
+    return setting.kind == SettingKind::Choice ? joined(setting.words, "|") : "TEXT";
 }
 
-void takeStoredValue(CLI::Option& option, const std::vector<std::string>& values,
-                     const SettingsFile& stored, const std::string& key, const std::string& text) {
-    try {
-        for (const std::string& value : values) {
-            option.add_result(value);
-        }
-        option.run_callback();
-    } catch (const CLI::Error& error) {
-        throwStoredValueRefused(option, stored, key, text, error.what());
-    }
-}
+}  // namespace
 
-void throwStoredValueRefused(const CLI::Option& option, const SettingsFile& stored,
-                             const std::string& key, const std::string& text, std::string why) {
-    // CLI11 starts its reason with the option's name, which this line names already.
-    const std::string prefix = option.get_name() + ": ";
-    if (why.starts_with(prefix)) {
-        why.erase(0, prefix.size());
-    }
-    throw CLI::ValidationError(stored.path().string() + " stores " + key + "=" + text + ", which " +
-                               option.get_name() + " refuses: " + why);
-}
-
-std::vector<std::string> Shard::of(const std::vector<std::string>& files) const {
-    const auto boundary = [&](int k) {
-        return files.begin() +
-               static_cast<std::ptrdiff_t>(files.size() * static_cast<std::size_t>(k) /
-                                           static_cast<std::size_t>(count));
-    };
-    return {boundary(index - 1), boundary(index)};
-}
-
-CLI::Option* addShardOption(CLI::App& app, Shard& shard) {
-    const auto parsed = [](const std::string& text) -> std::optional<Shard> {
-        const std::size_t slash = text.find('/');
-        if (slash == std::string::npos) {
-            return std::nullopt;
-        }
-        const auto index = parseEditInteger(text.substr(0, slash));
-        const auto count = parseEditInteger(text.substr(slash + 1));
-        if (!index || !count || *count < 1 || *index < 1 || *index > *count) {
-            return std::nullopt;
-        }
-        return Shard{*index, *count};
-    };
-    return app
-        .add_option_function<std::string>(
-            "--shard", [&shard, parsed](const std::string& text) { shard = *parsed(text); },
-            "take only the K-th of N even slices of the files, so that N machines or jobs "
-            "share a night")
-        ->check(CLI::Validator(
-            [parsed](const std::string& text) {
-                return parsed(text) ? std::string()
-                                    : "\"" + text + "\" is not K/N with 1 <= K <= N";
+CLI::Option* addSettingOption(CLI::App& app, const Setting& setting, RunChoices& choices) {
+    CLI::Option* option = nullptr;
+    if (setting.kind == SettingKind::Flag) {
+        const std::string names =
+            setting.negation.empty() ? setting.option : setting.option + ",!" + setting.negation;
+        option = app.add_flag_function(
+            names,
+            [&setting, &choices](std::int64_t count) {
+                setting.take(choices, count > 0 ? "1" : "0");
             },
-            ""))
-        ->type_name("K/N")
-        ->group(kRunningGroup);
+            setting.help);
+        if (!setting.negation.empty() && setting.recorded()) {
+            option->default_str(setting.values(choices).front() == "1" ? "true" : "false");
+        }
+    } else if (setting.repeatable) {
+        option = app.add_option_function<std::vector<std::string>>(
+                        setting.option,
+                        [&setting, &choices](const std::vector<std::string>& texts) {
+                            for (const std::string& text : texts) {
+                                setting.take(choices, text);
+                            }
+                        },
+                        setting.help)
+                     ->allow_extra_args(false)
+                     ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
+    } else {
+        option = app.add_option_function<std::string>(
+            setting.option,
+            [&setting, &choices](const std::string& text) { setting.take(choices, text); },
+            setting.help);
+        if (const std::vector<std::string> values = setting.values(choices);
+            setting.recorded() && values.size() == 1) {
+            option->default_str(values.front());
+        }
+    }
+    if (setting.kind != SettingKind::Flag) {
+        option->check(settingCheck(setting, choices))->type_name(typeNameOf(setting));
+    }
+    if (!setting.group.empty()) {
+        option->group(setting.group);
+    }
+    return option;
+}
+
+void addSettingOptions(CLI::App& app, RunChoices& choices, SettingCommand command) {
+    for (const Setting& setting : runSettings()) {
+        if (setting.commands & command) {
+            addSettingOption(app, setting, choices);
+        }
+    }
+}
+
+void takeStoredSettings(const CLI::App& app, const SettingsFile& stored, RunChoices& choices,
+                        const std::function<bool(const Setting&)>& wanted) {
+    const auto typed = [&app](const Setting& setting) {
+        const CLI::Option* option = app.get_option_no_throw(setting.option);
+        return option != nullptr && option->count() > 0;
+    };
+    const auto left = [&](const Setting& setting) {
+        if (!wanted(setting) || app.get_option_no_throw(setting.option) == nullptr ||
+            typed(setting)) {
+            return false;
+        }
+        return setting.storedTogether.empty() ||
+               std::ranges::none_of(runSettings(), [&](const Setting& other) {
+                   return other.storedTogether == setting.storedTogether && typed(other);
+               });
+    };
+    static const std::string kMissing = "\n";  // no line of the file holds a line break
+    const StoredLookup lookup = [&stored](const std::string& section,
+                                          const std::string& key) -> std::optional<std::string> {
+        std::string text = stored.readString(section, key, kMissing);
+        return text == kMissing ? std::nullopt : std::optional(std::move(text));
+    };
+    if (const auto refusal = takeWindowsStoredSettings(lookup, choices, left)) {
+        throw CLI::ValidationError(storedRefusalText(*refusal, stored.path()));
+    }
 }
 
 std::string settingsLine(const CLI::App& app) {
     std::string line;
     for (const CLI::Option* option : app.get_options()) {
+        const std::vector<std::string>& results = option->results();
         if (option->get_positional() || option == app.get_help_ptr() ||
-            option->get_group() == kRunningGroup || option->get_group() == kMovieGroup) {
+            option->get_group() != "Options" || results.empty()) {
             continue;
         }
-        const std::vector<std::string>& results = option->results();
-        const std::string value = results.empty() ? option->get_default_str() : results.back();
         if (option->get_expected_min() == 0) {
             // A flag: its own name when set, its negation ("--no-...") when cleared.
             const std::vector<std::string>& names = option->get_lnames();
-            const bool set = !value.empty() && value != "false";
-            if (set || (!value.empty() && names.size() > 1)) {
+            const bool set = results.back() != "false";
+            if (set || names.size() > 1) {
                 line += " --" + names[set ? 0 : 1];
             }
-        } else if (results.size() > 1 &&
-                   option->get_multi_option_policy() == CLI::MultiOptionPolicy::TakeAll) {
-            // Given several times, each time counts (compose's --unsharp masks).
-            for (const std::string& each : results) {
-                line += " " + option->get_name() + " " + each;
-            }
-        } else if (!value.empty() || !results.empty()) {
-            line += " " + option->get_name() + " " + (value.empty() ? "\"\"" : value);
+            continue;
+        }
+        // Given several times, each time counts (--unsharp masks).
+        const bool eachCounts =
+            option->get_multi_option_policy() == CLI::MultiOptionPolicy::TakeAll;
+        for (std::size_t i = eachCounts ? 0 : results.size() - 1; i < results.size(); ++i) {
+            line += " " + option->get_name() + " " + (results[i].empty() ? "\"\"" : results[i]);
         }
     }
     return line.empty() ? line : line.substr(1);

@@ -15,7 +15,8 @@
 #include "cli/interruption.h"
 #include "colour/save_result.h"
 #include "night/frame_results.h"
-#include "night/night_options.h"
+#include "night/night_preparation.h"
+#include "pipeline/setting_declarations.h"
 #include "night/night_run.h"
 
 namespace pyrelume {
@@ -117,60 +118,50 @@ private:
 int composeCommand(const std::vector<std::string>& arguments, const ProgramFolders& folders, bool,
                    std::ostream& out, std::ostream& err) {
     CLI::App app("", "pyrelume-cli compose");
-    ComposeSettings settings;
-    std::vector<Color32> palette;
-    const std::vector<StoredFallback> fallbacks = declareComposeOptions(app, settings);
+    ComposeRequest request;
+    std::optional<PreparedNight> prepared;
+    declareComposeOptions(app, request);
     app.final_callback([&] {
-        const SettingsFile stored(folders.settingsFile());
-        applyStoredFallbacks(fallbacks, stored);
-        applyStoredSharpening(app, stored);
-        // Checked on the whole list, so that every shard refuses the same run.
-        if (const auto clash = sameResultNames(settings.files, "compose")) {
-            throw CLI::ValidationError(*clash);
+        takeComposeStoredSettings(app, SettingsFile(folders.settingsFile()), request.choices);
+        StepResult<PreparedNight> night = prepareNight(
+            request.files, request.choices,
+            [&folders](const std::string& name) { return folders.asset(name); }, "compose");
+        if (!night) {
+            throw CLI::ValidationError(night.failure().reason);
         }
-        completeComposeSettings(app, settings);
-        if (const auto problem = resultFoldersProblem(settings.files)) {
-            throw CLI::ValidationError(*problem);
-        }
-        palette = readComposePalette(settings, folders);
+        prepared = std::move(*night);
     });
     if (const auto status = parseArguments(app, arguments, out, err)) {
         return *status;
     }
     const auto start = std::chrono::steady_clock::now();
-    std::vector<std::string> files = settings.shard.of(settings.files);
-    const std::string settingsUsed = settingsLine(app);
-    out << "settings: " << settingsUsed << '\n';
-    if (!settings.animation.movie.empty()) {
-        const NightOrder night = inNightOrder(files, settings.frame.capture);
-        files = night.files;
-        if (night.order.timeOrdered) {
+    const RunChoices& choices = prepared->choices;
+    const NightSettings& night = prepared->settings;
+    std::vector<std::string> files = choices.shard.of(request.files);
+    out << "settings: " << recordText(choices) << '\n';
+    if (night.animates()) {
+        const NightOrder order = inNightOrder(files, night.frame.capture);
+        files = order.files;
+        if (order.order.timeOrdered) {
             out << "movie: the frames in the order they were taken\n";
         } else {
-            out << "movie: " << night.order.withoutTime << " of " << files.size()
+            out << "movie: " << order.order.withoutTime << " of " << files.size()
                 << " frames tell no capture time: the frames in the order of their names\n";
         }
     }
-    if (settings.shard.count > 1) {
-        out << "shard " << settings.shard.index << "/" << settings.shard.count << ": "
-            << files.size() << " of " << settings.files.size() << " files\n";
+    if (choices.shard.count > 1) {
+        out << "shard " << choices.shard.index << "/" << choices.shard.count << ": "
+            << files.size() << " of " << request.files.size() << " files\n";
     }
     out << std::flush;
-    const NightSettings night{.frame = settings.frame,
-                              .suffix = settings.suffix,
-                              .jobs = settings.jobs,
-                              .skipExisting = settings.skipExisting,
-                              .animation = settings.animation,
-                              .recordKey = nightRecordKey(settingsUsed, settings.frame, palette)};
 
     Report report(static_cast<int>(files.size()), out, err);
     const InterruptionGuard interruption([&](int signal) { report.interrupted(signal); });
     const std::atomic<bool> never{false};
     const std::optional<StepResult<MovieSummary>> movie =
-        runNight(files, night, palette, report, never);
+        runNight(files, night, prepared->palette, report, never);
     const int status = report.finish(std::chrono::steady_clock::now() - start);
-    const int movieStatus =
-        movie ? report.movie(settings.animation.movie, settings.animation, *movie) : 0;
+    const int movieStatus = movie ? report.movie(night.animation.movie, night.animation, *movie) : 0;
     return std::max(status, movieStatus);
 }
 

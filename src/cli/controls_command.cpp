@@ -49,12 +49,8 @@ std::string acceptedValues(const ControlDesign& control) {
 
 // The command-line option that sets what the control stores, for the lines of those that have one.
 std::string optionOf(const ControlDesign& control) {
-    for (const SettingDeclaration* setting : settings::storedSettings()) {
-        if (setting->storedKey == control.name) {
-            return "  (option " + setting->option + ")";
-        }
-    }
-    return {};
+    const Setting* setting = settingStoredAs(control.name);
+    return setting != nullptr ? "  (option " + setting->option + ")" : std::string();
 }
 
 }  // namespace

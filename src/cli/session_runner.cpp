@@ -7,7 +7,7 @@
 
 #include "image/atomic_file.h"
 #include "image/png_writer.h"
-#include "shell/edit_text.h"
+#include "pipeline/number_text.h"
 #include "shell/general_error_box.h"
 
 namespace pyrelume {

@@ -3,7 +3,6 @@
 #include <fstream>
 
 #include "cli/command_line.h"
-#include "cli/compose_options.h"
 #include "cli/interruption.h"
 #include "colour/save_result.h"
 #include "image/atomic_file.h"
@@ -113,17 +112,11 @@ int sharpenCommand(const std::vector<std::string>& arguments, const ProgramFolde
         "deconvolution runs first, then each unsharp mask in turn.",
         "pyrelume-cli sharpen");
     SharpenRequest request;
-    std::optional<std::string> lucyRichardson;
-    std::vector<std::string> unsharpMasks;
-    bool noDeringing = false;
+    RunChoices choices;
+    choices.jobs = defaultJobs();
     std::optional<int> format;
-    request.jobs = defaultJobs();
     app.add_option("FILE", request.files, "the frames to sharpen")->required();
-    addLucyRichardsonOption(app, lucyRichardson);
-    addUnsharpMaskOption(app, unsharpMasks);
-    app.add_flag("--no-deringing", noDeringing,
-                 "leave out the guard against rings beside a bright disk and the special "
-                 "handling of clipped samples (plain Richardson-Lucy)");
+    addSettingOptions(app, choices, kSharpenCommand);
     const std::vector<ImageFormat> formats = sharpenedFormats();
     std::vector<std::string> formatNames;
     for (const ImageFormat kind : formats) {
@@ -131,14 +124,6 @@ int sharpenCommand(const std::vector<std::string>& arguments, const ProgramFolde
     }
     addWordOption(app, "--format", format, formatNames,
                   "the kind of file written (default " + formatNames.front() + ")");
-    app.add_option("--jobs", request.jobs, "threads (default: one per core)")
-        ->transform(numberInRange(1, 1024))
-        ->type_name("N")
-        ->group(kRunningGroup);
-    app.add_flag("--skip-existing", request.skipExisting,
-                 "leave alone a frame whose result from a run with the same settings exists and "
-                 "is newer than it")
-        ->group(kRunningGroup);
     if (const auto status = parseArguments(app, arguments, out, err)) {
         return *status;
     }
@@ -146,17 +131,13 @@ int sharpenCommand(const std::vector<std::string>& arguments, const ProgramFolde
         err << usageErrorLine(app, *clash) << '\n';
         return 2;
     }
-    if (!lucyRichardson && unsharpMasks.empty()) {
+    request.settings = choices.frame.intake.sharpening;
+    if (!request.settings.active()) {
         err << usageErrorLine(app, "nothing to do: give --lr, --unsharp or both") << '\n';
         return 2;
     }
-    if (lucyRichardson) {
-        request.settings.lucyRichardson = parseLucyRichardson(*lucyRichardson);
-    }
-    for (const std::string& mask : unsharpMasks) {
-        request.settings.unsharpMasks.push_back(parseUnsharpMask(mask));
-    }
-    request.settings.guardBrightEdges = !noDeringing;
+    request.jobs = choices.jobs;
+    request.skipExisting = choices.skipExisting;
     request.format = formats.at(static_cast<std::size_t>(format.value_or(0)));
     request.settingsLine = settingsLine(app);
     const InterruptionGuard interruption(

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <map>
@@ -14,6 +15,7 @@
 #include "image/atomic_file.h"
 #include "image/errors.h"
 #include "night/scratch_folder.h"
+#include "pipeline/setting_declarations.h"
 #include "pipeline/frame.h"
 #include "sharpen/parallel_rows.h"
 #include "sharpen/sharpen_text.h"
@@ -39,6 +41,29 @@ std::vector<std::string> namesIn(const fs::path& folder) {
 
 // Marks the line of a record that tells where the results put the frame.
 const std::string kPlacementMark = "frame: ";
+
+// What a record key adds to the settings' own text, at its end.
+const std::string kEightBitMark = " 8-bit results as ";
+const std::string kPaletteMark = " palette ";
+
+struct RecordKey {
+    std::string settings;
+    std::string extras;
+};
+
+RecordKey splitRecordKey(const std::string& key) {
+    std::size_t end = key.size();
+    const std::size_t palette = key.rfind(kPaletteMark);
+    if (palette != std::string::npos && palette + kPaletteMark.size() + 16 == key.size()) {
+        end = palette;
+    }
+    const std::size_t eightBit = key.rfind(kEightBitMark, end);
+    if (eightBit != std::string::npos &&
+        key.find(' ', eightBit + kEightBitMark.size()) >= end) {
+        end = eightBit;
+    }
+    return {key.substr(0, end), key.substr(end)};
+}
 
 std::string noSpaceOnTheDeviceOf(const fs::path& folder) {
     return "no space left on the device holding " + folder.filename().string() + "/";
@@ -69,7 +94,7 @@ void placing(const fs::path& folder, const std::string& name, Move&& move) {
 // Copies the staged results beside their final places first and renames them only when every
 // copy is complete, so a full disk leaves none of them behind.
 void publish(const fs::path& staged, const std::vector<std::string>& names, const std::string& file,
-             const std::string& settingsLine, const FramePlacement& placement) {
+             const std::string& recordKey, const FramePlacement& placement) {
     const fs::path folder = resultFolder(file);
     placing(folder, "", [&] { fs::create_directories(folder); });
     std::optional<ScratchFolder> landing;
@@ -84,7 +109,7 @@ void publish(const fs::path& staged, const std::vector<std::string>& names, cons
     for (const std::string& name : names) {
         placing(folder, name, [&] { fs::rename(landing->path() / name, folder / name); });
     }
-    std::string record = "settings: " + settingsLine + "\n";
+    std::string record = "settings: " + recordKey + "\n";
     for (const std::string& name : names) {
         record += name + "\n";
     }
@@ -98,7 +123,7 @@ void publish(const fs::path& staged, const std::vector<std::string>& names, cons
 }  // namespace
 
 FrameOutcome composeOneFrame(const std::string& file, const FrameSettings& settings,
-                             const std::vector<Color32>& palette, const std::string& settingsLine) {
+                             const std::vector<Color32>& palette, const std::string& recordKey) {
     FrameOutcome outcome;
     try {
         const ScratchFolder scratch(fs::temp_directory_path(), "pyrelume-compose-");
@@ -135,7 +160,7 @@ FrameOutcome composeOneFrame(const std::string& file, const FrameSettings& setti
         }
         outcome.results = namesIn(staged);
         outcome.placement = placementOf(*composed);
-        publish(staged, outcome.results, file, settingsLine, outcome.placement);
+        publish(staged, outcome.results, file, recordKey, outcome.placement);
     } catch (const std::bad_alloc&) {
         outcome.failure = "Out of memory";
     } catch (const std::exception& error) {
@@ -147,10 +172,45 @@ FrameOutcome composeOneFrame(const std::string& file, const FrameSettings& setti
     return outcome;
 }
 
-bool hasFreshResults(const std::string& file, const std::string& settingsLine) {
+std::string nightRecordKey(const RunChoices& settled, const std::vector<Color32>& palette) {
+    const FrameSettings& frame = settled.frame;
+    // Results of a format only full-depth results were once written in, from before the 8-bit
+    // ones came in it too, are not those the run would write.
+    std::string key = recordText(settled);
+    if (frame.output.eightBitAs) {
+        key += kEightBitMark + std::string(imageFormatEntry(*frame.output.eightBitAs).name);
+    }
+    if (frame.colour.views == ColouredViews::None) {
+        return key;
+    }
+    std::uint64_t hash = 14695981039346656037ull;  // FNV-1a
+    for (const Color32 colour : palette) {
+        hash = (hash ^ static_cast<std::uint64_t>(colour)) * 1099511628211ull;
+    }
+    char text[32];
+    std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(hash));
+    return key + kPaletteMark + text;
+}
+
+bool sameRecordedSettings(const std::string& recorded, const std::string& recordKey) {
+    if (recorded == recordKey) {
+        return true;
+    }
+    const RecordKey ours = splitRecordKey(recordKey);
+    const RecordKey theirs = splitRecordKey(recorded);
+    if (ours.extras != theirs.extras) {
+        return false;
+    }
+    const std::optional<RunChoices> told = choicesOfRecord(theirs.settings);
+    return told && recordText(*told) == ours.settings;
+}
+
+bool hasFreshResults(const std::string& file, const std::string& recordKey) {
     std::ifstream record(recordOf(file));
     std::string line;
-    if (!std::getline(record, line) || line != "settings: " + settingsLine) {
+    const std::string mark = "settings: ";
+    if (!std::getline(record, line) || !line.starts_with(mark) ||
+        !sameRecordedSettings(line.substr(mark.size()), recordKey)) {
         return false;
     }
     std::error_code error;

@@ -9,7 +9,7 @@
 #include "image/drawing.h"
 #include "image/image_file_reader.h"
 #include "pipeline/limb_steps.h"
-#include "shell/edit_text.h"
+#include "pipeline/number_text.h"
 #include "shell/solar_image_processor_form.h"
 
 // The sun disk: limb points and the circle fit, pasting the disk into the right

@@ -15,6 +15,7 @@
 #include "intake/split.h"
 #include "pipeline/intake_steps.h"
 #include "sharpen/parallel_rows.h"
+#include "pipeline/number_text.h"
 #include "shell/edit_text.h"
 #include "shell/solar_image_processor_form.h"
 #include "shell/window_items.h"

@@ -1,11 +1,7 @@
-#include <algorithm>
-#include <cstdio>
-
 #include "colour/palette.h"
 #include "pipeline/capture_steps.h"
 #include "pipeline/orientation_steps.h"
 #include "pipeline/setting_declarations.h"
-#include "shell/edit_text.h"
 #include "shell/solar_image_processor_form.h"
 #include "shell/window_items.h"
 
@@ -15,39 +11,25 @@
 namespace pyrelume {
 namespace {
 
-namespace decl = settings;
-
 constexpr const char* kNorthUpBox = "CheckBoxNorthUp";
 constexpr const char* kCaptureTimePanel = "PanelCaptureTime";
 
-// The controls of this file, each stored under its declaration's key in its section.
-const SettingDeclaration* const kNorthUpSettings[] = {
-    &decl::kNorthUp, &decl::kCameraAngle, &decl::kFlip, &decl::kUtcOffset, &decl::kAnnotate};
-
-// The number an edit holds for `setting`, within its range; a failure naming the edit and the
-// values it takes otherwise.
-StepResult<double> editNumberFor(const SettingDeclaration& setting, const std::string& caption,
-                                 const std::string& text) {
-    const std::optional<double> number = parseEditNumber(text);
-    const NumberRange& range = *setting.range;
-    if (!number || *number < range.lowest || *number > range.highest) {
-        char bounds[64];
-        std::snprintf(bounds, sizeof bounds, "%g to %g", range.lowest, range.highest);
-        return StepFailure{FailureKind::BadSetting,
-                           "the " + caption + " \"" + text + "\" is no number from " + bounds};
+// Takes the text of the edit of each setting into `choices`, read as every front end reads it;
+// a failure naming the first edit whose text cannot be used.
+std::optional<StepFailure> takeEdits(
+    const Controls& controls, RunChoices& choices,
+    std::initializer_list<std::pair<const char*, const char*>> optionsAndCaptions) {
+    for (const auto& [option, caption] : optionsAndCaptions) {
+        const Setting& setting = settingOf(option);
+        if (const std::string why = setting.take(choices, controls.text(setting.storedKey));
+            !why.empty()) {
+            return StepFailure{FailureKind::BadSetting, std::string("the ") + caption + " " + why};
+        }
     }
-    return *number;
+    return std::nullopt;
 }
 
-StepResult<Flip> flipOfText(const std::string& text) {
-    const auto& words = decl::kFlip.words;
-    const auto found = std::find(words.begin(), words.end(), text);
-    if (found == words.end()) {
-        return StepFailure{FailureKind::BadSetting,
-                           "the flip \"" + text + "\" is none of none, h, v and hv"};
-    }
-    return static_cast<Flip>(found - words.begin());
-}
+constexpr std::pair<const char*, const char*> kUtcOffsetEdit = {"--utc-offset", "UTC offset"};
 
 }  // namespace
 
@@ -56,17 +38,18 @@ bool SolarImageProcessorForm::northUpTicked() const {
 }
 
 bool SolarImageProcessorForm::isNorthUpEdit(std::string_view name) {
-    return name == decl::kCameraAngle.storedKey || name == decl::kFlip.storedKey ||
-           name == decl::kUtcOffset.storedKey;
+    const ControlDesign* design = findControlDesign(name);
+    return design != nullptr && design->place == ControlPlace::NorthUpDialog &&
+           design->kind == ControlKind::Edit;
 }
 
 CaptureTimeSettings SolarImageProcessorForm::captureTimeSettings() const {
     // An offset the edit cannot give leaves local times as they are, as no offset would; the
     // save that needs it says what is wrong with it.
-    const StepResult<double> offset =
-        editNumberFor(decl::kUtcOffset, "UTC offset", controls_.text(decl::kUtcOffset.storedKey));
+    RunChoices edits;
+    const bool offsetRead = !takeEdits(controls_, edits, {kUtcOffsetEdit});
     return {.userTime = std::nullopt,
-            .utcOffsetHours = offset ? *offset : 0,
+            .utcOffsetHours = offsetRead ? edits.frame.capture.utcOffsetHours : 0,
             .fromFileModified = false};
 }
 
@@ -84,46 +67,45 @@ StepResult<SolarImageProcessorForm::NorthUpSaving> SolarImageProcessorForm::nort
         return StepFailure{FailureKind::NoDisk,
                            "the picture turns about the Sun's disk: fit the limb first"};
     }
-    const StepResult<double> offset =
-        editNumberFor(decl::kUtcOffset, "UTC offset", controls_.text(decl::kUtcOffset.storedKey));
-    if (!offset) {
-        return offset.failure();
+    RunChoices edits;
+    if (const auto refused = takeEdits(controls_, edits,
+                                       {kUtcOffsetEdit,
+                                        {"--camera-angle", "camera angle"},
+                                        {"--flip", "flip"}})) {
+        return *refused;
     }
-    const StepResult<double> cameraAngle = editNumberFor(
-        decl::kCameraAngle, "camera angle", controls_.text(decl::kCameraAngle.storedKey));
-    if (!cameraAngle) {
-        return cameraAngle.failure();
-    }
-    const StepResult<Flip> flip = flipOfText(controls_.text(decl::kFlip.storedKey));
-    if (!flip) {
-        return flip.failure();
-    }
+    const double cameraAngle = edits.frame.orientation.cameraAngle;
     const StepResult<FrameMoment> moment =
         frameMoment(state_.LoadedImagePath, captureTimeSettings());
     if (!moment) {
         return moment.failure();
     }
-    const Observation observation{
-        .instrument = settings_.readString("Controls", decl::kInstrument.storedKey, ""),
-        .observer = settings_.readString("Controls", decl::kObserver.storedKey, ""),
-        .site = settings_.readString("Controls", decl::kSite.storedKey, "")};
-    for (const std::string* words :
-         {&observation.instrument, &observation.observer, &observation.site}) {
-        if (const std::string fault = observationTextFault(*words); !fault.empty()) {
-            return StepFailure{FailureKind::BadSetting, settings_.path().string() + " stores \"" +
-                                                            *words + "\", which " + fault};
-        }
+    // Kept by hand in the settings file, read as compose reads them.
+    RunChoices stored;
+    const auto refusal = takeWindowsStoredSettings(
+        [this](const std::string& section, const std::string& key) -> std::optional<std::string> {
+            const std::string text = settings_.readString(section, key, "\n");
+            return text == "\n" ? std::nullopt : std::optional(text);
+        },
+        stored, [](const Setting& setting) { return setting.window == WindowStore::ByHand; });
+    if (refusal) {
+        return StepFailure{FailureKind::BadSetting,
+                           storedRefusalText(*refusal, settings_.path())};
     }
-    const OrientationSettings orientation{
-        .northUp = true, .cameraAngle = *cameraAngle, .flip = *flip, .cropRadii = {}, .size = {}};
+    const Observation& observation = stored.frame.output.observation;
+    const OrientationSettings orientation{.northUp = true,
+                                          .cameraAngle = cameraAngle,
+                                          .flip = edits.frame.orientation.flip,
+                                          .cropRadii = {},
+                                          .size = {}};
     const StepResult<OrientedView> view =
         orientedView(orientation, state_.LimbFit, *moment, std::string());
     if (!view) {
         return view.failure();
     }
     std::optional<Annotation> annotation;
-    if (controls_.checked(decl::kAnnotate.storedKey)) {
-        annotation = annotationOf(*moment, state_.LimbFit, *view, *cameraAngle);
+    if (controls_.checked(settingOf("--annotate").storedKey)) {
+        annotation = annotationOf(*moment, state_.LimbFit, *view, cameraAngle);
     }
     return NorthUpSaving{*view, resultFacts(*moment, state_.LimbFit, *view, observation),
                          annotation};
@@ -186,18 +168,11 @@ void SolarImageProcessorForm::saveColouredResult(View view, const Bitmap32& grey
 }
 
 void SolarImageProcessorForm::northUpSettingChanged(std::string_view name) {
-    if (name == decl::kUtcOffset.storedKey) {
+    if (name == settingOf("--utc-offset").storedKey) {
         showCaptureTime();
     }
-    storeNorthUpSettings();
-}
-
-void SolarImageProcessorForm::readNorthUpSettings() {
-    readStoredControls(settings_, controls_, kNorthUpSettings);
-}
-
-void SolarImageProcessorForm::storeNorthUpSettings() {
-    storeControlsOnceChanged(settings_, controls_, kNorthUpSettings);
+    storeControlsOnceChanged(
+        [](const ControlDesign& design) { return design.place == ControlPlace::NorthUpDialog; });
 }
 
 }  // namespace pyrelume

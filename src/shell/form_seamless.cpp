@@ -24,7 +24,8 @@ bool SolarImageProcessorForm::toggled(std::string_view name) {
         CheckBoxSeamlessClick();
         return true;
     }
-    if (name == settings::kNorthUp.storedKey || name == settings::kAnnotate.storedKey) {
+    if (const ControlDesign* design = findControlDesign(name);
+        design != nullptr && design->place == ControlPlace::NorthUpDialog) {
         northUpSettingChanged(name);
         return true;
     }

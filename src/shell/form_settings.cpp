@@ -1,4 +1,5 @@
 #include "colour/save_result.h"
+#include "pipeline/setting_declarations.h"
 #include "shell/solar_image_processor_form.h"
 #include "shell/window_items.h"
 
@@ -9,13 +10,46 @@ namespace {
 
 constexpr const char* kControlsSection = "Controls";
 constexpr const char* kSettingsSection = "Settings";
-// The controls whose values a load stores and the next start restores, in file order.
-constexpr const char* kStoredControls[] = {
-    "CameraBit",        "BG",         "RadioGroup1", "RadioGroupPalettes", "RadioGroupSavings",
-    "CheckBoxGaussian", "EditSuffix", "EditKmPix"};
+// The window's own values a load stores and the start restores, after the settings it stores:
+// the results' suffix and the scale.
+constexpr const char* kWindowOwnControls[] = {"EditSuffix", "EditKmPix"};
 
 // What no stored file holds, so that a key never written is told from one written empty.
 constexpr const char* kAbsent = "\x01";
+
+bool hasControl(const Setting& setting) {
+    return setting.storedByWindow() && setting.window != WindowStore::ByHand;
+}
+
+// A control's value as the settings file keeps it: an item's index, 1 or 0, or the text.
+std::string storedFormOf(const Controls& controls, const std::string& name) {
+    switch (controls.design(name).kind) {
+        case ControlKind::RadioGroup:
+            return std::to_string(controls.itemIndex(name));
+        case ControlKind::CheckBox:
+            return controls.checked(name) ? "1" : "0";
+        default:
+            return controls.text(name);
+    }
+}
+
+// Sets the control from the file where the file holds its key.
+void readControl(const SettingsFile& settings, Controls& controls, const std::string& section,
+                 const std::string& name) {
+    switch (controls.design(name).kind) {
+        case ControlKind::Edit:
+            controls.setText(name, settings.readString(section, name, controls.text(name)));
+            break;
+        case ControlKind::RadioGroup: {
+            const int items = static_cast<int>(controls.design(name).items.size());
+            const int index = settings.readInteger(section, name, controls.itemIndex(name));
+            controls.setItemIndex(name, std::clamp(index, -1, items - 1));
+            break;
+        }
+        default:
+            controls.setChecked(name, settings.readBool(section, name, controls.checked(name)));
+    }
+}
 
 }  // namespace
 
@@ -29,84 +63,49 @@ void SolarImageProcessorForm::UpdateDefaultDirLabel() {
 }
 
 void SolarImageProcessorForm::readControlSettings() {
-    // Stored when it is ticked or unticked, not by a load.
-    controls_.setChecked("CheckBoxSeamless",
-                         settings_.readBool(kControlsSection, "CheckBoxSeamless",
-                                            controls_.checked("CheckBoxSeamless")));
-    for (const char* name : kStoredControls) {
-        switch (controls_.design(name).kind) {
-            case ControlKind::Edit:
-                controls_.setText(
-                    name, settings_.readString(kControlsSection, name, controls_.text(name)));
-                break;
-            case ControlKind::RadioGroup: {
-                const int items = static_cast<int>(controls_.design(name).items.size());
-                const int index =
-                    settings_.readInteger(kControlsSection, name, controls_.itemIndex(name));
-                controls_.setItemIndex(name, std::clamp(index, -1, items - 1));
-                break;
-            }
-            default:
-                controls_.setChecked(
-                    name, settings_.readBool(kControlsSection, name, controls_.checked(name)));
+    for (const Setting& setting : runSettings()) {
+        if (hasControl(setting)) {
+            readControl(settings_, controls_, setting.storedSection, setting.storedKey);
         }
     }
-    readSharpenSettings(settings_, controls_);
-    readNorthUpSettings();
-}
-
-void SolarImageProcessorForm::readStoredControls(
-    const SettingsFile& settings, Controls& controls,
-    std::span<const SettingDeclaration* const> stored) {
-    for (const SettingDeclaration* setting : stored) {
-        const std::string& name = setting->storedKey;
-        const std::string text = settings.readString(setting->storedSection, name, kAbsent);
-        if (text == kAbsent) {
-            continue;
-        }
-        if (controls.design(name).kind == ControlKind::CheckBox) {
-            controls.setChecked(name, settings.readBool(setting->storedSection, name, false));
-        } else {
-            controls.setText(name, text);
-        }
+    for (const char* name : kWindowOwnControls) {
+        readControl(settings_, controls_, kControlsSection, name);
     }
 }
 
 // Until a person changes the control the file gets no key for it, so that it stays as it was
 // for everyone who never uses the control.
 void SolarImageProcessorForm::storeControlsOnceChanged(
-    SettingsFile& settings, const Controls& controls,
-    std::span<const SettingDeclaration* const> stored) {
-    for (const SettingDeclaration* setting : stored) {
-        const std::string& name = setting->storedKey;
-        const ControlDesign& design = controls.design(name);
-        const bool checkBox = design.kind == ControlKind::CheckBox;
-        const std::string value =
-            checkBox ? (controls.checked(name) ? "1" : "0") : controls.text(name);
-        const std::string atStart = checkBox ? (design.checked ? "1" : "0") : design.caption;
+    const std::function<bool(const ControlDesign&)>& wanted) {
+    for (const Setting& setting : runSettings()) {
+        const std::string& name = setting.storedKey;
+        if (setting.window != WindowStore::OnceChanged || !wanted(controls_.design(name))) {
+            continue;
+        }
+        const ControlDesign& design = controls_.design(name);
+        const std::string value = storedFormOf(controls_, name);
+        const std::string atStart = design.kind == ControlKind::CheckBox
+                                        ? (design.checked ? "1" : "0")
+                                        : design.caption;
         if (value != atStart ||
-            settings.readString(setting->storedSection, name, kAbsent) != kAbsent) {
-            settings.writeString(setting->storedSection, name, value);
+            settings_.readString(setting.storedSection, name, kAbsent) != kAbsent) {
+            settings_.writeString(setting.storedSection, name, value);
         }
     }
 }
 
 void SolarImageProcessorForm::storeLoadSettings(const std::string& folder) {
     settings_.writeString(kSettingsSection, "LastDir", folder);
-    for (const char* name : kStoredControls) {
-        switch (controls_.design(name).kind) {
-            case ControlKind::Edit:
-                settings_.writeString(kControlsSection, name, controls_.text(name));
-                break;
-            case ControlKind::RadioGroup:
-                settings_.writeInteger(kControlsSection, name, controls_.itemIndex(name));
-                break;
-            default:
-                settings_.writeBool(kControlsSection, name, controls_.checked(name));
+    for (const Setting& setting : runSettings()) {
+        if (setting.window == WindowStore::ByLoad) {
+            settings_.writeString(setting.storedSection, setting.storedKey,
+                                  storedFormOf(controls_, setting.storedKey));
         }
     }
-    storeSharpenSettings();
-    storeNorthUpSettings();
+    for (const char* name : kWindowOwnControls) {
+        settings_.writeString(kControlsSection, name, storedFormOf(controls_, name));
+    }
+    storeControlsOnceChanged([](const ControlDesign&) { return true; });
 }
 
 void SolarImageProcessorForm::SaveImageFileName(const Bitmap32& image,

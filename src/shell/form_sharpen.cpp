@@ -6,37 +6,20 @@
 // settings file.
 
 namespace pyrelume {
-namespace {
-
-const SettingDeclaration* const kSharpenSettings[] = {
-    &settings::kSharpen, &settings::kLucyRichardson, &settings::kUnsharpMasks};
-
-}  // namespace
 
 SharpenSettings SolarImageProcessorForm::readSharpening() const {
-    SharpenSettings settings;
-    if (!controls_.checked("CheckBoxSharpen")) {
-        return settings;
+    if (!controls_.checked(settingOf("--sharpen").storedKey)) {
+        return {};
     }
-    try {
-        const std::string lucyRichardson = controls_.text("EditSharpenLR");
-        if (!lucyRichardson.empty()) {
-            settings.lucyRichardson = parseLucyRichardson(lucyRichardson);
+    RunChoices choices;
+    for (const char* option : {"--lr", "--unsharp"}) {
+        const Setting& setting = settingOf(option);
+        if (const std::string why = setting.take(choices, controls_.text(setting.storedKey));
+            !why.empty()) {
+            throw SharpenValueError("Invalid sharpening: " + why);
         }
-        settings.unsharpMasks = parseUnsharpMasks(controls_.text("EditSharpenUnsharp"));
-    } catch (const SharpenValueError& error) {
-        throw SharpenValueError(std::string("Invalid sharpening: ") + error.what());
     }
-    return settings;
-}
-
-void SolarImageProcessorForm::readSharpenSettings(const SettingsFile& settings,
-                                                  Controls& controls) {
-    readStoredControls(settings, controls, kSharpenSettings);
-}
-
-void SolarImageProcessorForm::storeSharpenSettings() {
-    storeControlsOnceChanged(settings_, controls_, kSharpenSettings);
+    return choices.frame.intake.sharpening;
 }
 
 }  // namespace pyrelume

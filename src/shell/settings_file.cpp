@@ -9,7 +9,7 @@
 
 #include "image/atomic_file.h"
 #include "image/errors.h"
-#include "shell/edit_text.h"
+#include "pipeline/number_text.h"
 
 namespace pyrelume {
 namespace {

@@ -1,6 +1,6 @@
 #include "shell/solar_image_processor_form.h"
 
-#include "shell/edit_text.h"
+#include "pipeline/number_text.h"
 #include "shell/view_math.h"
 
 namespace pyrelume {

@@ -136,7 +136,7 @@ TEST(Animate, RefusesAMovieItCannotWriteBeforeAnyFrame) {
     } cases[] = {
         {{"--animate", (night.folder / "night.avi").string()}, "night.avi"},
         {{"--animate", (night.folder / "missing" / "night.mp4").string()}, "missing"},
-        {{"--animate", (night.folder / "night.mp4").string(), "--shard", "1/2"}, "--shard"},
+        {{"--animate", (night.folder / "night.mp4").string(), "--shard", "1/2"}, "not of a shard"},
         {{"--animate", (night.folder / "night.mp4").string(), "--fps", "0"}, "--fps"},
         {{"--animate", (night.folder / "night.mp4").string(), "--quality", "60"}, "1 to 51"},
     };

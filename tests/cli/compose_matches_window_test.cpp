@@ -165,7 +165,7 @@ TEST(ComposeMatchesWindow, NorthUpTurnsTheWindowsSavesAsComposeTurnsItsResults) 
         }
         const CommandRun composed = compose(night.path(), arguments);
         ASSERT_EQ(composed.status, 0) << composed.err;
-        EXPECT_NE(composed.out.find("--utc-offset 2 "), std::string::npos) << composed.out;
+        EXPECT_NE(composed.out.find("--utc-offset 2\n"), std::string::npos) << composed.out;
         EXPECT_NE(composed.out.find("--camera-angle 25 "), std::string::npos) << composed.out;
 
         const auto fromCompose = resultsIn(night / "processed");

@@ -30,9 +30,9 @@ TEST(Compose, ComposesEveryGoodFileAndReportsTheBadOne) {
                               "--format", "png", "--no-blend", "--jobs", "2"});
     EXPECT_EQ(run.status, 1);
     EXPECT_TRUE(run.out.starts_with(
-        "settings: --camera-bit 12 --bg 5 --intensity bright --denoise --limb auto "
-        "--no-blend --composite paste --colorize none --palette Bright --format png --depth 8 "
-        "--suffix -\n"))
+        "settings: --camera-bit 12 --bg 5 --intensity bright --colorize none --palette Bright "
+        "--format png --depth 8 --denoise --limb auto --no-blend --composite paste --feather 12 "
+        "--limb-offset 0 --suffix - --no-sharpen --camera-angle 0 --flip none --utc-offset 0\n"))
         << run.out;
     EXPECT_NE(run.out.find("] " + night.files[0] +
                            ": Image-8BitHigh-a.png Un-BlendedVersion-a.png (Disk: Center=("),
@@ -250,7 +250,7 @@ TEST(Compose, RefusesABadValueInOneLineBeforeTouchingAFile) {
              ": a file of that name is there"},
         // No palette strip in the program's folders: every frame would fail at its end.
         {{frame, "--colorize", "target", "--palette", "Dark"},
-         "--colorize needs the palette Dark: cannot open file " +
+         "colouring needs the palette strip HalphaPaletteDark.bmp: cannot open file " +
              (night.folder / "HalphaPaletteDark.bmp").string() + ": No such file or directory"},
     };
     for (const auto& [arguments, why] : cases) {

@@ -7,6 +7,7 @@
 #include "fits_fixture.h"
 #include "fixture_files.h"
 #include "image/source16.h"
+#include "pipeline/setting_declarations.h"
 #include "script_harness.h"
 #include "shell/control_catalog.h"
 
@@ -75,6 +76,40 @@ TEST(Program, ListsEveryControlWithWhatAScriptMayDoWithIt) {
         EXPECT_NE(("\n" + run.out).find(line), std::string::npos) << line;
     }
     EXPECT_EQ(runCommand(controlsCommand, home.path(), {"extra"}).status, 2);
+}
+
+// Every declared setting is an option of each command its declaration names, its negation
+// too, and the controls listing names the option of every stored control. (A command may have
+// options of its own besides, as sharpen has its --format of the formats it writes.)
+TEST(Program, OffersEveryDeclaredSettingWhereItsDeclarationSays) {
+    fixtures::TempFolder home;
+    const std::pair<const char*, SettingCommand> commands[] = {
+        {"compose", kComposeCommand},
+        {"sharpen", kSharpenCommand},
+        {"colorize-dir", kColorizeDirCommand}};
+    const CommandRun controls = runCommand(controlsCommand, home.path(), {});
+    for (const auto& [name, command] : commands) {
+        const CommandRun help = runProgram(home.path(), std::string(name) + " --help");
+        ASSERT_EQ(help.status, 0) << name;
+        for (const Setting& setting : runSettings()) {
+            const bool offered = help.out.find("  " + setting.option + " ") != std::string::npos ||
+                                 help.out.find("  " + setting.option + ",") != std::string::npos;
+            if ((setting.commands & command) == 0) {
+                continue;
+            }
+            EXPECT_TRUE(offered) << name << " " << setting.option;
+            if (!setting.negation.empty()) {
+                EXPECT_NE(help.out.find(", " + setting.negation), std::string::npos)
+                    << name << " " << setting.negation;
+            }
+        }
+    }
+    for (const Setting& setting : runSettings()) {
+        if (setting.storedByWindow() && setting.window != WindowStore::ByHand) {
+            EXPECT_NE(controls.out.find("(option " + setting.option + ")"), std::string::npos)
+                << setting.option;
+        }
+    }
 }
 
 // The program opens its FITS library only when a FITS file is read: the whole way from the

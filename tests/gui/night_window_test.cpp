@@ -25,11 +25,13 @@
 #include <fstream>
 #include <iterator>
 #include <set>
+#include <sstream>
 
 #include "cli/compose.h"
 #include "fixture_files.h"
 #include "image/bmp_writer.h"
 #include "main_window.h"
+#include "pipeline/setting_declarations.h"
 #include "scripted_dialogs_host.h"
 #include "synthetic_sun.h"
 
@@ -135,38 +137,38 @@ struct SameAsCompose {
 TEST_F(NightWindowTest, MakesWhatComposeMakesWithTheSameSettings) {
     const SameAsCompose cases[] = {
         {"seamless 16-bit coloured, north up, annotated, into a movie",
-         {{"Composite", "seamless"},
-          {"Format", "png"},
-          {"Depth", "16 bits"},
-          {"Colouring", "both"},
-          {"Flip", "h"}},
-         {{"Crop", "1.5"}, {"Size", "256"}, {"Movie", "night.gif"}},
+         {{"composite", "seamless"},
+          {"format", "png"},
+          {"depth", "16 bits"},
+          {"colorize", "both"},
+          {"flip", "h"}},
+         {{"crop", "1.5"}, {"size", "256"}, {"animate", "night.gif"}},
          true,
          true,
          {"--composite", "seamless", "--format", "png", "--depth", "16", "--colorize", "both",
           "--flip", "h", "--crop", "1.5", "--size", "256", "--north-up", "--annotate", "--fps",
           "10"}},
         {"pasted, jpg and png, uncoloured, no movie",
-         {{"Composite", "paste"},
-          {"Format", "jpg+png"},
-          {"Depth", "8 bits"},
-          {"Colouring", "none"},
-          {"Flip", "none"}},
-         {{"Crop", ""}, {"Size", ""}, {"Movie", ""}},
+         {{"composite", "paste"},
+          {"format", "jpg+png"},
+          {"depth", "8 bits"},
+          {"colorize", "none"},
+          {"flip", "none"}},
+         {{"crop", ""}, {"size", ""}, {"animate", ""}},
          false,
          false,
          {"--composite", "paste", "--format", "jpg+png"}},
         {"32-bit floats as FITS",
-         {{"Composite", "seamless"},
-          {"Format", "fits"},
-          {"Depth", "32-bit floats"},
-          {"Colouring", "target"},
-          {"Flip", "v"}},
-         {{"Crop", ""},
-          {"Size", ""},
-          {"Movie", ""},
-          {"LucyRichardson", "1.5:5"},
-          {"UnsharpMasks", "2:0.5"}},
+         {{"composite", "seamless"},
+          {"format", "fits"},
+          {"depth", "32-bit floats"},
+          {"colorize", "target"},
+          {"flip", "v"}},
+         {{"crop", ""},
+          {"size", ""},
+          {"animate", ""},
+          {"lr", "1.5:5"},
+          {"unsharp", "2:0.5"}},
          false,
          false,
          {"--composite", "seamless", "--format", "fits", "--depth", "32", "--colorize", "target",
@@ -189,9 +191,9 @@ TEST_F(NightWindowTest, MakesWhatComposeMakesWithTheSameSettings) {
         for (const auto& [name, text] : c.typed) {
             control<QLineEdit>(window, name).setText(text);
         }
-        control<QCheckBox>(window, "NorthUp").setChecked(c.northUp);
-        control<QCheckBox>(window, "Annotate").setChecked(c.annotate);
-        control<QCheckBox>(window, "Sharpen").setChecked(c.sharpen);
+        control<QCheckBox>(window, "north-up").setChecked(c.northUp);
+        control<QCheckBox>(window, "annotate").setChecked(c.annotate);
+        control<QCheckBox>(window, "sharpen").setChecked(c.sharpen);
         runToTheEnd(window);
 
         std::vector<std::string> arguments;
@@ -199,7 +201,7 @@ TEST_F(NightWindowTest, MakesWhatComposeMakesWithTheSameSettings) {
             arguments.push_back(file.string());
         }
         arguments.insert(arguments.end(), c.composeOptions.begin(), c.composeOptions.end());
-        const bool movie = !control<QLineEdit>(window, "Movie").text().isEmpty();
+        const bool movie = !control<QLineEdit>(window, "animate").text().isEmpty();
         if (movie) {
             fs::create_directories(composeFolder / "processed");
             arguments.push_back("--animate");
@@ -237,9 +239,89 @@ TEST_F(NightWindowTest, MakesWhatComposeMakesWithTheSameSettings) {
         for (const auto& [name, text] : c.typed) {
             EXPECT_EQ(next.findChild<QLineEdit*>(name)->text(), text);
         }
-        EXPECT_EQ(next.findChild<QCheckBox*>("NorthUp")->isChecked(), c.northUp);
+        EXPECT_EQ(next.findChild<QCheckBox*>("north-up")->isChecked(), c.northUp);
         EXPECT_EQ(next.frameList().topLevelItemCount(), 3);
     }
+}
+
+// The form has a control for every setting its declarations place there, named as the
+// setting, each starting from what an earlier Night window kept under its former key.
+TEST_F(NightWindowTest, ShowsEverySettingItsFormDeclares) {
+    std::ofstream(home / "pyrelume.ini")
+        << "[Night]\nLucyRichardson=1.2:7\nColouring=2\nDepth=1\nMovie=old.gif\nNorthUp=1\n";
+    NightWindow window(home.path(), scriptedDesktop());
+    for (const Setting& setting : runSettings()) {
+        const auto* shown = window.findChild<QWidget*>(QString::fromStdString(setting.name()));
+        EXPECT_EQ(shown != nullptr, !setting.nightRow.empty()) << setting.option;
+    }
+    EXPECT_EQ(control<QLineEdit>(window, "lr").text(), "1.2:7");
+    EXPECT_EQ(control<QComboBox>(window, "colorize").currentText(), "target");
+    EXPECT_EQ(control<QComboBox>(window, "depth").currentText(), "16 bits");
+    EXPECT_EQ(control<QLineEdit>(window, "animate").text(), "old.gif");
+    EXPECT_TRUE(control<QCheckBox>(window, "north-up").isChecked());
+}
+
+// A frame's record tells its choices, not the front end: results compose made are up to date
+// for the window's night with the same settings, and the other way round, whichever of them
+// wrote the record, the released program's records included.
+TEST_F(NightWindowTest, ResultsAreUpToDateWhicheverFrontEndMadeThem) {
+    writeNight(frames, 2);
+    const std::vector<std::string> options = {"--composite", "seamless", "--colorize", "target",
+                                              "--format",    "png",      "--skip-existing"};
+    const auto composeNight = [&] {
+        std::vector<std::string> arguments;
+        for (const fs::path& file : fs::directory_iterator(frames)) {
+            if (file.extension() == ".tif") {
+                arguments.push_back(file.string());
+            }
+        }
+        arguments.insert(arguments.end(), options.begin(), options.end());
+        std::ostringstream out, err;
+        EXPECT_EQ(composeCommand(arguments, home.path(), false, out, err), 0) << err.str();
+        return out.str();
+    };
+    const auto skippedRows = [](const NightWindow& window) {
+        int skipped = 0;
+        for (int i = 0; i < window.frameList().topLevelItemCount(); ++i) {
+            skipped += window.frameList().topLevelItem(i)->text(3) == "up to date, skipped";
+        }
+        return skipped;
+    };
+    NightWindow window(home.path(), scriptedDesktop());
+    window.takeFolder(frames);
+    choose(window, "composite", "seamless");
+    choose(window, "colorize", "target");
+    choose(window, "format", "png");
+    control<QCheckBox>(window, "skip-existing").setChecked(true);
+
+    composeNight();
+    runToTheEnd(window);
+    EXPECT_EQ(skippedRows(window), 2) << window.message().toStdString();
+
+    fs::remove_all(frames / "processed");
+    control<QCheckBox>(window, "skip-existing").setChecked(false);
+    runToTheEnd(window);
+    EXPECT_EQ(skippedRows(window), 0);
+    EXPECT_NE(composeNight().find("0 of 2 files composed, 0 failed, 2 skipped"), std::string::npos);
+
+    // The settings line the released compose wrote, before the records told choices.
+    const std::string released =
+        "settings: --camera-bit 14 --bg 5 --intensity bright --denoise --limb auto --blend "
+        "--composite seamless --colorize target --palette Bright --format png --depth 8 "
+        "--suffix -";
+    for (const fs::path& record : fs::directory_iterator(frames / "processed")) {
+        if (record.extension() != ".results") {
+            continue;
+        }
+        std::string text = contents(record);
+        const auto time = fs::last_write_time(record);
+        text.replace(0, text.find(" palette "), released);
+        std::ofstream(record, std::ios::trunc) << text;
+        fs::last_write_time(record, time);
+    }
+    control<QCheckBox>(window, "skip-existing").setChecked(true);
+    runToTheEnd(window);
+    EXPECT_EQ(skippedRows(window), 2) << window.message().toStdString();
 }
 
 // Cancelled after its first frame, a night leaves each frame's results whole or absent and no
@@ -258,10 +340,10 @@ TEST_F(NightWindowTest, TakesTheMainWindowsCameraAngleUtcOffsetAndSharpening) {
     QSignalSpy factsRead(&window, &NightWindow::frameFactsRead);
     window.takeFolder(frames);
     ASSERT_TRUE(factsRead.count() > 0 || factsRead.wait(60000));
-    EXPECT_DOUBLE_EQ(control<QDoubleSpinBox>(window, "CameraAngle").value(), 12.5);
-    EXPECT_TRUE(control<QCheckBox>(window, "Sharpen").isChecked());
-    EXPECT_EQ(control<QLineEdit>(window, "LucyRichardson").text(), "1.8:30");
-    EXPECT_EQ(control<QLineEdit>(window, "UnsharpMasks").text(), "3:0.4");
+    EXPECT_DOUBLE_EQ(control<QDoubleSpinBox>(window, "camera-angle").value(), 12.5);
+    EXPECT_TRUE(control<QCheckBox>(window, "sharpen").isChecked());
+    EXPECT_EQ(control<QLineEdit>(window, "lr").text(), "1.8:30");
+    EXPECT_EQ(control<QLineEdit>(window, "unsharp").text(), "3:0.4");
     const QTreeWidgetItem* row = control<QTreeWidget>(window, "Frames").topLevelItem(0);
     ASSERT_NE(row, nullptr);
     EXPECT_EQ(row->text(1).toStdString(), "2024-08-05 07:40:30 UTC");  // the "taken" column
@@ -274,8 +356,8 @@ TEST_F(NightWindowTest, ACancelledNightLeavesWholeFramesAndResumes) {
     QSignalSpy factsRead(&window, &NightWindow::frameFactsRead);
     window.takeFolder(frames);
     ASSERT_TRUE(factsRead.count() > 0 || factsRead.wait(60000));
-    control<QLineEdit>(window, "Movie").setText("night.webm");
-    control<QCheckBox>(window, "SkipExisting").setChecked(true);
+    control<QLineEdit>(window, "animate").setText("night.webm");
+    control<QCheckBox>(window, "skip-existing").setChecked(true);
     QObject::connect(&window.frameList(), &QTreeWidget::itemChanged, &window,
                      [&window] { window.cancel(); });
     runToTheEnd(window);
@@ -361,8 +443,8 @@ TEST_F(NightWindowTest, AnswersWhileItRuns) {
     NightWindow window(home.path(), scriptedDesktop());
     window.show();
     window.takeFolder(frames);
-    control<QLineEdit>(window, "Movie").setText("night.mp4");
-    choose(window, "Colouring", "both");
+    control<QLineEdit>(window, "animate").setText("night.mp4");
+    choose(window, "colorize", "both");
 
     QElapsedTimer clock;
     qint64 last = 0;
@@ -406,17 +488,17 @@ TEST_F(NightWindowTest, RefusesWhatCannotMakeANight) {
     const Refusal cases[] = {
         {"an empty folder", [](const fs::path&) {}, none, "No frames"},
         {"a movie of no known format", [](const fs::path& f) { writeNight(f, 2); },
-         [](NightWindow& w) { w.findChild<QLineEdit*>("Movie")->setText("night.avi"); },
+         [](NightWindow& w) { w.findChild<QLineEdit*>("animate")->setText("night.avi"); },
          "extension names no movie format"},
         {"16-bit results as jpg", [](const fs::path& f) { writeNight(f, 2); },
          [](NightWindow& w) {
-             w.findChild<QComboBox*>("Format")->setCurrentText("jpg");
-             w.findChild<QComboBox*>("Depth")->setCurrentText("16 bits");
+             w.findChild<QComboBox*>("format")->setCurrentText("jpg");
+             w.findChild<QComboBox*>("depth")->setCurrentText("16 bits");
          },
          "16-bit results are written as png, tif or fits, not jpg"},
         {"a crop out of its range", [](const fs::path& f) { writeNight(f, 2); },
-         [](NightWindow& w) { w.findChild<QLineEdit*>("Crop")->setText("0.5"); },
-         "Crop takes a number from 1.05 to 10"},
+         [](NightWindow& w) { w.findChild<QLineEdit*>("crop")->setText("0.5"); },
+         "Crop: \"0.5\" is not a number from 1.05 to 10"},
         {"a results folder that cannot be made",
          [](const fs::path& f) {
              writeNight(f, 2);
@@ -431,8 +513,8 @@ TEST_F(NightWindowTest, RefusesWhatCannotMakeANight) {
          none, "would write results of the same names; process them in separate runs"},
         {"sharpening it cannot take", [](const fs::path& f) { writeNight(f, 2); },
          [](NightWindow& w) {
-             w.findChild<QCheckBox*>("Sharpen")->setChecked(true);
-             w.findChild<QLineEdit*>("LucyRichardson")->setText("two:fifty");
+             w.findChild<QCheckBox*>("sharpen")->setChecked(true);
+             w.findChild<QLineEdit*>("lr")->setText("two:fifty");
          },
          "Sharpening: "},
     };

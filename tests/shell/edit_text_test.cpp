@@ -1,3 +1,4 @@
+#include "pipeline/number_text.h"
 #include "shell/edit_text.h"
 
 #include <gtest/gtest.h>

@@ -121,7 +121,7 @@ TEST(NorthUp, ASaveThatCannotBeTurnedIsToldAndNotMade) {
          "North Up: the picture turns about the Sun's disk: fit the limb first. "
          "UserSaveVersion was not saved; untick North Up to save it as the camera took it."},
         {"2024-08-05-0940_3-Sun.tif", "east", true,
-         "North Up: the camera angle \"east\" is no number from -360 to 360. "
+         "North Up: the camera angle \"east\" is not a number from -360 to 360. "
          "BlendedVersion was not saved; untick North Up to save it as the camera took it."},
     };
     for (const Case& c : cases) {

@@ -8,6 +8,7 @@
 #include "image/color32.h"
 #include "pipeline/animation.h"
 #include "pipeline/frame_settings.h"
+#include "pipeline/run_choices.h"
 
 namespace pyrelume {
 
@@ -24,11 +25,20 @@ struct FrameOutcome {
 // into the result folder together once every step succeeded, with a note of the settings that
 // made them. The first failing step's reason is the failure.
 FrameOutcome composeOneFrame(const std::string& file, const FrameSettings& settings,
-                             const std::vector<Color32>& palette, const std::string& settingsLine);
+                             const std::vector<Color32>& palette, const std::string& recordKey);
 
-// True when a run with the same settings line left all of the frame's results, each newer
-// than the frame.
-bool hasFreshResults(const std::string& file, const std::string& settingsLine);
+// What a record of a frame's results must say: the record of the run's settled choices, and
+// the palette strip's colours when the run colours, so that a strip drawn anew makes results
+// that are no longer fresh.
+std::string nightRecordKey(const RunChoices& settled, const std::vector<Color32>& palette);
+
+// Whether a record's settings line stands for the same results as `recordKey`: the same text,
+// or a line of an earlier compose or Night window that tells the same choices.
+bool sameRecordedSettings(const std::string& recorded, const std::string& recordKey);
+
+// True when a run with the same settings left all of the frame's results, each newer than the
+// frame.
+bool hasFreshResults(const std::string& file, const std::string& recordKey);
 
 // What the record of a frame's results says: their names, and where they put the frame
 // (nothing of a record from before records told it).

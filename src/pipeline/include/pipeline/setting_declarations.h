@@ -1,75 +1,66 @@
 #pragma once
 
+#include <filesystem>
+#include <functional>
 #include <optional>
+#include <span>
 #include <string>
-#include <vector>
+#include <string_view>
 
-// The settings a person gives the window and the night's commands alike, declared once: the
-// command line's option, the key the window stores it under, its default, the words of a
-// choice and the help. The command-line options, the checks of stored values and the defaults
-// of the typed settings (frame_settings.h) all follow these.
+#include "pipeline/run_choices.h"
+#include "pipeline/setting.h"
+
+// The table of every setting of a run of frames, in the order the help, the Night window's
+// form and the records show them. A front end loops over it: compose and sharpen make their
+// options of it, the main window reads and stores its controls' values by it, the Night window
+// builds its form and keeps its section of the settings file by it, and a frame's record is
+// the text it gives of the run's choices.
 
 namespace pyrelume {
 
-// The values a number setting takes: those a real frame can need, so that a slip of the finger
-// (1e7 pixels of feather) is refused rather than run out of memory.
-struct NumberRange {
-    double lowest;
-    double highest;
-    bool whole = false;  // only whole numbers
+std::span<const Setting> runSettings();
+
+// The declaration of `option` ("--north-up"); throws std::out_of_range for none.
+const Setting& settingOf(std::string_view option);
+// The declaration the main window stores under `storedKey`; nothing for none.
+const Setting* settingStoredAs(std::string_view storedKey);
+
+// A value the settings file holds that its setting refuses.
+struct StoredRefusal {
+    std::string option;
+    std::string key;
+    std::string text;
+    std::string why;
 };
+// "<file> stores <key>=<text>, which <option> refuses: <why>".
+std::string storedRefusalText(const StoredRefusal& refusal, const std::filesystem::path& file);
 
-struct SettingDeclaration {
-    std::string option = {};        // "--camera-bit"
-    std::string storedKey = {};     // the settings file's key in [Controls]; "" when not stored
-    std::string defaultValue = {};  // as it would be typed
-    std::vector<std::string> words = {};  // a choice's words, by the index the file stores
-    std::string help = {};
-    std::string typeName = {};  // how the help names the value
-    // Where the window stores it: the section of the settings file, and what the window starts
-    // with while the file holds no value (its stored form: an item's index, "1" or "0").
-    std::string storedSection = "Controls";
-    std::string windowDefault = {};
-    std::optional<NumberRange> range = {};  // a number's
-    std::vector<int> numbers = {};          // a number that takes only these values
-};
+// Reads a section's value; nothing when the file holds no such key.
+using StoredLookup = std::function<std::optional<std::string>(const std::string& section,
+                                                              const std::string& key)>;
 
-namespace settings {
+// Takes a value in the stored form of the main window (an item's index for a choice, 1 or 0
+// for a flag, the text otherwise, a repeated setting's values joined by ";") into `choices`:
+// "" when taken, else why not.
+std::string takeStoredText(const Setting& setting, RunChoices& choices, std::string_view text);
+// The setting's value in that stored form.
+std::string storedTextOf(const Setting& setting, const RunChoices& choices);
 
-extern const SettingDeclaration kCameraDepth;
-extern const SettingDeclaration kBackground;
-extern const SettingDeclaration kIntensity;
-extern const SettingDeclaration kDenoise;
-extern const SettingDeclaration kBlend;
-extern const SettingDeclaration kComposite;
-extern const SettingDeclaration kFeather;
-extern const SettingDeclaration kLimbOffset;
-extern const SettingDeclaration kPalette;
-extern const SettingDeclaration kSaveAs;
-extern const SettingDeclaration kLucyRichardson;
-extern const SettingDeclaration kUnsharpMasks;
-extern const SettingDeclaration kSharpen;
-extern const SettingDeclaration kCaptureTime;
-extern const SettingDeclaration kUtcOffset;
-extern const SettingDeclaration kTimeFromModified;
-extern const SettingDeclaration kNorthUp;
-extern const SettingDeclaration kCameraAngle;
-extern const SettingDeclaration kFlip;
-extern const SettingDeclaration kCrop;
-extern const SettingDeclaration kSize;
-extern const SettingDeclaration kAnnotate;
-extern const SettingDeclaration kAnimate;
-extern const SettingDeclaration kFps;
-extern const SettingDeclaration kQuality;
-extern const SettingDeclaration kBounce;
-extern const SettingDeclaration kAlign;
-extern const SettingDeclaration kInstrument;
-extern const SettingDeclaration kObserver;
-extern const SettingDeclaration kSite;
+// Takes the main window's stored value of each setting `wanted` picks that the main window
+// keeps, as the main window would start with it; the first value the file holds that its
+// setting refuses stops it.
+std::optional<StoredRefusal> takeWindowsStoredSettings(
+    const StoredLookup& stored, RunChoices& choices,
+    const std::function<bool(const Setting&)>& wanted);
 
-// Every declaration with a stored key whose value a control of the window sets, for the checks
-// that the window's controls agree.
-std::vector<const SettingDeclaration*> storedSettings();
+// The record of what makes a frame's results: every recorded setting's value as typed, in the
+// table's order ("--camera-bit 14 --bg 5 --intensity bright --denoise ..."), of settled
+// choices. Two runs whose records agree make the same results from the same frame.
+std::string recordText(const RunChoices& choices);
 
-}  // namespace settings
+// The choices a record tells, settled: one of recordText, or of the settings line an earlier
+// compose wrote, or the "night window KEY=VALUE ..." line an earlier Night window wrote.
+// Nothing for a text that is none of them.
+std::optional<RunChoices> choicesOfRecord(std::string_view text);
+
 }  // namespace pyrelume

@@ -151,10 +151,6 @@ public:
     // The settings file's name, beside the executable unless installed.
     static constexpr const char* kSettingsFileName = "pyrelume.ini";
 
-    // Sets the sharpening controls (CheckBoxSharpen, EditSharpenLR, EditSharpenUnsharp) to
-    // what `settings` stores, leaving a control whose key is absent as it is.
-    static void readSharpenSettings(const SettingsFile& settings, Controls& controls);
-
 private:
     void FormCreate();
     void FormDestroy();
@@ -174,7 +170,6 @@ private:
     // controls, nothing active when they are off. Throws SharpenValueError, which the load
     // reports before it reads the file, when they cannot be used.
     SharpenSettings readSharpening() const;
-    void storeSharpenSettings();
     // The right image of a load, worked out while the left one is being saved.
     struct RightAhead {
         Bitmap32 recombined;
@@ -242,14 +237,9 @@ private:
     bool saveNorthUp(const Bitmap32& image, const Image16* fullDepth, const std::string& baseName,
                      const std::function<Bitmap32(Bitmap32)>& colour = {});
     void northUpSettingChanged(std::string_view name);
-    void readNorthUpSettings();
-    void storeNorthUpSettings();
-    // Controls kept under their declarations' keys: each set from the file when the file has its
-    // key, and written once it differs from its start or the file has the key already.
-    static void readStoredControls(const SettingsFile& settings, Controls& controls,
-                                   std::span<const SettingDeclaration* const> stored);
-    static void storeControlsOnceChanged(SettingsFile& settings, const Controls& controls,
-                                         std::span<const SettingDeclaration* const> stored);
+    // Writes the controls of the settings stored once changed that `wanted` picks, each once
+    // it differs from its start or the file has its key already.
+    void storeControlsOnceChanged(const std::function<bool(const ControlDesign&)>& wanted);
     // Both images back from their working backups, stretched again when a stretch is on.
     void restoreWorkingImages(bool rightToo);
 

@@ -4,15 +4,42 @@
 #include <string>
 #include <vector>
 
-#include "image/color32.h"
 #include "image/image_format.h"
 #include "pipeline/animation.h"
 #include "pipeline/frame_settings.h"
 
-// The choices every front end of a night offers alike, and the rules that join them, so that
-// `compose` and the window's night make the same results from the same choices.
+// What a person chooses for a run of frames, whichever front end they choose it in, and the
+// rules that join the choices, so that `compose` and the window's night make the same results
+// from the same choices.
 
 namespace pyrelume {
+
+// The K-th of N fixed slices of a list of files (counted from 1).
+struct Shard {
+    int index = 1;
+    int count = 1;
+
+    // The files of this slice: contiguous, in list order, the slices as even as can be.
+    std::vector<std::string> of(const std::vector<std::string>& files) const;
+    bool operator==(const Shard&) const = default;
+};
+
+// Every setting of a run, as the declarations (pipeline/setting_declarations.h) bind them: each
+// front end fills it from its options, its form or the stored settings, and the night's
+// preparation settles it into the settings of the run.
+struct RunChoices {
+    FrameSettings frame;
+    // Whether the sharpening of frame.intake applies: a front end keeps the values it would
+    // sharpen with while a person has sharpening off.
+    bool sharpen = true;
+    std::optional<int> format;  // item of resultFormatWords(); nothing: the default save-as format
+    int depth = 8;              // bits a sample of the composite and colour results
+    std::string suffix = "-";   // put before each frame's name in its results' names
+    AnimationSettings animation;
+    int jobs = 1;
+    bool skipExisting = false;
+    Shard shard;
+};
 
 // The formats of the results: the save-as words, then the formats only full-depth results are
 // written as (TIFF, FITS).
@@ -40,14 +67,11 @@ const std::vector<std::string>& colouredViewsWords();
 // Full-disk frames of a movie must all be one size: cropped about their disk at the size asked,
 // else at this one.
 inline constexpr int kMovieFrameSize = 1024;
-// Makes the frames fit a movie of them: close-ups when it places them on the picture, else all
-// of one size. True when it chose the size itself.
-bool fitFramesToMovie(FrameSettings& frame, const AnimationSettings& movie);
 
-// What a record of a frame's results must say: the settings line of the run, and the palette
-// strip's colours when the run colours, so that a strip drawn anew makes results that are no
-// longer fresh.
-std::string nightRecordKey(const std::string& settingsLine, const FrameSettings& frame,
-                           const std::vector<Color32>& palette);
+// What the choices come to once their rules are applied, none of which can fail: sharpening
+// that is off sharpens with nothing, and the frames of a movie fit it (close-ups when it places
+// them on the picture, else all of one size). The night's preparation settles them before its
+// checks, and a record read back is settled alike.
+void settleChoices(RunChoices& choices);
 
 }  // namespace pyrelume

@@ -1,18 +1,24 @@
-#include "night/night_options.h"
+#include "pipeline/run_choices.h"
 
 #include <algorithm>
-#include <cstdint>
-#include <cstdio>
-
-#include "pipeline/setting_declarations.h"
 
 namespace pyrelume {
 
+namespace {
+
+// The window's "Save as ..." choices, by item. Made on first use, as the other words are.
+const std::vector<std::string>& saveAsWords() {
+    static const std::vector<std::string> words = {"jpg+png", "jpg", "png", "bmp"};
+    return words;
+}
+
+}  // namespace
+
 const std::vector<std::string>& resultFormatWords() {
-    // Made on first use: the declarations and the format table live in other libraries, whose
-    // statics may not be made yet.
+    // Made on first use: the format table lives in another library, whose statics may not be
+    // made yet.
     static const std::vector<std::string> words = [] {
-        std::vector<std::string> words = settings::kSaveAs.words;
+        std::vector<std::string> words = saveAsWords();
         for (const ImageFormatEntry& entry : imageFormats()) {
             const std::string name(entry.name);
             if (entry.writeFullDepth &&
@@ -26,7 +32,7 @@ const std::vector<std::string>& resultFormatWords() {
 }
 
 bool isSaveAsItem(int item) {
-    return item < static_cast<int>(settings::kSaveAs.words.size());
+    return item < static_cast<int>(saveAsWords().size());
 }
 
 SampleKind samplesOfDepth(int depth) {
@@ -97,36 +103,34 @@ const std::vector<std::string>& colouredViewsWords() {
     return words;
 }
 
-bool fitFramesToMovie(FrameSettings& frame, const AnimationSettings& movie) {
-    if (movie.align == AlignMethod::Image) {
-        frame.limb.closeUps = true;
-        return false;
+void settleChoices(RunChoices& choices) {
+    // Sharpening with nothing is no sharpening, whichever way a front end says so.
+    choices.sharpen = choices.sharpen && choices.frame.intake.sharpening.active();
+    if (!choices.sharpen) {
+        choices.frame.intake.sharpening.lucyRichardson.reset();
+        choices.frame.intake.sharpening.unsharpMasks.clear();
     }
-    if (frame.orientation.size) {
-        return false;
+    // The window's save-as format, whether chosen or left to it.
+    if (!choices.format && choices.depth == 8) {
+        choices.format = static_cast<int>(SaveFormat::Jpg);
     }
-    frame.orientation.size = kMovieFrameSize;
-    return true;
+    if (choices.animation.movie.empty()) {
+        return;
+    }
+    if (choices.animation.align == AlignMethod::Image) {
+        choices.frame.limb.closeUps = true;
+    } else if (!choices.frame.orientation.size) {
+        choices.frame.orientation.size = kMovieFrameSize;
+    }
 }
 
-std::string nightRecordKey(const std::string& settingsLine, const FrameSettings& frame,
-                           const std::vector<Color32>& palette) {
-    // Results of a format only full-depth results were once written in, from before the 8-bit
-    // ones came in it too, are not those the run would write.
-    const std::string key = frame.output.eightBitAs
-                                ? settingsLine + " 8-bit results as " +
-                                      std::string(imageFormatEntry(*frame.output.eightBitAs).name)
-                                : settingsLine;
-    if (frame.colour.views == ColouredViews::None) {
-        return key;
-    }
-    std::uint64_t hash = 14695981039346656037ull;  // FNV-1a
-    for (const Color32 colour : palette) {
-        hash = (hash ^ static_cast<std::uint64_t>(colour)) * 1099511628211ull;
-    }
-    char text[32];
-    std::snprintf(text, sizeof text, " palette %016llx", static_cast<unsigned long long>(hash));
-    return key + text;
+std::vector<std::string> Shard::of(const std::vector<std::string>& files) const {
+    const auto boundary = [&](int k) {
+        return files.begin() +
+               static_cast<std::ptrdiff_t>(files.size() * static_cast<std::size_t>(k) /
+                                           static_cast<std::size_t>(count));
+    };
+    return {boundary(index - 1), boundary(index)};
 }
 
 }  // namespace pyrelume
