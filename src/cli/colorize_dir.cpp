@@ -60,7 +60,6 @@ int colorizeDirCommand(const std::vector<std::string>& arguments, const ProgramF
     std::string folder;
     BatchOptions options{.onFailure = BatchFailure::SkipsTheFile, .includeOutputs = false};
     RunChoices choices;
-    choices.jobs = options.workers;
     app.add_option("DIR", folder, "the folder to colour")->required();
     app.add_flag("--include-outputs", options.includeOutputs,
                  "colour the NAME-Clr.png files of earlier runs too");

@@ -1,8 +1,5 @@
 #include "cli/compose_options.h"
 
-#include <algorithm>
-#include <thread>
-
 #include "cli/command_line.h"
 #include "pipeline/setting_declarations.h"
 
@@ -14,7 +11,6 @@ void declareComposeOptions(CLI::App& app, ComposeRequest& request) {
         "the disk, colours and saves, writing the results into the folder \"processed\" beside\n"
         "it. Options left out take the values the window last stored.");
     app.add_option("FILE", request.files, "the frames to compose")->required();
-    request.choices.jobs = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
     addSettingOptions(app, request.choices, kComposeCommand);
 }
 

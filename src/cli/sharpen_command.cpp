@@ -113,7 +113,6 @@ int sharpenCommand(const std::vector<std::string>& arguments, const ProgramFolde
         "pyrelume-cli sharpen");
     SharpenRequest request;
     RunChoices choices;
-    choices.jobs = defaultJobs();
     std::optional<int> format;
     app.add_option("FILE", request.files, "the frames to sharpen")->required();
     addSettingOptions(app, choices, kSharpenCommand);

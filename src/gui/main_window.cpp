@@ -281,74 +281,75 @@ NorthUpDialog& MainWindow::showNorthUpDialog() {
     return *northUp_;
 }
 
+QWidget* MainWindow::makeRadioGroup(const ControlDesign& design) {
+    auto* group = new QGroupBox(qtCaption(design.caption), this);
+    auto* layout = new QVBoxLayout(group);
+    // A narrow left margin leaves the longest item ("Standard") its last pixel.
+    layout->setContentsMargins(4, 2, 2, 2);
+    layout->setSpacing(0);
+    auto* buttons = new QButtonGroup(group);
+    for (int i = 0; i < static_cast<int>(design.items.size()); ++i) {
+        auto* item = new QRadioButton(qtCaption(design.items[i]), group);
+        item->setFont(controlFont(design));
+        buttons->addButton(item, i);
+        layout->addWidget(item);
+    }
+    if (design.itemIndex >= 0) {
+        buttons->button(design.itemIndex)->setChecked(true);
+    }
+    connect(buttons, &QButtonGroup::idClicked, this,
+            [this, name = design.name](int id) { controls_.setItemIndex(name, id); });
+    return group;
+}
+
+QWidget* MainWindow::makeWidget(const ControlDesign& design) {
+    const std::string name = design.name;
+    switch (design.kind) {
+        case ControlKind::Button: {
+            auto* button = new QPushButton(qtCaption(design.caption), this);
+            connect(button, &QPushButton::clicked, this,
+                    [this, name] { dispatch([this, name] { form_->click(name); }); });
+            return button;
+        }
+        case ControlKind::Panel: {
+            auto* panel =
+                new Panel(QString::fromStdString(shownCaption(design, design.caption)), this);
+            if (design.clickable) {
+                connect(panel, &Panel::clicked, this,
+                        [this, name] { dispatch([this, name] { form_->click(name); }); });
+            }
+            return panel;
+        }
+        case ControlKind::Edit: {
+            auto* edit = new QLineEdit(QString::fromStdString(design.caption), this);
+            // A file dropped on an edit loads, as anywhere on the window.
+            edit->setAcceptDrops(false);
+            connect(edit, &QLineEdit::textEdited, this, [this, name](const QString& text) {
+                controls_.setText(name, text.toStdString());
+            });
+            edit->installEventFilter(this);
+            return edit;
+        }
+        case ControlKind::RadioGroup:
+            return makeRadioGroup(design);
+        case ControlKind::CheckBox:
+            break;
+    }
+    auto* box = new QCheckBox(qtCaption(shownCaption(design, design.caption)), this);
+    box->setChecked(design.checked);
+    connect(box, &QCheckBox::toggled, this, [this, name](bool on) {
+        if (controls_.checked(name) != on) {
+            controls_.setChecked(name, on);
+            dispatch([this, name] { form_->toggled(name); });
+        }
+    });
+    return box;
+}
+
 void MainWindow::buildControls() {
     for (const ControlDesign& design : mainWindowControls()) {
-        QWidget* widget = nullptr;
-        const std::string name = design.name;
-        switch (design.kind) {
-            case ControlKind::Button: {
-                auto* button = new QPushButton(qtCaption(design.caption), this);
-                connect(button, &QPushButton::clicked, this,
-                        [this, name] { dispatch([this, name] { form_->click(name); }); });
-                widget = button;
-                break;
-            }
-            case ControlKind::Panel: {
-                auto* panel =
-                    new Panel(QString::fromStdString(shownCaption(design, design.caption)), this);
-                if (design.clickable) {
-                    connect(panel, &Panel::clicked, this,
-                            [this, name] { dispatch([this, name] { form_->click(name); }); });
-                }
-                widget = panel;
-                break;
-            }
-            case ControlKind::Edit: {
-                auto* edit = new QLineEdit(QString::fromStdString(design.caption), this);
-                // A file dropped on an edit loads, as anywhere on the window.
-                edit->setAcceptDrops(false);
-                connect(edit, &QLineEdit::textEdited, this, [this, name](const QString& text) {
-                    controls_.setText(name, text.toStdString());
-                });
-                edit->installEventFilter(this);
-                widget = edit;
-                break;
-            }
-            case ControlKind::RadioGroup: {
-                auto* group = new QGroupBox(qtCaption(design.caption), this);
-                auto* layout = new QVBoxLayout(group);
-                // A narrow left margin leaves the longest item ("Standard") its last pixel.
-                layout->setContentsMargins(4, 2, 2, 2);
-                layout->setSpacing(0);
-                auto* buttons = new QButtonGroup(group);
-                for (int i = 0; i < static_cast<int>(design.items.size()); ++i) {
-                    auto* item = new QRadioButton(qtCaption(design.items[i]), group);
-                    item->setFont(controlFont(design));
-                    buttons->addButton(item, i);
-                    layout->addWidget(item);
-                }
-                if (design.itemIndex >= 0) {
-                    buttons->button(design.itemIndex)->setChecked(true);
-                }
-                connect(buttons, &QButtonGroup::idClicked, this,
-                        [this, name](int id) { controls_.setItemIndex(name, id); });
-                widget = group;
-                break;
-            }
-            case ControlKind::CheckBox: {
-                auto* box = new QCheckBox(qtCaption(shownCaption(design, design.caption)), this);
-                box->setChecked(design.checked);
-                connect(box, &QCheckBox::toggled, this, [this, name](bool on) {
-                    if (controls_.checked(name) != on) {
-                        controls_.setChecked(name, on);
-                        dispatch([this, name] { form_->toggled(name); });
-                    }
-                });
-                widget = box;
-                break;
-            }
-        }
-        widget->setObjectName(QString::fromStdString(name));
+        QWidget* widget = makeWidget(design);
+        widget->setObjectName(QString::fromStdString(design.name));
         widget->setGeometry(bounds(design.bounds));
         widget->setFont(controlFont(design));
         widget->setEnabled(design.enabled);
@@ -356,7 +357,7 @@ void MainWindow::buildControls() {
         if (design.kind == ControlKind::Panel) {
             widget->setFocusPolicy(Qt::NoFocus);
         }
-        widgets_.emplace(name, widget);
+        widgets_.emplace(design.name, widget);
     }
 }
 

@@ -64,6 +64,8 @@ protected:
 
 private:
     void buildControls();
+    QWidget* makeWidget(const ControlDesign& design);
+    QWidget* makeRadioGroup(const ControlDesign& design);
     void buildViews();
     void buildZoomShortcuts();
     void buildNightButton();

@@ -16,8 +16,8 @@ namespace pyrelume {
 namespace {
 
 // The rows of the form, in the order a night is thought through.
-const char* const kRows[] = {"Composite",   "Results", "Colouring", "Sharpening", "Orientation",
-                             "Crop",        "Annotation", "Movie", "Run"};
+const char* const kRows[] = {"Composite", "Results",    "Colouring", "Sharpening", "Orientation",
+                             "Crop",      "Annotation", "Movie",     "Run"};
 
 bool inForm(const Setting& setting) {
     return !setting.nightRow.empty();
@@ -51,8 +51,8 @@ QStringList itemsOf(const Setting& setting) {
 std::optional<int> itemOf(const Setting& setting, const std::string& text) {
     const std::optional<int> number = parseEditInteger(text);
     if (!setting.numbers.empty()) {
-        const auto found = number ? std::ranges::find(setting.numbers, *number)
-                                  : setting.numbers.end();
+        const auto found =
+            number ? std::ranges::find(setting.numbers, *number) : setting.numbers.end();
         if (found != setting.numbers.end()) {
             return static_cast<int>(found - setting.numbers.begin());
         }
@@ -97,7 +97,7 @@ QWidget* NightForm::makeControl(const Setting& setting) {
     } else if (setting.kind == SettingKind::Number && !mayStayUnset(setting)) {
         auto* spin = new QDoubleSpinBox(this);
         spin->setRange(setting.range->lowest, setting.range->highest);
-        spin->setDecimals(1);
+        spin->setDecimals(setting.range->whole ? 0 : 1);
         control = spin;
     } else {
         auto* edit = new QLineEdit(this);
@@ -140,7 +140,8 @@ void NightForm::show(const Setting& setting, const std::string& text) {
         box->setChecked(number ? *number != 0 : setting_text::flag(text).value_or(false));
     } else if (auto* combo = qobject_cast<QComboBox*>(&shown)) {
         const std::string fallback = storedTextOf(setting, RunChoices{});
-        combo->setCurrentIndex(itemOf(setting, text).value_or(itemOf(setting, fallback).value_or(0)));
+        combo->setCurrentIndex(
+            itemOf(setting, text).value_or(itemOf(setting, fallback).value_or(0)));
     } else if (auto* spin = qobject_cast<QDoubleSpinBox*>(&shown)) {
         spin->setValue(parseEditNumber(text).value_or(spin->minimum()));
     } else {
@@ -166,7 +167,8 @@ std::string NightForm::typedText(const Setting& setting) const {
 
 std::string NightForm::storedText(const Setting& setting) const {
     if (setting.kind == SettingKind::Choice) {
-        return std::to_string(qobject_cast<const QComboBox*>(&control(setting.option))->currentIndex());
+        return std::to_string(
+            qobject_cast<const QComboBox*>(&control(setting.option))->currentIndex());
     }
     return typedText(setting);
 }

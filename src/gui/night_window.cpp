@@ -2,8 +2,8 @@
 
 #include <QCheckBox>
 #include <QCloseEvent>
-#include <QDragEnterEvent>
 #include <QDoubleSpinBox>
+#include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -49,11 +49,12 @@ std::vector<std::string> framesIn(const fs::path& folder) {
 
 // The main window's stored settings, read as compose reads them.
 StoredLookup storedBy(const SettingsFile& file) {
-    return [&file](const std::string& section, const std::string& key) -> std::optional<std::string> {
-        const std::string absent = "\n";  // no line of the file holds a line break
-        std::string text = file.readString(section, key, absent);
-        return text == absent ? std::nullopt : std::optional(std::move(text));
-    };
+    return
+        [&file](const std::string& section, const std::string& key) -> std::optional<std::string> {
+            const std::string absent = "\n";  // no line of the file holds a line break
+            std::string text = file.readString(section, key, absent);
+            return text == absent ? std::nullopt : std::optional(std::move(text));
+        };
 }
 
 // What the main window stored of the settings the form has no control for.
@@ -115,25 +116,6 @@ NightWindow::NightWindow(const ProgramFolders& folders, NightDesktop desktop, QW
     setWindowTitle("Night");
     setAcceptDrops(true);
 
-    auto* chooseFolder = new QPushButton("Folder...", this);
-    chooseFolder->setObjectName("ChooseFolder");
-    connect(chooseFolder, &QPushButton::clicked, this, [this] {
-        if (const std::optional<fs::path> folder = desktop_.chooseFolder(this)) {
-            takeFolder(*folder);
-        }
-    });
-    auto* chooseFiles = new QPushButton("Files...", this);
-    chooseFiles->setObjectName("ChooseFiles");
-    connect(chooseFiles, &QPushButton::clicked, this, [this] {
-        if (std::vector<std::string> files = desktop_.chooseFiles(this); !files.empty()) {
-            takeFiles(files);
-        }
-    });
-    auto* sources = new QHBoxLayout;
-    sources->addWidget(chooseFolder);
-    sources->addWidget(chooseFiles);
-    sources->addWidget(new QLabel("or drop frames or a folder here", this), 1);
-
     frames_ = new NightFrameList(this);
     connect(frames_, &NightFrameList::factsRead, this, &NightWindow::frameFactsRead);
     connect(frames_, &NightFrameList::resultChosen, this,
@@ -157,7 +139,7 @@ NightWindow::NightWindow(const ProgramFolders& folders, NightDesktop desktop, QW
     message_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
 
     auto* left = new QVBoxLayout;
-    left->addLayout(sources);
+    left->addWidget(buildSourcesRow());
     left->addWidget(frames_, 1);
     left->addWidget(buildRunRow());
     left->addWidget(message_);
@@ -178,6 +160,30 @@ NightWindow::NightWindow(const ProgramFolders& folders, NightDesktop desktop, QW
         !folder.empty() && fs::is_directory(folder)) {
         takeFolder(folder);
     }
+}
+
+QWidget* NightWindow::buildSourcesRow() {
+    auto* row = new QWidget(this);
+    auto* chooseFolder = new QPushButton("Folder...", row);
+    chooseFolder->setObjectName("ChooseFolder");
+    connect(chooseFolder, &QPushButton::clicked, this, [this] {
+        if (const std::optional<fs::path> folder = desktop_.chooseFolder(this)) {
+            takeFolder(*folder);
+        }
+    });
+    auto* chooseFiles = new QPushButton("Files...", row);
+    chooseFiles->setObjectName("ChooseFiles");
+    connect(chooseFiles, &QPushButton::clicked, this, [this] {
+        if (std::vector<std::string> files = desktop_.chooseFiles(this); !files.empty()) {
+            takeFiles(files);
+        }
+    });
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(chooseFolder);
+    layout->addWidget(chooseFiles);
+    layout->addWidget(new QLabel("or drop frames or a folder here", row), 1);
+    return row;
 }
 
 QWidget* NightWindow::buildRunRow() {
@@ -303,8 +309,8 @@ StepResult<PreparedNight> NightWindow::prepare() {
             "No frames yet: choose a folder or files, or drop them here (TIFF, PNG, FITS).");
     }
     RunChoices choices;
-    if (const auto refusal = takeWindowsStoredSettings(storedBy(settingsFile_), choices,
-                                                       notInTheForm)) {
+    if (const auto refusal =
+            takeWindowsStoredSettings(storedBy(settingsFile_), choices, notInTheForm)) {
         return refused(storedRefusalText(*refusal, settingsFile_.path()) + ".");
     }
     if (const std::string why = form_->takeInto(choices); !why.empty()) {

@@ -68,6 +68,7 @@ private:
     // The run's settings from the form and the main window's stored ones, prepared as compose
     // prepares its own; the reason a person reads when they cannot make a run.
     StepResult<PreparedNight> prepare();
+    QWidget* buildSourcesRow();
     QWidget* buildRunRow();
     void listFrames(std::vector<std::string> files);
     void showMessage(const QString& text, bool isError);

@@ -104,11 +104,11 @@ const std::vector<std::string>& colouredViewsWords() {
 }
 
 void settleChoices(RunChoices& choices) {
-    // Sharpening with nothing is no sharpening, whichever way a front end says so.
+    // Sharpening with nothing is no sharpening, and one that is off has no guard to keep:
+    // whichever way a front end says so, the results are the same.
     choices.sharpen = choices.sharpen && choices.frame.intake.sharpening.active();
     if (!choices.sharpen) {
-        choices.frame.intake.sharpening.lucyRichardson.reset();
-        choices.frame.intake.sharpening.unsharpMasks.clear();
+        choices.frame.intake.sharpening = {};
     }
     // The window's save-as format, whether chosen or left to it.
     if (!choices.format && choices.depth == 8) {

@@ -1,8 +1,6 @@
 #include "pipeline/setting_declarations.h"
 
 #include <algorithm>
-#include <cctype>
-#include <charconv>
 #include <stdexcept>
 
 #include "image/result_facts.h"
@@ -65,8 +63,8 @@ struct LimbPointsCodec {
         }
         std::string text;
         for (const Point& point : *points) {
-            text += (text.empty() ? "" : ",") + std::to_string(point.X) + "," +
-                    std::to_string(point.Y);
+            text +=
+                (text.empty() ? "" : ",") + std::to_string(point.X) + "," + std::to_string(point.Y);
         }
         return {text};
     }
@@ -147,7 +145,8 @@ std::string observationCheck(std::string_view text) {
 std::string captureTimeCheck(std::string_view text) {
     return captureTimeFromUserText(text)
                ? std::string()
-               : setting_text::quoted(text) + " is no date and time YYYY-MM-DDThh:mm[:ss][Z|+hh:mm]";
+               : setting_text::quoted(text) +
+                     " is no date and time YYYY-MM-DDThh:mm[:ss][Z|+hh:mm]";
 }
 
 std::string fileNamePartCheck(std::string_view text) {
@@ -163,9 +162,13 @@ constexpr unsigned kBothCommands = kComposeCommand | kSharpenCommand;
 constexpr unsigned kEveryCommand = kBothCommands | kColorizeDirCommand;
 
 // Each setting's field in a run's choices.
-#define FIELD(path) [](auto& run) -> auto& { return run.path; }
+#define FIELD(path)          \
+    [](auto& run) -> auto& { \
+        return run.path;     \
+    }
 
-std::vector<Setting> buildSettings() {
+// How a frame is loaded: its camera, and the prominences' level.
+std::vector<Setting> loadSettings() {
     using K = SettingKind;
     return {
         bindSetting({.option = "--camera-bit",
@@ -194,49 +197,6 @@ std::vector<Setting> buildSettings() {
                      .window = WindowStore::ByLoad,
                      .windowDefault = "1"},
                     FIELD(frame.intake.intensity)),
-        bindSetting({.option = "--colorize",
-                     .kind = K::Choice,
-                     .help = "colour the left (source) or right (target) image, both or none",
-                     .words = colouredViewsWords(),
-                     .nightRow = "Colouring",
-                     .formerNightKey = "Colouring"},
-                    FIELD(frame.colour.views)),
-        bindSetting({.option = "--negative",
-                     .kind = K::Flag,
-                     .help = "colour through the palette read the other way round"},
-                    FIELD(frame.colour.negative)),
-        bindSetting({.option = "--palette",
-                     .kind = K::Choice,
-                     .help = "the palette strip to colour with (default: the one chosen in the "
-                             "window last time)",
-                     .words = {"Bright", "Dark", "InvBG", "User1", "User2", "User3"},
-                     .commands = kComposeCommand | kColorizeDirCommand,
-                     .storedKey = "RadioGroupPalettes",
-                     .window = WindowStore::ByLoad,
-                     .windowDefault = "0",
-                     .nightRow = "Colouring",
-                     .nightCaption = "palette"},
-                    FIELD(frame.colour.palette)),
-        bindSettingWith<ItemCodec>(
-            {.option = "--format",
-             .kind = K::Choice,
-             .help = "the kind of result files; tif at --depth 16 only, fits at --depth 16 or 32",
-             .words = resultFormatWords(),
-             .storedKey = "RadioGroupSavings",
-             .window = WindowStore::ByLoad,
-             .windowDefault = "1",
-             .nightRow = "Results"},
-            FIELD(format)),
-        bindSetting({.option = "--depth",
-                     .kind = K::Number,
-                     .help = "bits a sample of the composite and the colour results; 16 writes "
-                             "them as PNG, TIFF or FITS (16-bit integers), 32 as FITS of 32-bit "
-                             "floats from 0 (black) to 1 (full scale)",
-                     .typeName = "8|16|32",
-                     .numbers = {8, 16, 32},
-                     .nightRow = "Results",
-                     .itemCaptions = {"8 bits", "16 bits", "32-bit floats"}},
-                    FIELD(depth)),
         bindSetting({.option = "--denoise",
                      .negation = "--no-denoise",
                      .kind = K::Flag,
@@ -245,6 +205,88 @@ std::vector<Setting> buildSettings() {
                      .window = WindowStore::ByLoad,
                      .windowDefault = "1"},
                     FIELD(frame.intake.denoise)),
+    };
+}
+
+// Sharpening before the split, kept by the window as one choice.
+std::vector<Setting> sharpeningSettings() {
+    using K = SettingKind;
+    return {
+        bindSetting({.option = "--sharpen",
+                     .negation = "--no-sharpen",
+                     .kind = K::Flag,
+                     .help = "sharpen as --lr and --unsharp say, or not at all, whatever the "
+                             "window stored (default: as the window stored, when neither --lr "
+                             "nor --unsharp is given)",
+                     .storedTogether = kSharpening,
+                     .storedKey = "CheckBoxSharpen",
+                     .storedSection = "Sharpen",
+                     .window = WindowStore::OnceChanged,
+                     .windowDefault = "0",
+                     .nightRow = "Sharpening",
+                     .nightCaption = "Sharpen"},
+                    FIELD(sharpen)),
+        bindSetting(
+            {.option = "--lr",
+             .kind = K::Text,
+             .help = "sharpen each frame first: Richardson-Lucy deconvolution with a "
+                     "Gaussian of SIGMA pixels (0 < SIGMA <= 20), ITERATIONS times "
+                     "(1..500) or, given SIGMA alone, as many times as the frame's noise "
+                     "allows (at most " +
+                     std::to_string(kLargestAutomaticIterations) + ", shown on the frame's line)",
+             .typeName = "SIGMA[:ITERATIONS]",
+             .commands = kBothCommands,
+             .storedTogether = kSharpening,
+             .storedKey = "EditSharpenLR",
+             .storedSection = "Sharpen",
+             .window = WindowStore::OnceChanged,
+             .windowDefault = "2:50",
+             .nightRow = "Sharpening",
+             .nightCaption = "R-L",
+             .placeholder = "sigma[:iterations], e.g. 2:50",
+             .formerNightKey = "LucyRichardson"},
+            FIELD(frame.intake.sharpening.lucyRichardson)),
+        bindSettingWith<UnsharpMasksCodec>(
+            {.option = "--unsharp",
+             .kind = K::Text,
+             .help = "sharpen each frame first with an unsharp mask (AMOUNT >= 0), weakened "
+                     "where the picture is fainter than THRESHOLD (0..1 of full scale); may be "
+                     "given again",
+             .typeName = "SIGMA:AMOUNT[:THRESHOLD]",
+             .repeatable = true,
+             .commands = kBothCommands,
+             .storedTogether = kSharpening,
+             .storedKey = "EditSharpenUnsharp",
+             .storedSection = "Sharpen",
+             .window = WindowStore::OnceChanged,
+             .nightRow = "Sharpening",
+             .nightCaption = "USM",
+             .placeholder = "none; e.g. 2:0.5",
+             .formerNightKey = "UnsharpMasks"},
+            FIELD(frame.intake.sharpening.unsharpMasks)),
+    };
+}
+
+// How the deconvolution treats a bright disk's edge.
+std::vector<Setting> deringingSettings() {
+    using K = SettingKind;
+    return {
+        bindSetting({.option = "--deringing",
+                     .negation = "--no-deringing",
+                     .kind = K::Flag,
+                     .help = "guard against rings beside a bright disk and handle clipped "
+                             "samples apart (--no-deringing: plain Richardson-Lucy)",
+                     .commands = kBothCommands,
+                     .nightRow = "Sharpening",
+                     .nightCaption = "guard rings"},
+                    FIELD(frame.intake.sharpening.guardBrightEdges)),
+    };
+}
+
+// How the limb is found and the disk joins the prominences.
+std::vector<Setting> limbAndCompositeSettings() {
+    using K = SettingKind;
+    return {
         bindSettingWith<LimbPointsCodec>(
             {.option = "--limb",
              .help = "find the limb (default) or fit it through three points",
@@ -284,70 +326,73 @@ std::vector<Setting> buildSettings() {
                      .typeName = "PX",
                      .range = NumberRange{-200, 200}},
                     FIELD(frame.composite.seamless.limbOffset)),
-        bindSetting({.option = "--suffix",
-                     .help = "put before the source's name in the result names (\"-\" gives "
-                             "BlendedVersion-<name>.jpg)",
-                     .check = fileNamePartCheck},
-                    FIELD(suffix)),
-        bindSetting({.option = "--sharpen",
-                     .negation = "--no-sharpen",
+    };
+}
+
+// Colouring.
+std::vector<Setting> colourSettings() {
+    using K = SettingKind;
+    return {
+        bindSetting({.option = "--colorize",
+                     .kind = K::Choice,
+                     .help = "colour the left (source) or right (target) image, both or none",
+                     .words = colouredViewsWords(),
+                     .nightRow = "Colouring",
+                     .formerNightKey = "Colouring"},
+                    FIELD(frame.colour.views)),
+        bindSetting({.option = "--negative",
                      .kind = K::Flag,
-                     .help = "sharpen as --lr and --unsharp say, or not at all, whatever the "
-                             "window stored (default: as the window stored, when neither --lr "
-                             "nor --unsharp is given)",
-                     .storedTogether = kSharpening,
-                     .storedKey = "CheckBoxSharpen",
-                     .storedSection = "Sharpen",
-                     .window = WindowStore::OnceChanged,
+                     .help = "colour through the palette read the other way round"},
+                    FIELD(frame.colour.negative)),
+        bindSetting({.option = "--palette",
+                     .kind = K::Choice,
+                     .help = "the palette strip to colour with (default: the one chosen in the "
+                             "window last time)",
+                     .words = {"Bright", "Dark", "InvBG", "User1", "User2", "User3"},
+                     .commands = kComposeCommand | kColorizeDirCommand,
+                     .storedKey = "RadioGroupPalettes",
+                     .window = WindowStore::ByLoad,
                      .windowDefault = "0",
-                     .nightRow = "Sharpening",
-                     .nightCaption = "Sharpen"},
-                    FIELD(sharpen)),
-        bindSetting({.option = "--lr",
-                     .kind = K::Text,
-                     .help = "sharpen each frame first: Richardson-Lucy deconvolution with a "
-                             "Gaussian of SIGMA pixels (0 < SIGMA <= 20), ITERATIONS times "
-                             "(1..500) or, given SIGMA alone, as many times as the frame's noise "
-                             "allows (at most " +
-                             std::to_string(kLargestAutomaticIterations) +
-                             ", shown on the frame's line)",
-                     .typeName = "SIGMA[:ITERATIONS]",
-                     .commands = kBothCommands,
-                     .storedTogether = kSharpening,
-                     .storedKey = "EditSharpenLR",
-                     .storedSection = "Sharpen",
+                     .nightRow = "Colouring",
+                     .nightCaption = "palette"},
+                    FIELD(frame.colour.palette)),
+    };
+}
+
+// When a frame was taken.
+std::vector<Setting> timeSettings() {
+    using K = SettingKind;
+    return {
+        bindSetting({.option = "--time",
+                     .help = "when the frames were taken, for those whose FITS header, name and "
+                             "TIFF DateTime tell nothing: YYYY-MM-DDThh:mm[:ss], local unless it "
+                             "ends in Z or an offset",
+                     .typeName = "TIME",
+                     .check = captureTimeCheck},
+                    FIELD(frame.capture.userTime)),
+        bindSetting({.option = "--utc-offset",
+                     .kind = K::Number,
+                     .help = "hours the capture computer's clock was ahead of UTC, for times "
+                             "that name no zone (+2 for CEST, -5 for EST; default: the window's, "
+                             "else 0)",
+                     .typeName = "HOURS",
+                     .range = NumberRange{-14, 14},
+                     .storedKey = "EditUtcOffset",
                      .window = WindowStore::OnceChanged,
-                     .windowDefault = "2:50",
-                     .nightRow = "Sharpening",
-                     .nightCaption = "R-L",
-                     .placeholder = "sigma[:iterations], e.g. 2:50",
-                     .formerNightKey = "LucyRichardson"},
-                    FIELD(frame.intake.sharpening.lucyRichardson)),
-        bindSettingWith<UnsharpMasksCodec>(
-            {.option = "--unsharp",
-             .kind = K::Text,
-             .help = "sharpen each frame first with an unsharp mask (AMOUNT >= 0), weakened "
-                     "where the picture is fainter than THRESHOLD (0..1 of full scale); may be "
-                     "given again",
-             .typeName = "SIGMA:AMOUNT[:THRESHOLD]",
-             .repeatable = true,
-             .commands = kBothCommands,
-             .storedTogether = kSharpening,
-             .storedKey = "EditSharpenUnsharp",
-             .storedSection = "Sharpen",
-             .window = WindowStore::OnceChanged,
-             .nightRow = "Sharpening",
-             .nightCaption = "USM",
-             .placeholder = "none; e.g. 2:0.5",
-             .formerNightKey = "UnsharpMasks"},
-            FIELD(frame.intake.sharpening.unsharpMasks)),
-        bindSetting({.option = "--deringing",
-                     .negation = "--no-deringing",
+                     .windowDefault = "0"},
+                    FIELD(frame.capture.utcOffsetHours)),
+        bindSetting({.option = "--time-from-mtime",
                      .kind = K::Flag,
-                     .help = "guard against rings beside a bright disk and handle clipped "
-                             "samples apart (--no-deringing: plain Richardson-Lucy)",
-                     .commands = kSharpenCommand},
-                    FIELD(frame.intake.sharpening.guardBrightEdges)),
+                     .help = "take a frame's modification time when nothing else tells when it "
+                             "was taken (copying a file often renews it)"},
+                    FIELD(frame.capture.fromFileModified)),
+    };
+}
+
+// How the results are turned.
+std::vector<Setting> orientationSettings() {
+    using K = SettingKind;
+    return {
         bindSetting(
             {.option = "--north-up",
              .kind = K::Flag,
@@ -387,29 +432,13 @@ std::vector<Setting> buildSettings() {
                      .nightRow = "Orientation",
                      .nightCaption = "flip"},
                     FIELD(frame.orientation.flip)),
-        bindSetting({.option = "--time",
-                     .help = "when the frames were taken, for those whose FITS header, name and "
-                             "TIFF DateTime tell nothing: YYYY-MM-DDThh:mm[:ss], local unless it "
-                             "ends in Z or an offset",
-                     .typeName = "TIME",
-                     .check = captureTimeCheck},
-                    FIELD(frame.capture.userTime)),
-        bindSetting({.option = "--utc-offset",
-                     .kind = K::Number,
-                     .help = "hours the capture computer's clock was ahead of UTC, for times "
-                             "that name no zone (+2 for CEST, -5 for EST; default: the window's, "
-                             "else 0)",
-                     .typeName = "HOURS",
-                     .range = NumberRange{-14, 14},
-                     .storedKey = "EditUtcOffset",
-                     .window = WindowStore::OnceChanged,
-                     .windowDefault = "0"},
-                    FIELD(frame.capture.utcOffsetHours)),
-        bindSetting({.option = "--time-from-mtime",
-                     .kind = K::Flag,
-                     .help = "take a frame's modification time when nothing else tells when it "
-                             "was taken (copying a file often renews it)"},
-                    FIELD(frame.capture.fromFileModified)),
+    };
+}
+
+// How the results are cropped about the disk.
+std::vector<Setting> cropSettings() {
+    using K = SettingKind;
+    return {
         bindSetting({.option = "--crop",
                      .kind = K::Number,
                      .help = "a square of 2 x RADII disk radii around the disk's centre, the sky "
@@ -431,6 +460,45 @@ std::vector<Setting> buildSettings() {
                      .nightCaption = "size",
                      .placeholder = "px, frame's own"},
                     FIELD(frame.orientation.size)),
+    };
+}
+
+// The results' format and names.
+std::vector<Setting> resultSettings() {
+    using K = SettingKind;
+    return {
+        bindSettingWith<ItemCodec>(
+            {.option = "--format",
+             .kind = K::Choice,
+             .help = "the kind of result files; tif at --depth 16 only, fits at --depth 16 or 32",
+             .words = resultFormatWords(),
+             .storedKey = "RadioGroupSavings",
+             .window = WindowStore::ByLoad,
+             .windowDefault = "1",
+             .nightRow = "Results"},
+            FIELD(format)),
+        bindSetting({.option = "--depth",
+                     .kind = K::Number,
+                     .help = "bits a sample of the composite and the colour results; 16 writes "
+                             "them as PNG, TIFF or FITS (16-bit integers), 32 as FITS of 32-bit "
+                             "floats from 0 (black) to 1 (full scale)",
+                     .typeName = "8|16|32",
+                     .numbers = {8, 16, 32},
+                     .nightRow = "Results",
+                     .itemCaptions = {"8 bits", "16 bits", "32-bit floats"}},
+                    FIELD(depth)),
+        bindSetting({.option = "--suffix",
+                     .help = "put before the source's name in the result names (\"-\" gives "
+                             "BlendedVersion-<name>.jpg)",
+                     .check = fileNamePartCheck},
+                    FIELD(suffix)),
+    };
+}
+
+// What the results tell beside the picture.
+std::vector<Setting> factSettings() {
+    using K = SettingKind;
+    return {
         bindSetting({.option = "--annotate",
                      .kind = K::Flag,
                      .help = "draw the capture time (UTC), arrows to solar north and east and a "
@@ -466,13 +534,22 @@ std::vector<Setting> buildSettings() {
                      .storedKey = "Site",
                      .window = WindowStore::ByHand},
                     FIELD(frame.output.observation.site)),
+    };
+}
+
+// How a run goes, which changes no frame's results.
+std::vector<Setting> runningSettings() {
+    using K = SettingKind;
+    return {
         bindSetting({.option = "--jobs",
                      .kind = K::Number,
                      .help = "frames worked on at once (default: one per core)",
                      .typeName = "N",
                      .range = NumberRange{1, 1024, true},
                      .commands = kEveryCommand,
-                     .group = kRunning},
+                     .group = kRunning,
+                     .nightRow = "Run",
+                     .nightCaption = "frames at once"},
                     FIELD(jobs)),
         bindSetting({.option = "--skip-existing",
                      .kind = K::Flag,
@@ -490,6 +567,13 @@ std::vector<Setting> buildSettings() {
                                      .typeName = "K/N",
                                      .group = kRunning},
                                     FIELD(shard)),
+    };
+}
+
+// The movie of a night's results.
+std::vector<Setting> movieSettings() {
+    using K = SettingKind;
+    return {
         bindSettingWith<PathCodec>(
             {.option = "--animate",
              .help = "make the frames, in the order they were taken (by name when one tells no "
@@ -533,175 +617,29 @@ std::vector<Setting> buildSettings() {
                              "pixel (close-ups showing an arc of the limb, whose circle is then "
                              "fitted to the arc; a frame without a limb keeps its other results)",
                      .words = {"disk", "image"},
-                     .group = kMovie},
+                     .group = kMovie,
+                     .nightRow = "Movie",
+                     .nightCaption = "align on"},
                     FIELD(animation.align)),
     };
 }
 
+std::vector<Setting> buildSettings() {
+    std::vector<Setting> table;
+    for (const auto& group :
+         {loadSettings, sharpeningSettings, deringingSettings, limbAndCompositeSettings,
+          colourSettings, timeSettings, orientationSettings, cropSettings, resultSettings,
+          factSettings, runningSettings, movieSettings}) {
+        for (Setting& setting : group()) {
+            table.push_back(std::move(setting));
+        }
+    }
+    return table;
+}
+
 #undef FIELD
 
-// The words of a line: a value runs on to the next word that names an option.
-std::vector<std::pair<const Setting*, std::string>> optionsOfLine(std::string_view line,
-                                                                  bool& known) {
-    std::vector<std::pair<const Setting*, std::string>> given;
-    known = true;
-    std::size_t pos = 0;
-    while (pos < line.size()) {
-        const std::size_t end = std::min(line.find(' ', pos), line.size());
-        const std::string_view word = line.substr(pos, end - pos);
-        pos = end + 1;
-        const auto named = std::ranges::find_if(runSettings(), [&](const Setting& setting) {
-            return word == setting.option || (!setting.negation.empty() && word == setting.negation);
-        });
-        if (named != runSettings().end()) {
-            const bool negated = word == named->negation;
-            given.emplace_back(&*named, named->kind == SettingKind::Flag ? (negated ? "0" : "1")
-                                                                         : std::string());
-            continue;
-        }
-        if (given.empty() || given.back().first->kind == SettingKind::Flag) {
-            known = false;
-            return {};
-        }
-        std::string& value = given.back().second;
-        value += (value.empty() ? "" : " ") + std::string(word);
-    }
-    return given;
-}
-
-// The settings an earlier Night window recorded: the main window's stored keys, then its own.
-std::optional<RunChoices> choicesOfNightWindowLine(std::string_view line) {
-    RunChoices choices;
-    const Setting* current = nullptr;
-    std::string value;
-    bool stored = false;
-    const auto takeCurrent = [&] {
-        return current == nullptr ||
-               takeStoredText(*current, choices, value == "\"\"" ? "" : value).empty();
-    };
-    std::size_t pos = 0;
-    while (pos < line.size()) {
-        const std::size_t end = std::min(line.find(' ', pos), line.size());
-        const std::string_view word = line.substr(pos, end - pos);
-        pos = end + 1;
-        const std::size_t equals = word.find('=');
-        const std::string_view key = word.substr(0, equals);
-        const Setting* named = equals == std::string_view::npos ? nullptr : settingStoredAs(key);
-        const bool nightKey = named == nullptr;
-        if (nightKey && equals != std::string_view::npos) {
-            for (const Setting& setting : runSettings()) {
-                if (!setting.nightRow.empty() &&
-                    (key == setting.formerNightKey ||
-                     setting_text::wordIndex({setting.name()}, key))) {
-                    named = &setting;
-                }
-            }
-        }
-        if (named == nullptr) {
-            if (current == nullptr) {
-                return std::nullopt;
-            }
-            value += " " + std::string(word);
-            continue;
-        }
-        if (!takeCurrent()) {
-            return std::nullopt;
-        }
-        current = named;
-        stored = !nightKey;
-        value = std::string(word.substr(equals + 1));
-        // A list of the Night window kept a number by its item.
-        if (!stored && named->kind == SettingKind::Number && !named->numbers.empty()) {
-            if (const auto item = parseEditInteger(value);
-                item && *item >= 0 && *item < std::ssize(named->numbers) &&
-                std::ranges::find(named->numbers, *item) == named->numbers.end()) {
-                value = std::to_string(named->numbers[static_cast<std::size_t>(*item)]);
-            }
-        }
-    }
-    if (!takeCurrent()) {
-        return std::nullopt;
-    }
-    settleChoices(choices);
-    return choices;
-}
-
 }  // namespace
-
-namespace setting_text {
-
-std::string quoted(std::string_view text) {
-    return "\"" + std::string(text) + "\"";
-}
-
-std::string notOneOf(const Setting& setting, std::string_view text) {
-    std::string words;
-    for (const std::string& word : setting.words) {
-        words += (words.empty() ? "" : ", ") + word;
-    }
-    return quoted(text) + " is not one of " + words;
-}
-
-std::optional<bool> flag(std::string_view text) {
-    if (const auto index = wordIndex({"0", "false", "no", "off", "1", "true", "yes", "on"}, text)) {
-        return *index >= 4;
-    }
-    return std::nullopt;
-}
-
-std::optional<int> wordIndex(const std::vector<std::string>& words, std::string_view text) {
-    for (std::size_t i = 0; i < words.size(); ++i) {
-        if (std::ranges::equal(words[i], text, [](char a, char b) {
-                return std::tolower(static_cast<unsigned char>(a)) ==
-                       std::tolower(static_cast<unsigned char>(b));
-            })) {
-            return static_cast<int>(i);
-        }
-    }
-    return std::nullopt;
-}
-
-std::string number(double value) {
-    char text[32];
-    const auto [end, error] = std::to_chars(text, text + sizeof text, value);
-    return error == std::errc() ? std::string(text, end) : std::to_string(value);
-}
-
-std::optional<double> numberOf(const Setting& setting, std::string_view text, std::string& why) {
-    const std::optional<NumberRange>& range = setting.range;
-    const bool whole = !setting.numbers.empty() || (range && range->whole);
-    // Read as the window reads an edit, so that a number means the same typed anywhere.
-    const std::optional<double> number =
-        whole ? [&]() -> std::optional<double> {
-            const auto integer = parseEditInteger(text);
-            return integer ? std::optional<double>(*integer) : std::nullopt;
-        }()
-              : parseEditNumber(text);
-    std::string values;
-    if (!setting.numbers.empty()) {
-        for (const int allowed : setting.numbers) {
-            values += (values.empty() ? "one of " : ", ") + std::to_string(allowed);
-        }
-        if (number && std::ranges::find(setting.numbers, static_cast<int>(*number)) !=
-                          setting.numbers.end()) {
-            return number;
-        }
-    } else if (range) {
-        values = std::string(whole ? "a whole number" : "a number") + " from " +
-                 setting_text::number(range->lowest) + " to " +
-                 setting_text::number(range->highest);
-        // NaN passes every comparison's negation: only a number inside is taken.
-        if (number && *number >= range->lowest && *number <= range->highest) {
-            return number;
-        }
-    } else if (number) {
-        return number;
-    }
-    why = quoted(text) + " is not " + (values.empty() ? "a number" : values);
-    return std::nullopt;
-}
-
-}  // namespace setting_text
 
 std::span<const Setting> runSettings() {
     static const std::vector<Setting> table = buildSettings();
@@ -724,105 +662,6 @@ const Setting* settingStoredAs(std::string_view storedKey) {
         }
     }
     return nullptr;
-}
-
-std::string takeStoredText(const Setting& setting, RunChoices& choices, std::string_view text) {
-    std::string typed(text);
-    if (setting.kind == SettingKind::Flag) {
-        const auto number = parseEditInteger(text);
-        typed = number ? (*number != 0 ? "1" : "0") : typed;
-    } else if (setting.kind == SettingKind::Choice) {
-        const auto item = parseEditInteger(text);
-        if (item && *item >= 0 && *item < std::ssize(setting.words) &&
-            !setting_text::wordIndex(setting.words, text)) {
-            typed = setting.words[static_cast<std::size_t>(*item)];
-        }
-    }
-    return setting.take(choices, typed);
-}
-
-std::string storedTextOf(const Setting& setting, const RunChoices& choices) {
-    const std::vector<std::string> values = setting.values(choices);
-    if (setting.kind == SettingKind::Choice && !values.empty()) {
-        return std::to_string(*setting_text::wordIndex(setting.words, values.front()));
-    }
-    std::string text;
-    for (const std::string& value : values) {
-        text += (text.empty() ? "" : ";") + value;
-    }
-    return text;
-}
-
-std::optional<StoredRefusal> takeWindowsStoredSettings(
-    const StoredLookup& stored, RunChoices& choices,
-    const std::function<bool(const Setting&)>& wanted) {
-    const auto storedText = [&stored](const Setting& setting) {
-        return stored(setting.storedSection, setting.storedKey);
-    };
-    for (const Setting& setting : runSettings()) {
-        if (!setting.storedByWindow() || !wanted(setting)) {
-            continue;
-        }
-        std::optional<std::string> text = storedText(setting);
-        // Settings stored together are one choice: once the file holds any of them, the
-        // others are what the window shows of them, stored or not.
-        if (!text && !setting.storedTogether.empty() &&
-            std::ranges::any_of(runSettings(), [&](const Setting& other) {
-                return other.storedTogether == setting.storedTogether && storedText(other);
-            })) {
-            text = setting.windowDefault;
-        }
-        if (!text) {
-            continue;
-        }
-        if (std::string why = takeStoredText(setting, choices, *text); !why.empty()) {
-            return StoredRefusal{setting.option, setting.storedKey, *text, std::move(why)};
-        }
-    }
-    return std::nullopt;
-}
-
-std::string storedRefusalText(const StoredRefusal& refusal, const fs::path& file) {
-    return file.string() + " stores " + refusal.key + "=" + refusal.text + ", which " +
-           refusal.option + " refuses: " + refusal.why;
-}
-
-std::string recordText(const RunChoices& choices) {
-    std::string line;
-    for (const Setting& setting : runSettings()) {
-        if (!setting.recorded() || !(setting.commands & kComposeCommand)) {
-            continue;
-        }
-        for (const std::string& value : setting.values(choices)) {
-            if (setting.kind != SettingKind::Flag) {
-                // An empty text tells nothing: left out, as an unset value is.
-                line += value.empty() ? "" : " " + setting.option + " " + value;
-            } else if (value == "1" || !setting.negation.empty()) {
-                line += " " + (value == "1" ? setting.option : setting.negation);
-            }
-        }
-    }
-    return line.empty() ? line : line.substr(1);
-}
-
-std::optional<RunChoices> choicesOfRecord(std::string_view text) {
-    constexpr std::string_view kNightWindow = "night window";
-    if (text.starts_with(kNightWindow)) {
-        return choicesOfNightWindowLine(text.substr(std::min(text.size(), kNightWindow.size() + 1)));
-    }
-    bool known = false;
-    const auto given = optionsOfLine(text, known);
-    if (!known) {
-        return std::nullopt;
-    }
-    RunChoices choices;
-    for (const auto& [setting, value] : given) {
-        if (!setting->take(choices, value == "\"\"" ? "" : value).empty()) {
-            return std::nullopt;
-        }
-    }
-    settleChoices(choices);
-    return choices;
 }
 
 }  // namespace pyrelume

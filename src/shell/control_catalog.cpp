@@ -66,9 +66,8 @@ ControlDesign inDialog(ControlDesign design, std::string dialogCaption = {}) {
     return design;
 }
 
-std::vector<ControlDesign> buildCatalog() {
+std::vector<ControlDesign> commandControls() {
     constexpr bool kClick = true;
-    constexpr bool kLabel = false;
     return {
         // Command buttons and the panels that act as buttons.
         button("StartClick", "Start!", {8, 8, 75, 112}, 19, false),
@@ -91,6 +90,13 @@ std::vector<ControlDesign> buildCatalog() {
         panel("PanelOpenSave", "Open Save Folder", {1279, 8, 170, 54}, kClick, 19),
         panel("PanelFit", "FIT", {1455, 8, 33, 25}, kClick),
         panel("PanelClearRightToBlack", "Clear Right Image to black", {1332, 139, 185, 15}, kClick),
+    };
+}
+
+std::vector<ControlDesign> sharpenBandControls() {
+    constexpr bool kClick = true;
+    constexpr bool kLabel = false;
+    return {
         // In the band between the disk figures and the default folder.
         panel("PanelAutoLimb", "Auto Limb", {1119, 93, 160, 15}, kClick),
         // Sharpening before the split, beside Auto Limb in the same band: off until ticked.
@@ -99,13 +105,21 @@ std::vector<ControlDesign> buildCatalog() {
         edit("EditSharpenLR", "2:50", {1381, 93, 40, 15}, 11),
         panel("PanelSharpenUnsharp", "USM", {1425, 93, 30, 15}, kLabel, 11),
         edit("EditSharpenUnsharp", "", {1457, 93, 60, 15}, 11),
+    };
+}
+
+std::vector<ControlDesign> editControls() {
+    return {
         // Edits.
-        edit("CameraBit", "14", {212, 4, 30, 33}, 19),
-        edit("BG", "5", {212, 44, 30, 23}),
-        edit("EditSuffix", "-", {483, 124, 53, 23}),
-        edit("EditXMove", "0", {1154, 39, 33, 23}),
-        edit("EditYMove", "0", {1223, 39, 34, 23}),
-        edit("EditKmPix", "", {1455, 39, 62, 23}),
+        edit("CameraBit", "14", {212, 4, 30, 33}, 19), edit("BG", "5", {212, 44, 30, 23}),
+        edit("EditSuffix", "-", {483, 124, 53, 23}),   edit("EditXMove", "0", {1154, 39, 33, 23}),
+        edit("EditYMove", "0", {1223, 39, 34, 23}),    edit("EditKmPix", "", {1455, 39, 62, 23}),
+    };
+}
+
+std::vector<ControlDesign> choiceControls() {
+    constexpr bool kClick = true;
+    return {
         // Radio groups and check boxes.
         radioGroup("RadioGroup1", "Intensity", {"Standard", "Bright", "Extreme", "NONE"}, 1,
                    {248, 2, 82, 147}),
@@ -121,6 +135,12 @@ std::vector<ControlDesign> buildCatalog() {
         checkBox("CheckBoxSeamless", "Seamless", false, {869, 34, 75, 15}),
         // Above "Blend!", between the disk's insertion and "Save!".
         panel("PanelRoundDisk", "Round Disk", {848, 0, 92, 16}, kClick),
+    };
+}
+
+std::vector<ControlDesign> labelControls() {
+    constexpr bool kLabel = false;
+    return {
         // Panels that serve as labels.
         panel("PanelDynamic", "Used Dynamic:", {96, 4, 110, 34}, kLabel),
         panel("PanelBG", "Background:", {96, 44, 110, 25}, kLabel),
@@ -134,6 +154,12 @@ std::vector<ControlDesign> buildCatalog() {
         panel("PanelCercle", "Sun Disk ...", {1119, 68, 398, 25}, kLabel),
         // How well the automatic limb fits, in two lines beside the camera dynamic.
         panel("PanelLimbQuality", "", {891, 134, 83, 21}, kLabel, 9),
+    };
+}
+
+std::vector<ControlDesign> northUpDialogControls() {
+    constexpr bool kLabel = false;
+    return {
         // Solar north up, off until ticked, in a dialog of its own: the loaded picture's
         // capture time and the Sun's angles, then how saves are turned. A label just before
         // an edit names it there.
@@ -157,9 +183,22 @@ std::vector<ControlDesign> buildCatalog() {
         inDialog(panel("PanelUtcOffset", "UTC", {}, kLabel), "UTC offset (hours):"),
         inDialog(hinted(edit("EditUtcOffset", "0", {}),
                         "Hours the capture computer's clock was ahead of UTC (+2 for CEST)")),
+        // Back in the band: the names of the move's two edits.
         panel("PanelXmoveVal", "X", {1127, 39, 21, 23}, kLabel),
         panel("PanelYMoveVal", "Y", {1194, 39, 23, 23}, kLabel),
     };
+}
+
+// In the window's order, which is that of its focus and of the controls listing.
+std::vector<ControlDesign> buildCatalog() {
+    std::vector<ControlDesign> catalog;
+    for (const auto& part : {commandControls, sharpenBandControls, editControls, choiceControls,
+                             labelControls, northUpDialogControls}) {
+        for (ControlDesign& design : part()) {
+            catalog.push_back(std::move(design));
+        }
+    }
+    return catalog;
 }
 
 }  // namespace

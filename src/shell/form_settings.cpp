@@ -17,10 +17,6 @@ constexpr const char* kWindowOwnControls[] = {"EditSuffix", "EditKmPix"};
 // What no stored file holds, so that a key never written is told from one written empty.
 constexpr const char* kAbsent = "\x01";
 
-bool hasControl(const Setting& setting) {
-    return setting.storedByWindow() && setting.window != WindowStore::ByHand;
-}
-
 // A control's value as the settings file keeps it: an item's index, 1 or 0, or the text.
 std::string storedFormOf(const Controls& controls, const std::string& name) {
     switch (controls.design(name).kind) {
@@ -63,9 +59,9 @@ void SolarImageProcessorForm::UpdateDefaultDirLabel() {
 }
 
 void SolarImageProcessorForm::readControlSettings() {
-    for (const Setting& setting : runSettings()) {
-        if (hasControl(setting)) {
-            readControl(settings_, controls_, setting.storedSection, setting.storedKey);
+    for (const ControlDesign& control : mainWindowControls()) {
+        if (const Setting* setting = settingStoredAs(control.name)) {
+            readControl(settings_, controls_, setting->storedSection, control.name);
         }
     }
     for (const char* name : kWindowOwnControls) {
@@ -77,29 +73,29 @@ void SolarImageProcessorForm::readControlSettings() {
 // for everyone who never uses the control.
 void SolarImageProcessorForm::storeControlsOnceChanged(
     const std::function<bool(const ControlDesign&)>& wanted) {
-    for (const Setting& setting : runSettings()) {
-        const std::string& name = setting.storedKey;
-        if (setting.window != WindowStore::OnceChanged || !wanted(controls_.design(name))) {
+    for (const ControlDesign& design : mainWindowControls()) {
+        const Setting* setting = settingStoredAs(design.name);
+        if (setting == nullptr || setting->window != WindowStore::OnceChanged || !wanted(design)) {
             continue;
         }
-        const ControlDesign& design = controls_.design(name);
-        const std::string value = storedFormOf(controls_, name);
-        const std::string atStart = design.kind == ControlKind::CheckBox
-                                        ? (design.checked ? "1" : "0")
-                                        : design.caption;
+        const std::string value = storedFormOf(controls_, design.name);
+        const std::string atStart =
+            design.kind == ControlKind::CheckBox ? (design.checked ? "1" : "0") : design.caption;
         if (value != atStart ||
-            settings_.readString(setting.storedSection, name, kAbsent) != kAbsent) {
-            settings_.writeString(setting.storedSection, name, value);
+            settings_.readString(setting->storedSection, design.name, kAbsent) != kAbsent) {
+            settings_.writeString(setting->storedSection, design.name, value);
         }
     }
 }
 
 void SolarImageProcessorForm::storeLoadSettings(const std::string& folder) {
     settings_.writeString(kSettingsSection, "LastDir", folder);
-    for (const Setting& setting : runSettings()) {
-        if (setting.window == WindowStore::ByLoad) {
-            settings_.writeString(setting.storedSection, setting.storedKey,
-                                  storedFormOf(controls_, setting.storedKey));
+    // In the order of the window's controls, as the file has always had them.
+    for (const ControlDesign& control : mainWindowControls()) {
+        if (const Setting* setting = settingStoredAs(control.name);
+            setting != nullptr && setting->window == WindowStore::ByLoad) {
+            settings_.writeString(setting->storedSection, control.name,
+                                  storedFormOf(controls_, control.name));
         }
     }
     for (const char* name : kWindowOwnControls) {

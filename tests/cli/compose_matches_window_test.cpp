@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <map>
@@ -165,8 +167,12 @@ TEST(ComposeMatchesWindow, NorthUpTurnsTheWindowsSavesAsComposeTurnsItsResults) 
         }
         const CommandRun composed = compose(night.path(), arguments);
         ASSERT_EQ(composed.status, 0) << composed.err;
-        EXPECT_NE(composed.out.find("--utc-offset 2\n"), std::string::npos) << composed.out;
-        EXPECT_NE(composed.out.find("--camera-angle 25 "), std::string::npos) << composed.out;
+        // The stored values the run took, each a whole word of its settings line.
+        for (const char* taken : {" --utc-offset 2", " --camera-angle 25"}) {
+            const std::size_t at = composed.out.find(taken);
+            ASSERT_NE(at, std::string::npos) << composed.out;
+            EXPECT_TRUE(std::isspace(composed.out[at + std::strlen(taken)])) << composed.out;
+        }
 
         const auto fromCompose = resultsIn(night / "processed");
         const auto fromWindow = resultsIn(session / "processed");

@@ -30,9 +30,10 @@ TEST(Compose, ComposesEveryGoodFileAndReportsTheBadOne) {
                               "--format", "png", "--no-blend", "--jobs", "2"});
     EXPECT_EQ(run.status, 1);
     EXPECT_TRUE(run.out.starts_with(
-        "settings: --camera-bit 12 --bg 5 --intensity bright --colorize none --palette Bright "
-        "--format png --depth 8 --denoise --limb auto --no-blend --composite paste --feather 12 "
-        "--limb-offset 0 --suffix - --no-sharpen --camera-angle 0 --flip none --utc-offset 0\n"))
+        "settings: --camera-bit 12 --bg 5 --intensity bright --denoise --no-sharpen --deringing "
+        "--limb auto --no-blend --composite paste --feather 12 --limb-offset 0 --colorize none "
+        "--palette Bright --utc-offset 0 --camera-angle 0 --flip none --format png --depth 8 "
+        "--suffix -\n"))
         << run.out;
     EXPECT_NE(run.out.find("] " + night.files[0] +
                            ": Image-8BitHigh-a.png Un-BlendedVersion-a.png (Disk: Center=("),

@@ -164,11 +164,7 @@ TEST_F(NightWindowTest, MakesWhatComposeMakesWithTheSameSettings) {
           {"depth", "32-bit floats"},
           {"colorize", "target"},
           {"flip", "v"}},
-         {{"crop", ""},
-          {"size", ""},
-          {"animate", ""},
-          {"lr", "1.5:5"},
-          {"unsharp", "2:0.5"}},
+         {{"crop", ""}, {"size", ""}, {"animate", ""}, {"lr", "1.5:5"}, {"unsharp", "2:0.5"}},
          false,
          false,
          {"--composite", "seamless", "--format", "fits", "--depth", "32", "--colorize", "target",
@@ -266,7 +262,7 @@ TEST_F(NightWindowTest, ShowsEverySettingItsFormDeclares) {
 // wrote the record, the released program's records included.
 TEST_F(NightWindowTest, ResultsAreUpToDateWhicheverFrontEndMadeThem) {
     writeNight(frames, 2);
-    const std::vector<std::string> options = {"--composite", "seamless", "--colorize", "target",
+    const std::vector<std::string> options = {"--composite", "seamless", "--colorize",     "target",
                                               "--format",    "png",      "--skip-existing"};
     const auto composeNight = [&] {
         std::vector<std::string> arguments;

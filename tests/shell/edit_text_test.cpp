@@ -1,7 +1,8 @@
-#include "pipeline/number_text.h"
 #include "shell/edit_text.h"
 
 #include <gtest/gtest.h>
+
+#include "pipeline/number_text.h"
 
 namespace pyrelume {
 namespace {

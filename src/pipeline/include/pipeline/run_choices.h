@@ -7,6 +7,7 @@
 #include "image/image_format.h"
 #include "pipeline/animation.h"
 #include "pipeline/frame_settings.h"
+#include "sharpen/parallel_rows.h"
 
 // What a person chooses for a run of frames, whichever front end they choose it in, and the
 // rules that join the choices, so that `compose` and the window's night make the same results
@@ -36,7 +37,7 @@ struct RunChoices {
     int depth = 8;              // bits a sample of the composite and colour results
     std::string suffix = "-";   // put before each frame's name in its results' names
     AnimationSettings animation;
-    int jobs = 1;
+    int jobs = defaultJobs();  // frames worked on at once
     bool skipExisting = false;
     Shard shard;
 };
