@@ -150,6 +150,14 @@ RadialSpectrum radialSpectrum(const Plane& observed, int tile, const std::vector
         plan = fftwf_plan_dft_r2c_2d(tile, tile, real.get(), transform.get(), FFTW_ESTIMATE);
     }
     const int rings = static_cast<int>(std::ceil(tile / std::numbers::sqrt2)) + 1;
+    std::vector<int> ringOf(static_cast<std::size_t>(tile) * half);
+    for (int v = 0; v < tile; ++v) {
+        const int fy = v <= tile / 2 ? v : v - tile;
+        for (int u = 0; u < half; ++u) {
+            ringOf[static_cast<std::size_t>(v) * half + u] =
+                static_cast<int>(std::lround(std::hypot(u, fy)));
+        }
+    }
     RadialSpectrum spectrum{.tile = tile,
                             .power = std::vector<double>(rings),
                             .frequencies = std::vector<double>(rings)};
@@ -180,15 +188,13 @@ RadialSpectrum radialSpectrum(const Plane& observed, int tile, const std::vector
             }
         }
         fftwf_execute(plan);
-        for (int v = 0; v < tile; ++v) {
-            const int fy = v <= tile / 2 ? v : v - tile;
-            for (int u = 0; u < half; ++u) {
-                const int ring = static_cast<int>(std::lround(std::hypot(u, fy)));
-                const fftwf_complex& value = transform.get()[v * half + u];
-                spectrum.power[ring] += value[0] * value[0] + value[1] * value[1];
-                spectrum.frequencies[ring] += 1;
-            }
+        for (std::size_t i = 0; i < ringOf.size(); ++i) {
+            const fftwf_complex& value = transform.get()[i];
+            spectrum.power[ringOf[i]] += value[0] * value[0] + value[1] * value[1];
         }
+    }
+    for (const int ring : ringOf) {
+        spectrum.frequencies[ring] += static_cast<double>(tiles.size());
     }
     {
         std::lock_guard lock(plannerLock());

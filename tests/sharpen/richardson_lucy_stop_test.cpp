@@ -64,10 +64,9 @@ void expectNearTheBestCount(const BlurredTruth& frame, float sigma, const std::s
     EXPECT_LE(error, fixtures::diskError(frame.observed, frame));
 }
 
-std::string describe(const DeconvolutionScene& scene) {
+std::string describeSeeing(const DeconvolutionScene& scene) {
     std::ostringstream text;
-    text << (scene.texture == Texture::Fine ? "fine" : "smooth") << " texture, "
-         << (scene.profile == SeeingProfile::Gaussian ? "Gaussian" : "Moffat") << " seeing "
+    text << (scene.profile == SeeingProfile::Gaussian ? "Gaussian" : "Moffat") << " seeing "
          << scene.sigma << ", noise " << scene.noise << ", " << scene.cameraBits << "-bit";
     return text.str();
 }
@@ -124,8 +123,10 @@ TEST(RichardsonLucyStop, LandsNearTheBestCountOnFramesOfEveryKind) {
          .cameraBits = 16},
     };
     for (const DeconvolutionScene& scene : scenes) {
-        expectNearTheBestCount(fixtures::blurredTruth(scene), static_cast<float>(scene.sigma),
-                               describe(scene));
+        expectNearTheBestCount(
+            fixtures::blurredTruth(scene), static_cast<float>(scene.sigma),
+            (scene.texture == Texture::Fine ? "fine texture, " : "smooth texture, ") +
+                describeSeeing(scene));
     }
 }
 
@@ -154,7 +155,7 @@ TEST(RichardsonLucyStop, LandsNearTheBestCountOnTheDetailOfRealStacks) {
               DeconvolutionScene{.sigma = 3, .noise = 0.005, .cameraBits = 8}}) {
             fixtures::observe(frame, scene);
             expectNearTheBestCount(frame, static_cast<float>(scene.sigma),
-                                   std::string(name) + ", " + describe(scene));
+                                   std::string(name) + ", " + describeSeeing(scene));
         }
     }
 }
