@@ -19,7 +19,8 @@ namespace {
 // spectrum follows a wide blur's fall.
 constexpr int kLargestTile = 128;
 constexpr int kSmallestTile = 16;
-// Tiles overlap by half while the frame has room for few; beyond this many they abut.
+// Tiles overlap by half while the frame has room for few; beyond this many they abut, then
+// stand apart, spread over the frame: more would cost time and tell nothing new.
 constexpr std::size_t kEnoughTiles = 256;
 // The part of the frame the count is chosen for: tiles whose every sample is at least this
 // share of the brightest tile's mean, so that on a full disk neither the sky, which holds
@@ -69,11 +70,14 @@ std::vector<int> tileStarts(int length, int tile, int step) {
 // The tiles of the given size without untrusted samples whose lowest sample is bright; all
 // of those without untrusted samples when none is (a frame of prominences on the sky).
 std::vector<Tile> brightTiles(const Plane& observed, const Plane* dataWeights, int tile) {
-    std::vector<int> columns = tileStarts(observed.width, tile, tile / 2);
-    std::vector<int> rows = tileStarts(observed.height, tile, tile / 2);
-    if (columns.size() * rows.size() > kEnoughTiles) {
-        columns = tileStarts(observed.width, tile, tile);
-        rows = tileStarts(observed.height, tile, tile);
+    std::vector<int> columns;
+    std::vector<int> rows;
+    for (int step = tile / 2;; step += tile / 2) {
+        columns = tileStarts(observed.width, tile, step);
+        rows = tileStarts(observed.height, tile, step);
+        if (columns.size() * rows.size() <= kEnoughTiles) {
+            break;
+        }
     }
     struct Levels {
         Tile tile;
