@@ -229,11 +229,13 @@ std::vector<Setting> sharpeningSettings() {
         bindSetting(
             {.option = "--lr",
              .kind = K::Text,
-             .help = "sharpen each frame first: Richardson-Lucy deconvolution with a "
-                     "Gaussian of SIGMA pixels (0 < SIGMA <= 20), ITERATIONS times "
-                     "(1..500) or, given SIGMA alone, as many times as the frame's noise "
-                     "allows (at most " +
-                     std::to_string(kLargestAutomaticIterations) + ", shown on the frame's line)",
+             .help =
+                 "sharpen each frame first: Richardson-Lucy deconvolution with a Gaussian of SIGMA "
+                 "pixels (0 < SIGMA <= 20), ITERATIONS times (1..500) or, given SIGMA alone, "
+                 "the count (0 to " +
+                 std::to_string(kLargestAutomaticIterations) +
+                 ") expected to bring the picture closest to the sharp scene, judged from the "
+                 "frame's detail and noise, shown on the frame's line",
              .typeName = "SIGMA[:ITERATIONS]",
              .commands = kBothCommands,
              .storedTogether = kSharpening,
