@@ -24,6 +24,24 @@ std::string number(double value, int decimals) {
     return text;
 }
 
+// Why the shift found for a frame cannot be trusted, or "" when it can.
+std::string distrustText(const ImageShift& shift) {
+    switch (trustOf(shift)) {
+        case ShiftTrust::Trusted:
+            return "";
+        case ShiftTrust::NoClearPeak:
+            return "it could not be aligned on the first frame (correlation " +
+                   number(shift.quality, 3) + ")";
+        case ShiftTrust::BlurredFrame:
+            return "it is too blurred to be aligned: blurred " + number(shift.relativeBlur, 1) +
+                   " px (sigma) more than the first frame";
+        case ShiftTrust::BlurredReference:
+            return "the first frame is too blurred to align it on: blurred " +
+                   number(-shift.relativeBlur, 1) + " px (sigma) more than this one";
+    }
+    return "";
+}
+
 // A field of the table, quoted when a comma, quote or line break in it would split it.
 std::string csvField(const std::string& text) {
     if (text.find_first_of(",\"\n\r") == std::string::npos) {
@@ -293,9 +311,8 @@ StepResult<Done> NightMovie::add(const std::string& file, const fs::path& pictur
             if (!shift) {
                 return leave(shift.failure().reason);
             }
-            if (shift->quality < kLeastAlignmentQuality) {
-                return leave("it could not be aligned on the first frame (correlation " +
-                             number(shift->quality, 3) + ")");
+            if (const std::string why = distrustText(*shift); !why.empty()) {
+                return leave(why);
             }
             dx = shift->dx;
             dy = shift->dy;

@@ -102,9 +102,50 @@ TEST(CloseUps, WithoutALimbKeepTheirOtherResults) {
     const CommandRun run = compose(folder.path(), {flat, "--align", "image", "--format", "png",
                                                    "--animate", (folder / "flat.webm").string()});
     ASSERT_EQ(run.status, 0) << run.err;
-    EXPECT_NE(run.out.find("close-up: no limb found, no composite"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("close-up: no limb in this frame, no composite"), std::string::npos)
+        << run.out;
     EXPECT_TRUE(fs::exists(folder / "processed" / "Image-8BitHigh-flat.png"));
     EXPECT_FALSE(fs::exists(folder / "processed" / "BlendedVersion-flat.png"));
+}
+
+// Real close-ups, as an imager's stacker wrote them, composed with the default options: the
+// on-disk filament, which shows no limb, gets its colourings; the flare near the limb its limb
+// from the arc and its composite. Each frame's line says which it was.
+TEST(CloseUps, RealStacksAreComposedWithDefaultOptions) {
+    const fs::path real = fs::path(PYRELUME_SHARED_TESTDATA) / "real";
+    if (!fs::exists(real / "filament-closeup-stack.png")) {
+        GTEST_SKIP() << "the shared test data are absent";
+    }
+    fixtures::TempFolder folder;
+    fixtures::writeBytes(folder / "HalphaPaletteBright.bmp", encodeBmp(greyStrip()));
+    const struct {
+        const char* name;
+        const char* line;
+        bool composite;
+    } cases[] = {
+        {"filament-closeup-stack.png", "(close-up: no limb in this frame, no composite)", false},
+        {"flare-closeup-stack.png", "(close-up, arc of the limb: Disk: ", true},
+    };
+    std::vector<std::string> arguments;
+    for (const auto& c : cases) {
+        fs::copy_file(real / c.name, folder / c.name);
+        arguments.push_back((folder / c.name).string());
+    }
+    for (const char* option : {"--colorize", "both", "--format", "png"}) {
+        arguments.push_back(option);
+    }
+    const CommandRun run = compose(folder.path(), arguments);
+    ASSERT_EQ(run.status, 0) << run.err;
+    for (const auto& c : cases) {
+        const std::string stem = fs::path(c.name).stem().string() + ".png";
+        EXPECT_NE(run.out.find(std::string(c.name) + ": "), std::string::npos) << run.out;
+        EXPECT_NE(run.out.find(c.line), std::string::npos) << c.name << "\n" << run.out;
+        for (const char* result : {"Colorization-", "SColorization-", "Image-8BitHigh-"}) {
+            EXPECT_TRUE(fs::exists(folder / "processed" / (result + stem))) << result << stem;
+        }
+        EXPECT_EQ(fs::exists(folder / "processed" / ("BlendedVersion-" + stem)), c.composite)
+            << c.name;
+    }
 }
 
 }  // namespace
