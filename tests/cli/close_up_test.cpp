@@ -148,5 +148,55 @@ TEST(CloseUps, RealStacksAreComposedWithDefaultOptions) {
     }
 }
 
+// In a movie of close-ups aligned on the pictures, a frame blurred far beyond the first, whose
+// shift would be found pixels off, is left out with its reason on its line of the table (it
+// was kept 3 to 10 pixels off before); the frames the seeing leaves measurable are placed
+// within a tenth of a pixel.
+TEST(CloseUps, AFrameTooBlurredToPlaceIsLeftOutOfTheMovie) {
+    fixtures::TempFolder folder;
+    const struct {
+        double shiftX, shiftY, seeing;
+        bool shown;
+    } frames[] = {{0, 0, 1.5, true}, {13.4, -7.7, 3, true}, {-9.3, 11.6, 20, false}};
+    std::vector<std::string> arguments;
+    for (int i = 0; i < 3; ++i) {
+        const auto& f = frames[i];
+        const fixtures::SunScene scene =
+            fixtures::closeUp(f.shiftX, f.shiftY, f.seeing, 3000, static_cast<unsigned>(i + 1));
+        arguments.push_back((folder / ("Prom_" + std::to_string(i) + ".tif")).string());
+        fixtures::writeGrayTiff(arguments.back(), scene.width, scene.height, 16,
+                                fixtures::syntheticSun(scene));
+    }
+    for (const char* option : {"--align", "image", "--format", "png", "--camera-bit", "12",
+                               "--animate", "prominence.webm"}) {
+        arguments.push_back(option);
+    }
+    arguments.back() = (folder / "prominence.webm").string();
+    const CommandRun run = compose(folder.path(), arguments);
+    // A frame left out of the movie is a refusal: the run says so in its status.
+    EXPECT_EQ(run.status, 1) << run.err;
+    EXPECT_NE(run.out.find("2 frames at 10 fps, 1 left out"), std::string::npos) << run.out;
+    std::ifstream table(folder / "prominence.csv");
+    std::string line;
+    std::getline(table, line);
+    for (const auto& f : frames) {
+        ASSERT_TRUE(std::getline(table, line));
+        std::vector<std::string> fields;
+        std::stringstream split(line);
+        for (std::string field; std::getline(split, field, ',');) {
+            fields.push_back(field);
+        }
+        if (f.shown) {
+            ASSERT_GE(fields.size(), 10u) << line;
+            // The movie moves each frame back onto the first.
+            EXPECT_NEAR(std::stod(fields[8]), -f.shiftX, 0.1) << line;
+            EXPECT_NEAR(std::stod(fields[9]), -f.shiftY, 0.1) << line;
+        } else {
+            // Too blurred to be aligned, or no clear correlation peak: either says why.
+            EXPECT_NE(line.find("be aligned"), std::string::npos) << line;
+        }
+    }
+}
+
 }  // namespace
 }  // namespace pyrelume
