@@ -70,6 +70,12 @@ constexpr double kFadedBorder = 0.12;
 constexpr double kPassedFrequency = 0.15;
 constexpr double kStoppedFrequency = 0.015;
 
+// How much more a frame is blurred than the reference is read from how much less power it keeps
+// in the finer of two bands of frequencies (cycles a pixel) than in the coarser, against the
+// reference: a Gaussian blur of sigma s leaves exp(-4 pi^2 s^2 f^2) of the power at f. The
+// bands lie where the disk's network and mottling still show through blur of 5 pixels, which
+// leaves 8 % of the finer band. Beyond kNoiseBand only noise is left: its power is taken from
+// both bands first.
 constexpr double kLowBand[2] = {0.012, 0.025};
 constexpr double kHighBand[2] = {0.04, 0.06};
 constexpr double kNoiseBand = 0.42;
