@@ -70,6 +70,16 @@ constexpr double kFadedBorder = 0.12;
 constexpr double kPassedFrequency = 0.15;
 constexpr double kStoppedFrequency = 0.015;
 
+// How much more a frame is blurred than the reference is read from how much less power it keeps
+// in the finer of two bands of frequencies (cycles a pixel) than in the coarser, against the
+// reference: a Gaussian blur of sigma s leaves exp(-4 pi^2 s^2 f^2) of the power at f. The
+// bands lie where the disk's network and mottling still show through blur of 5 pixels, which
+// leaves 8 % of the finer band. Beyond kNoiseBand only noise is left: its power is taken from
+// both bands first.
+constexpr double kLowBand[2] = {0.012, 0.025};
+constexpr double kHighBand[2] = {0.04, 0.06};
+constexpr double kNoiseBand = 0.42;
+
 // The correlation away from the peak is looked at beyond this many pixels from it, where the
 // peak's own slopes have fallen off.
 constexpr int kPeakRadius = 6;
@@ -276,7 +286,9 @@ struct PhaseCorrelator::Spectra {
 
     // Turns the frame's spectrum into its phases less the reference's, frequency by
     // frequency, weighted.
-    void keepPhaseDifferences(Complex* frame, const Complex* reference) const;
+    // Frequencies beyond what the blurrier of the two still holds, blurred `taper` pixels
+    // (sigma) more than the other, weigh less, as that blur leaves them.
+    void keepPhaseDifferences(Complex* frame, const Complex* reference, double taper = 0) const;
 
     // The correlation at count x count points `step` apart about (centreX, centreY), row by
     // row, from the half spectrum of phase differences.
@@ -285,6 +297,9 @@ struct PhaseCorrelator::Spectra {
 
     // The shift of a frame's disk part, measured in the workspace.
     ImageShift shiftOf(const std::vector<float>& framePart, Workspace& workspace) const;
+
+    // How much more the frame is blurred than the reference, from the spectra of both.
+    double blurAgainstReference(const Complex* frame, const Complex* reference) const;
 
     // The highest point of the correlation near (x, y), to a small part of a pixel.
     std::pair<double, double> peakNear(const Complex* phases, double x, double y) const;
@@ -322,14 +337,22 @@ void PhaseCorrelator::Spectra::spectrumOf(const std::vector<float>& part, const 
     fftw_execute_dft_r2c(forward, windowed, asFftw(spectrum));
 }
 
-void PhaseCorrelator::Spectra::keepPhaseDifferences(Complex* frame,
-                                                    const Complex* reference) const {
+void PhaseCorrelator::Spectra::keepPhaseDifferences(Complex* frame, const Complex* reference,
+                                                    double taper) const {
     // Only the phase of each frequency is kept: the shift is in the phases, while the
     // amplitudes differ with the seeing.
-    for (std::size_t k = 0; k < spectrumCount(); ++k) {
-        const Complex product = frame[k] * std::conj(reference[k]);
-        const double magnitude = std::sqrt(std::norm(product));
-        frame[k] = magnitude > 0 ? product * (frequencyWeights[k] / magnitude) : Complex{};
+    const double spread = 2 * std::numbers::pi * std::numbers::pi * taper * taper;
+    for (int ky = 0; ky < paddedHeight; ++ky) {
+        const int signedKy = ky <= paddedHeight / 2 ? ky : ky - paddedHeight;
+        const double fy = static_cast<double>(signedKy) / paddedHeight;
+        for (int kx = 0; kx < spectrumWidth; ++kx) {
+            const double fx = static_cast<double>(kx) / paddedWidth;
+            const std::size_t k = static_cast<std::size_t>(ky) * spectrumWidth + kx;
+            const Complex product = frame[k] * std::conj(reference[k]);
+            const double magnitude = std::sqrt(std::norm(product));
+            const double weight = frequencyWeights[k] * std::exp(-spread * (fx * fx + fy * fy));
+            frame[k] = magnitude > 0 ? product * (weight / magnitude) : Complex{};
+        }
     }
 }
 
@@ -377,6 +400,53 @@ void PhaseCorrelator::Spectra::correlationAround(const Complex* phases, double c
     }
 }
 
+double PhaseCorrelator::Spectra::blurAgainstReference(const Complex* frame,
+                                                      const Complex* reference) const {
+    // Per band: the mean power of the frame and of the reference, and the mean squared frequency.
+    struct Band {
+        double frame = 0, reference = 0, f2 = 0;
+        long count = 0;
+    };
+    Band low, high, noise;
+    for (int ky = 0; ky < paddedHeight; ++ky) {
+        const int signedKy = ky <= paddedHeight / 2 ? ky : ky - paddedHeight;
+        const double fy = static_cast<double>(signedKy) / paddedHeight;
+        for (int kx = 0; kx < spectrumWidth; ++kx) {
+            const double fx = static_cast<double>(kx) / paddedWidth;
+            const double f = std::sqrt(fx * fx + fy * fy);
+            Band* band = f > kLowBand[0] && f < kLowBand[1]     ? &low
+                         : f > kHighBand[0] && f < kHighBand[1] ? &high
+                         : f > kNoiseBand                       ? &noise
+                                                                : nullptr;
+            if (band != nullptr) {
+                const std::size_t k = static_cast<std::size_t>(ky) * spectrumWidth + kx;
+                band->frame += std::norm(frame[k]);
+                band->reference += std::norm(reference[k]);
+                band->f2 += f * f;
+                ++band->count;
+            }
+        }
+    }
+    if (low.count == 0 || high.count == 0 || noise.count == 0) {
+        return 0;
+    }
+    // The noise is white: its power in every band is what the highest frequencies hold.
+    const auto signal = [&](const Band& band, double Band::*power) {
+        return band.*power / band.count - noise.*power / noise.count;
+    };
+    const double lowFrame = signal(low, &Band::frame), highFrame = signal(high, &Band::frame);
+    const double lowReference = signal(low, &Band::reference);
+    const double highReference = signal(high, &Band::reference);
+    if (lowFrame <= 0 || lowReference <= 0 || highReference <= 0) {
+        return 0;
+    }
+    const double spread = high.f2 / high.count - low.f2 / low.count;
+    const double ratio =
+        std::max(highFrame, 1e-12 * highReference) / lowFrame / (highReference / lowReference);
+    const double variance = -std::log(ratio) / (4 * std::numbers::pi * std::numbers::pi * spread);
+    return variance > 0 ? std::sqrt(variance) : -std::sqrt(-variance);
+}
+
 std::pair<double, double> PhaseCorrelator::Spectra::peakNear(const Complex* phases, double x,
                                                              double y) const {
     // The correlation interpolated as its spectrum defines it, on a grid about (x, y) and then
@@ -409,6 +479,19 @@ std::pair<double, double> PhaseCorrelator::Spectra::peakNear(const Complex* phas
         y += (j - kGrid / 2 + offsetY) * step;
     }
     return {x, y};
+}
+
+ShiftTrust trustOf(const ImageShift& shift) {
+    if (shift.quality < kLeastAlignmentQuality) {
+        return ShiftTrust::NoClearPeak;
+    }
+    if (shift.relativeBlur >= kMostRelativeBlur) {
+        return ShiftTrust::BlurredFrame;
+    }
+    if (shift.relativeBlur <= -kMostRelativeBlur) {
+        return ShiftTrust::BlurredReference;
+    }
+    return ShiftTrust::Trusted;
 }
 
 PhaseCorrelator::PhaseCorrelator(const Image16& reference) : spectra_(std::make_unique<Spectra>()) {
@@ -505,7 +588,8 @@ ImageShift PhaseCorrelator::Spectra::shiftOf(const std::vector<float>& framePart
     // First the whole pixel of the peak, and how clearly it stands out, from both frames
     // seen whole.
     spectrumOf(framePart, wholeFrame(), real, phases);
-    keepPhaseDifferences(phases, reference.get());
+    const double relativeBlur = blurAgainstReference(phases, reference.get());
+    keepPhaseDifferences(phases, reference.get(), std::abs(relativeBlur));
     fftw_execute_dft_c2r(backward, asFftw(phases), real);
     const double* correlation = real;
     auto at = [&](int x, int y) {
@@ -563,10 +647,13 @@ ImageShift PhaseCorrelator::Spectra::shiftOf(const std::vector<float>& framePart
                              inReference.bottom + dy};
         spectrumOf(referencePart, inReference, real, referencePhases);
         spectrumOf(framePart, inFrame, real, phases);
-        keepPhaseDifferences(phases, referencePhases);
+        keepPhaseDifferences(phases, referencePhases, std::abs(relativeBlur));
         std::tie(dx, dy) = peakNear(phases, dx, dy);
     }
-    return {.dx = dx, .dy = dy, .quality = std::clamp(1.0 - elsewhere / peak, 0.0, 1.0)};
+    return {.dx = dx,
+            .dy = dy,
+            .quality = std::clamp(1.0 - elsewhere / peak, 0.0, 1.0),
+            .relativeBlur = relativeBlur};
 }
 
 }  // namespace pyrelume

@@ -78,7 +78,8 @@ public:
         }
         out_ << "movie " << movie.string() << ": " << made->frames << " frames at " << settings.fps
              << " fps" << (settings.bounce ? ", forward and back" : "") << ", " << made->leftOut
-             << " left out; table " << made->table.string() << std::endl;
+             << " left out, " << made->width << " x " << made->height << " pixels; table "
+             << made->table.string() << std::endl;
         return made->leftOut == 0 ? 0 : 1;
     }
 

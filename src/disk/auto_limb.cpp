@@ -48,10 +48,13 @@ constexpr double kMaxRefineBand = 0.5;  // of the radius
 constexpr int kMaxRefinements = 4;
 constexpr double kSettledShift = 0.25;  // pixels the centre may still move
 
-// How many rays search a limb, first through the wide band and then around the fitted limb.
+// How the rays search a limb: how many, first about the rough circle and then around the fitted
+// limb, and whether the first ones search a wide band about the rough radius or only the band
+// about the rough limb that the later ones search.
 struct RayCounts {
     int search;
     int refine;
+    bool nearRough = false;
 };
 constexpr RayCounts kDiskRays{kSearchRays, kRefine.rays};
 // An arc of a large disk is read by rays this many pixels apart along the limb, as close as
@@ -195,14 +198,15 @@ struct RefinedLimb {
 };
 
 RefinedLimb refineLimb(const Bitmap32& image, const CircleFit& rough, RayCounts rays) {
-    const double searchStep =
-        std::max(1.0, (kSearchOuter - kSearchInner) * rough.radius / kSearchSamples);
+    const RayBand searchBand =
+        rays.nearRough ? refineBand(rough)
+                       : RayBand{rough.centerX, rough.centerY, kSearchInner * rough.radius,
+                                 kSearchOuter * rough.radius};
+    const double searchStep = std::max(1.0, (searchBand.outer - searchBand.inner) / kSearchSamples);
     RefinedLimb limb;
     limb.rays = rough;
-    const LimbEdges search = limbEdges(
-        image,
-        {rough.centerX, rough.centerY, kSearchInner * rough.radius, kSearchOuter * rough.radius},
-        {rays.search, searchStep, kSearchSmoothing * searchStep});
+    const LimbEdges search =
+        limbEdges(image, searchBand, {rays.search, searchStep, kSearchSmoothing * searchStep});
     const Sampling refine{rays.refine, kRefine.step,
                           std::max(kRefine.smoothing, kSmoothingPerBlur * search.blur)};
     limb.edges = search.points;
@@ -285,11 +289,13 @@ std::string tooStraight(double radius) {
            std::to_string(std::lround(radius)) + " pixels).";
 }
 
-// Rays kArcRaySpacing apart along a limb of this radius, once round.
+// Rays kArcRaySpacing apart along a limb of this radius, once round. The rough circle of an arc
+// runs along the limb already, and a wide band about its radius would reach, on a short arc, far
+// into the prominences beyond the limb and the disk's own edges inside it.
 RayCounts raysAlong(const CircleFit& rough) {
     const int refine =
         static_cast<int>(std::ceil(2 * std::numbers::pi * rough.radius / kArcRaySpacing));
-    return {refine / 2, refine};
+    return {refine, refine, true};
 }
 
 std::optional<AutoLimbFit> locateArc(const Bitmap32& image, std::string& whyNot) {

@@ -141,13 +141,14 @@ FrameOutcome composeOneFrame(const std::string& file, const FrameSettings& setti
             return outcome;
         }
         if (const std::optional<FittedLimb>& limb = composed->limb) {
-            outcome.disk = diskPanelCaption(limb->circle);
+            outcome.disk = composed->sight == LimbSight::Arc ? "close-up, arc of the limb: " : "";
+            outcome.disk += diskPanelCaption(limb->circle);
             if (const std::optional<AutoLimbFit>& fit = limb->automatic) {
                 outcome.disk += "; limb " + limbQualityText(*fit);
                 outcome.warning = limbQualityWarning(*fit);
             }
         } else {
-            outcome.disk = "close-up: no limb found, no composite";
+            outcome.disk = "close-up: no limb in this frame, no composite";
         }
         if (!composed->chosenIterations.empty()) {
             outcome.disk += "; " + describeChosenIterations(composed->chosenIterations);

@@ -24,6 +24,24 @@ std::string number(double value, int decimals) {
     return text;
 }
 
+// Why the shift found for a frame cannot be trusted, or "" when it can.
+std::string distrustText(const ImageShift& shift) {
+    switch (trustOf(shift)) {
+        case ShiftTrust::Trusted:
+            return "";
+        case ShiftTrust::NoClearPeak:
+            return "it could not be aligned on the first frame (correlation " +
+                   number(shift.quality, 3) + ")";
+        case ShiftTrust::BlurredFrame:
+            return "it is too blurred to be aligned: blurred " + number(shift.relativeBlur, 1) +
+                   " px (sigma) more than the first frame";
+        case ShiftTrust::BlurredReference:
+            return "the first frame is too blurred to align it on: blurred " +
+                   number(-shift.relativeBlur, 1) + " px (sigma) more than this one";
+    }
+    return "";
+}
+
 // A field of the table, quoted when a comma, quote or line break in it would split it.
 std::string csvField(const std::string& text) {
     if (text.find_first_of(",\"\n\r") == std::string::npos) {
@@ -35,6 +53,10 @@ std::string csvField(const std::string& text) {
     }
     return quoted + "\"";
 }
+
+// A movie narrower or lower than this shows the whole frame instead of the part every frame
+// covers.
+constexpr int kLeastCoveredSide = 16;
 
 const char* kTableHeader =
     "frame,file,capture_time_utc,centre_x,centre_y,radius,p_deg,rotation_deg,shift_x,shift_y,"
@@ -225,6 +247,47 @@ struct NightMovie::Encoding {
         return orient(picture, view);
     }
 
+    // The part of the first frame that every frame shown still covers once moved onto it, as
+    // [left, left + width) x [top, top + height): the pixels whose place in each frame lies
+    // within that frame. The whole frame when the shifts leave no such part.
+    struct Area {
+        int left = 0;
+        int top = 0;
+        int width = 0;
+        int height = 0;
+    };
+    Area coveredByAll() const {
+        double left = 0, top = 0, right = width - 1, bottom = height - 1;
+        for (const Shown& frame : shown) {
+            left = std::max(left, -frame.shiftX);
+            top = std::max(top, -frame.shiftY);
+            right = std::min(right, width - 1 - frame.shiftX);
+            bottom = std::min(bottom, height - 1 - frame.shiftY);
+        }
+        const Area area{
+            static_cast<int>(std::ceil(left)), static_cast<int>(std::ceil(top)),
+            static_cast<int>(std::floor(right)) - static_cast<int>(std::ceil(left)) + 1,
+            static_cast<int>(std::floor(bottom)) - static_cast<int>(std::ceil(top)) + 1};
+        if (area.width < kLeastCoveredSide || area.height < kLeastCoveredSide) {
+            return {0, 0, width, height};
+        }
+        return area;
+    }
+
+    // A frame's picture moved onto the first and cut to the area.
+    Bitmap32 shownPart(const Shown& frame, const Area& area) const {
+        const Bitmap32 placed = moved(readPicture(frame.picture), frame.shiftX, frame.shiftY);
+        if (area.width == width && area.height == height) {
+            return placed;
+        }
+        Bitmap32 part(area.width, area.height);
+        for (int y = 0; y < area.height; ++y) {
+            const Color32* from = placed.row(area.top + y) + area.left;
+            std::copy(from, from + area.width, part.row(y));
+        }
+        return part;
+    }
+
     void encode(const Bitmap32& picture) {
         if (!writer) {
             const MovieSettings movie{
@@ -293,9 +356,8 @@ StepResult<Done> NightMovie::add(const std::string& file, const fs::path& pictur
             if (!shift) {
                 return leave(shift.failure().reason);
             }
-            if (shift->quality < kLeastAlignmentQuality) {
-                return leave("it could not be aligned on the first frame (correlation " +
-                             number(shift->quality, 3) + ")");
+            if (const std::string why = distrustText(*shift); !why.empty()) {
+                return leave(why);
             }
             dx = shift->dx;
             dy = shift->dy;
@@ -304,12 +366,16 @@ StepResult<Done> NightMovie::add(const std::string& file, const fs::path& pictur
         shownPlacement.shiftX -= dx;
         shownPlacement.shiftY -= dy;
     }
-    StepResult<Done> encoded = attemptStep(FailureKind::Unwritable, [&] {
-        e.encode(e.moved(*picture, dx, dy));
-        return Done{};
-    });
-    if (!encoded) {
-        return encoded;
+    // Frames placed on the pictures are encoded at the end, once every shift is known: the
+    // movie shows only what all of them cover.
+    if (!byImage) {
+        StepResult<Done> encoded = attemptStep(FailureKind::Unwritable, [&] {
+            e.encode(*picture);
+            return Done{};
+        });
+        if (!encoded) {
+            return encoded;
+        }
     }
     e.shown.push_back({picturePath, dx, dy});
     e.row(frameNumber, file, shownPlacement, method, quality, "");
@@ -323,20 +389,27 @@ void NightMovie::leaveOut(const std::string& file, const std::string& reason) {
 
 StepResult<MovieSummary> NightMovie::finish() {
     Encoding& e = *encoding_;
-    if (!e.writer) {
+    if (e.shown.empty()) {
         return StepFailure{FailureKind::Unaligned, "no frame could be shown"};
     }
     return attemptStep(FailureKind::Unwritable, [&] {
+        const Encoding::Area area = e.coveredByAll();
+        if (e.settings.align == AlignMethod::Image) {
+            for (const Encoding::Shown& frame : e.shown) {
+                e.encode(e.shownPart(frame, area));
+            }
+        }
         if (e.settings.bounce) {
             for (auto it = e.shown.rbegin() + 1; it < e.shown.rend(); ++it) {
-                e.writer->add(e.moved(readPicture(it->picture), it->shiftX, it->shiftY));
+                e.encode(e.shownPart(*it, area));
             }
         }
         e.writer->finish();
         const fs::path table = alignmentTableOf(e.settings.movie);
         writeFileAtomically(table.string(), {reinterpret_cast<const std::uint8_t*>(e.table.data()),
                                              e.table.size()});
-        return MovieSummary{static_cast<int>(e.shown.size()), e.leftOut, table};
+        return MovieSummary{static_cast<int>(e.shown.size()), e.leftOut, table, area.width,
+                            area.height};
     });
 }
 

@@ -61,7 +61,13 @@ public:
         return saved ? saved : StepResult<Done>(loadFailure(saved.failure()));
     }
 
-    StepResult<FittedLimb> fitLimb() {
+    // The limb the frame shows, and how much of it: nothing for a close-up on the disk.
+    struct SeenLimb {
+        LimbSight sight = LimbSight::WholeDisk;
+        std::optional<FittedLimb> limb;
+    };
+
+    StepResult<SeenLimb> fitLimb() {
         FittedLimb limb;
         if (settings_.limb.points) {
             StepResult<CircleFit> circle = circleThroughPoints(*settings_.limb.points);
@@ -69,7 +75,7 @@ public:
                 return circle.failure();
             }
             limb.circle = *circle;
-            return limb;
+            return SeenLimb{LimbSight::WholeDisk, limb};
         }
         if (settings_.limb.roundDisk) {
             StepResult<EllipseFit> ellipse = roundingEllipse(frame_.source);
@@ -80,14 +86,16 @@ public:
             frame_.target = roundDisk(frame_.target, *ellipse);
             limb.roundingSteps.push_back(*ellipse);
         }
-        StepResult<AutoLimbFit> found =
-            settings_.limb.closeUps ? findDiskOrArc(frame_.source) : findDisk(frame_.source);
+        StepResult<LimbInFrame> found = findLimbOfFrame(frame_.source);
         if (!found) {
             return found.failure();
         }
-        limb.circle = found->circle;
-        limb.automatic = std::move(*found);
-        return limb;
+        if (!found->fit) {
+            return SeenLimb{found->sight, std::nullopt};
+        }
+        limb.circle = found->fit->circle;
+        limb.automatic = std::move(found->fit);
+        return SeenLimb{found->sight, std::move(limb)};
     }
 
     StepResult<Done> composite(const FittedLimb& limb) {
@@ -271,25 +279,24 @@ StepResult<ComposedFrame> composeFrame(const std::string& path, const FrameSetti
     if (StepResult<Done> loaded = run.load(jobs); !loaded) {
         return loaded.failure();
     }
-    StepResult<FittedLimb> limb = run.fitLimb();
-    const bool closeUp =
-        !limb && limb.failure().kind == FailureKind::NoDisk && settings.limb.closeUps;
-    if (!limb && !closeUp) {
-        return limb.failure();
+    StepResult<FrameRun::SeenLimb> seen = run.fitLimb();
+    if (!seen) {
+        return seen.failure();
     }
+    const std::optional<FittedLimb>& limb = seen->limb;
     ComposedFrame composed;
-    if (limb) {
-        composed.limb = *limb;
-    }
+    composed.sight = seen->sight;
+    composed.limb = limb;
     if (StepResult<FrameMoment> moment = frameMoment(path, settings.capture)) {
         composed.moment = *moment;
     } else {
         composed.noMoment = moment.failure().reason;
     }
     if (settings.orientation.active()) {
-        if (closeUp) {
+        if (!limb) {
             return StepFailure{FailureKind::NoDisk,
-                               limb.failure().reason + " (turning and cropping need the disk)"};
+                               "No solar disk found: this close-up shows no limb (turning and "
+                               "cropping need the disk)."};
         }
         StepResult<OrientedView> oriented =
             orientedView(settings.orientation, limb->circle, composed.moment, composed.noMoment);
@@ -311,7 +318,7 @@ StepResult<ComposedFrame> composeFrame(const std::string& path, const FrameSetti
     // The pixel work below throws only for a picture beyond the memory or a radius beyond
     // the checked arithmetic; both end the frame with the library's reason.
     return attemptStep(FailureKind::OutOfRange, [&]() -> StepResult<ComposedFrame> {
-        if (StepResult<Done> joined = closeUp ? StepResult<Done>(Done{}) : run.composite(*limb);
+        if (StepResult<Done> joined = limb ? run.composite(*limb) : StepResult<Done>(Done{});
             !joined) {
             return joined.failure();
         }

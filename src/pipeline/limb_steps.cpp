@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "pipeline/intake_steps.h"
+
 namespace pyrelume {
 
 StepResult<AutoLimbFit> findDisk(const Bitmap32& view) {
@@ -16,18 +18,29 @@ StepResult<AutoLimbFit> findDisk(const Bitmap32& view) {
     return std::move(*found);
 }
 
-StepResult<AutoLimbFit> findDiskOrArc(const Bitmap32& view) {
-    StepResult<AutoLimbFit> wholeDisk = findDisk(view);
-    if (wholeDisk || wholeDisk.failure().kind != FailureKind::NoDisk) {
-        return wholeDisk;
-    }
+StepResult<LimbInFrame> findLimbOfFrame(const Bitmap32& view) {
     std::string whyNot;
-    std::optional<AutoLimbFit> arc = findLimbArc(view, &whyNot);
-    if (!arc) {
-        return StepFailure{FailureKind::NoDisk,
-                           wholeDisk.failure().reason + " Nor an arc of the limb: " + whyNot};
+    std::optional<LimbInFrame> found = findLimbInFrame(view, &whyNot);
+    if (!found) {
+        return StepFailure{FailureKind::NoDisk, "No solar disk found: " + whyNot};
     }
-    return std::move(*arc);
+    return std::move(*found);
+}
+
+StepResult<LimbSight> limbSightOfFrame(const std::string& path, const IntakeSettings& intake) {
+    StepResult<DecodedFrame> decoded = decodeFrame(path, SharpenSettings{}, 1);
+    if (!decoded) {
+        return decoded.failure();
+    }
+    StepResult<FrameViews> views = splitViews(std::move(decoded->picture), intake);
+    if (!views) {
+        return views.failure();
+    }
+    StepResult<LimbInFrame> found = findLimbOfFrame(views->source);
+    if (!found) {
+        return found.failure();
+    }
+    return found->sight;
 }
 
 StepResult<CircleFit> circleThroughPoints(const std::array<Point, 3>& points) {

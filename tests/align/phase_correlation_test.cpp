@@ -176,5 +176,43 @@ TEST(PhaseCorrelation, ThreadsShareOneReference) {
     }
 }
 
+// Close-ups under seeing from 0.8 to 25 pixels against a reference at 1.5, at two levels of
+// noise: up to 3 pixels each is placed within a tenth of a pixel of the truth and trusted;
+// none more than a pixel off is trusted at any seeing, and a reference blurred beyond use is
+// told as such.
+TEST(PhaseCorrelation, TrustsOnlyShiftsTheSeeingLeavesMeasurable) {
+    const double seeings[] = {0.8, 2, 3, 5, 8, 12, 25};
+    for (const double noise : {0.0015, 0.005}) {
+        auto scene = [noise](double shiftX, double shiftY, double seeingSigma, unsigned seed) {
+            SunScene sun = closeUp(shiftX, shiftY, seeingSigma, 0.05 * kDiskLevel, seed);
+            sun.noise = noise;
+            return sun;
+        };
+        const PhaseCorrelator correlator(frameOf(scene(0, 0, 1.5, 1)));
+        unsigned index = 0;
+        for (const double seeing : seeings) {
+            ++index;
+            const double shiftX = 23.7 * std::sin(index * 1.7);
+            const double shiftY = 19.3 * std::cos(index * 0.9);
+            const ImageShift shift =
+                correlator.shiftOf(frameOf(scene(shiftX, shiftY, seeing, 10 + index)));
+            const double error = std::hypot(shift.dx - shiftX, shift.dy - shiftY);
+            SCOPED_TRACE(testing::Message() << "noise " << noise << ", seeing " << seeing << ": "
+                                            << error << " px off, quality " << shift.quality
+                                            << ", blur " << shift.relativeBlur);
+            if (seeing <= 3) {
+                EXPECT_EQ(trustOf(shift), ShiftTrust::Trusted);
+                EXPECT_LE(error, 0.1);
+            }
+            if (trustOf(shift) == ShiftTrust::Trusted) {
+                EXPECT_LE(error, 1.0);
+            }
+        }
+    }
+    const PhaseCorrelator blurred(frameOf(closeUp(0, 0, 15, 0.05 * kDiskLevel, 1)));
+    EXPECT_NE(trustOf(blurred.shiftOf(frameOf(closeUp(4.2, -3.1, 1.5, 0.05 * kDiskLevel, 2)))),
+              ShiftTrust::Trusted);
+}
+
 }  // namespace
 }  // namespace pyrelume

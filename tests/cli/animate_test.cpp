@@ -170,7 +170,8 @@ TEST(Animate, ReusesTheFramesOfAnEarlierRun) {
 }
 
 // Close-ups of a prominence over an arc of the limb, moved by known amounts under changing
-// seeing: each is placed on the first by the picture itself, to a fifth of a pixel.
+// seeing: each is placed on the first by the picture itself, to a fifth of a pixel, and the
+// movie cut to what all of them show.
 TEST(Animate, AlignsCloseUpsOnTheFirstFrame) {
     fixtures::TempFolder folder;
     const double shifts[][2] = {{0, 0},         {23.4, -11.7}, {-41.2, 8.9}, {6.6, 37.1},
@@ -194,7 +195,31 @@ TEST(Animate, AlignsCloseUpsOnTheFirstFrame) {
     arguments.push_back((folder / "prominence.webm").string());
     const CommandRun run = compose(folder.path(), arguments);
     ASSERT_EQ(run.status, 0) << run.err;
-    EXPECT_EQ(framesOf(folder / "prominence.webm"), 7);
+    // The movie shows the part of the first frame that every frame covers once moved onto it,
+    // never a band the shift uncovered: x from 41.2 to 1023 - 48.5, y from 47.6 to 767 - 37.1.
+    int frames = 0;
+    const fixtures::MovieFacts facts =
+        fixtures::readMovie(folder / "prominence.webm", [&](const Bitmap32& frame) {
+            ++frames;
+            for (const int x : {0, frame.width() - 1}) {
+                double sum = 0, squares = 0;
+                for (int y = 0; y < frame.height(); ++y) {
+                    const double level = greenOf(frame.pixel(x, y));
+                    sum += level;
+                    squares += level * level;
+                }
+                const double mean = sum / frame.height();
+                EXPECT_GT(std::sqrt(squares / frame.height() - mean * mean), 5)
+                    << "column " << x << " of frame " << frames << " is flat";
+            }
+        });
+    EXPECT_EQ(frames, 7);
+    EXPECT_NEAR(facts.width, 933, 1);
+    EXPECT_NEAR(facts.height, 683, 1);
+    EXPECT_NE(run.out.find(std::to_string(facts.width) + " x " + std::to_string(facts.height) +
+                           " pixels"),
+              std::string::npos)
+        << run.out;
 
     std::ifstream table(folder / "prominence.csv");
     std::string line;

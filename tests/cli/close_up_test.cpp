@@ -102,9 +102,100 @@ TEST(CloseUps, WithoutALimbKeepTheirOtherResults) {
     const CommandRun run = compose(folder.path(), {flat, "--align", "image", "--format", "png",
                                                    "--animate", (folder / "flat.webm").string()});
     ASSERT_EQ(run.status, 0) << run.err;
-    EXPECT_NE(run.out.find("close-up: no limb found, no composite"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("close-up: no limb in this frame, no composite"), std::string::npos)
+        << run.out;
     EXPECT_TRUE(fs::exists(folder / "processed" / "Image-8BitHigh-flat.png"));
     EXPECT_FALSE(fs::exists(folder / "processed" / "BlendedVersion-flat.png"));
+}
+
+// Real close-ups, as an imager's stacker wrote them, composed with the default options: the
+// on-disk filament, which shows no limb, gets its colourings; the flare near the limb its limb
+// from the arc and its composite. Each frame's line says which it was.
+TEST(CloseUps, RealStacksAreComposedWithDefaultOptions) {
+    const fs::path real = fs::path(PYRELUME_SHARED_TESTDATA) / "real";
+    if (!fs::exists(real / "filament-closeup-stack.png")) {
+        GTEST_SKIP() << "the shared test data are absent";
+    }
+    fixtures::TempFolder folder;
+    fixtures::writeBytes(folder / "HalphaPaletteBright.bmp", encodeBmp(greyStrip()));
+    const struct {
+        const char* name;
+        const char* line;
+        bool composite;
+    } cases[] = {
+        {"filament-closeup-stack.png", "(close-up: no limb in this frame, no composite)", false},
+        {"flare-closeup-stack.png", "(close-up, arc of the limb: Disk: ", true},
+    };
+    std::vector<std::string> arguments;
+    for (const auto& c : cases) {
+        fs::copy_file(real / c.name, folder / c.name);
+        arguments.push_back((folder / c.name).string());
+    }
+    for (const char* option : {"--colorize", "both", "--format", "png"}) {
+        arguments.push_back(option);
+    }
+    const CommandRun run = compose(folder.path(), arguments);
+    ASSERT_EQ(run.status, 0) << run.err;
+    for (const auto& c : cases) {
+        const std::string stem = fs::path(c.name).stem().string() + ".png";
+        EXPECT_NE(run.out.find(std::string(c.name) + ": "), std::string::npos) << run.out;
+        EXPECT_NE(run.out.find(c.line), std::string::npos) << c.name << "\n" << run.out;
+        for (const char* result : {"Colorization-", "SColorization-", "Image-8BitHigh-"}) {
+            EXPECT_TRUE(fs::exists(folder / "processed" / (result + stem))) << result << stem;
+        }
+        EXPECT_EQ(fs::exists(folder / "processed" / ("BlendedVersion-" + stem)), c.composite)
+            << c.name;
+    }
+}
+
+// In a movie of close-ups aligned on the pictures, a frame blurred far beyond the first, whose
+// shift would be found pixels off, is left out with its reason on its line of the table (it
+// was kept 3 to 10 pixels off before); the frames the seeing leaves measurable are placed
+// within a tenth of a pixel.
+TEST(CloseUps, AFrameTooBlurredToPlaceIsLeftOutOfTheMovie) {
+    fixtures::TempFolder folder;
+    const struct {
+        double shiftX, shiftY, seeing;
+        bool shown;
+    } frames[] = {{0, 0, 1.5, true}, {13.4, -7.7, 3, true}, {-9.3, 11.6, 20, false}};
+    std::vector<std::string> arguments;
+    for (int i = 0; i < 3; ++i) {
+        const auto& f = frames[i];
+        const fixtures::SunScene scene =
+            fixtures::closeUp(f.shiftX, f.shiftY, f.seeing, 3000, static_cast<unsigned>(i + 1));
+        arguments.push_back((folder / ("Prom_" + std::to_string(i) + ".tif")).string());
+        fixtures::writeGrayTiff(arguments.back(), scene.width, scene.height, 16,
+                                fixtures::syntheticSun(scene));
+    }
+    for (const char* option : {"--align", "image", "--format", "png", "--camera-bit", "12",
+                               "--animate", "prominence.webm"}) {
+        arguments.push_back(option);
+    }
+    arguments.back() = (folder / "prominence.webm").string();
+    const CommandRun run = compose(folder.path(), arguments);
+    // A frame left out of the movie is a refusal: the run says so in its status.
+    EXPECT_EQ(run.status, 1) << run.err;
+    EXPECT_NE(run.out.find("2 frames at 10 fps, 1 left out"), std::string::npos) << run.out;
+    std::ifstream table(folder / "prominence.csv");
+    std::string line;
+    std::getline(table, line);
+    for (const auto& f : frames) {
+        ASSERT_TRUE(std::getline(table, line));
+        std::vector<std::string> fields;
+        std::stringstream split(line);
+        for (std::string field; std::getline(split, field, ',');) {
+            fields.push_back(field);
+        }
+        if (f.shown) {
+            ASSERT_GE(fields.size(), 10u) << line;
+            // The movie moves each frame back onto the first.
+            EXPECT_NEAR(std::stod(fields[8]), -f.shiftX, 0.1) << line;
+            EXPECT_NEAR(std::stod(fields[9]), -f.shiftY, 0.1) << line;
+        } else {
+            // Too blurred to be aligned, or no clear correlation peak: either says why.
+            EXPECT_NE(line.find("be aligned"), std::string::npos) << line;
+        }
+    }
 }
 
 }  // namespace

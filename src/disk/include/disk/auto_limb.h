@@ -78,7 +78,9 @@ std::optional<AutoLimbFit> findLimb(const Bitmap32& image, std::string* whyNot =
 //
 // The first circle is fitted to where the grey levels cross Otsu's threshold along the rows
 // and columns, with outliers left out; from then on the rays and the fit are findLimb's, only
-// as many rays as put them about two pixels apart along the limb. A short arc fixes where the
+// as many rays as put them about two pixels apart along the limb, and the first rays search
+// only the band about that circle that the later ones search about the fitted limb (a short arc
+// crowded with bright prominences, as an exposure for them leaves it, keeps its limb so). A short arc fixes where the
 // limb lies across it better than the radius, yet both come out well: on 12-bit close-ups of a
 // disk of radius 1800 whose limb crosses a 1024-pixel frame (an arc of 33 degrees), the fitted
 // circle lies within 0.1 pixel of the true limb all along the arc in the frame at seeing of

@@ -74,11 +74,16 @@ struct MovieSummary {
     int frames = 0;   // shown, each once
     int leftOut = 0;  // named in the table and not shown
     std::filesystem::path table;
+    // The movie's frames: for frames placed on the pictures, the part of the first that every
+    // frame shown covers (a shift uncovers the rest), else the first frame's size.
+    int width = 0;
+    int height = 0;
 };
 
 // The frames streamed into the movie one by one in their order; only the movie's own frame is
-// held, whatever their number. The movie appears under its name when finished, complete, and
-// the table beside it.
+// held, whatever their number. Frames placed on the pictures are measured as they come and
+// encoded when the movie is finished, cut to the part of the first frame that all of them cover.
+// The movie appears under its name when finished, complete, and the table beside it.
 class NightMovie {
 public:
     NightMovie(const AnimationSettings& settings, const std::vector<Color32>& palette);

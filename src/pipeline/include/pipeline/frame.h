@@ -18,7 +18,9 @@
 namespace pyrelume {
 
 struct ComposedFrame {
-    // Nothing for a close-up let through in which no limb was found, not even an arc of it.
+    // What the frame shows of the limb; with a limb given through three points, the whole disk.
+    LimbSight sight = LimbSight::WholeDisk;
+    // Nothing for a close-up on the disk, which shows no limb.
     std::optional<FittedLimb> limb;
     std::vector<int> chosenIterations;  // the counts the deconvolution chose, when it did
     // When the frame was taken; a frame that does not tell is composed all the same.
@@ -32,9 +34,10 @@ struct ComposedFrame {
 // without blend) and the colourings asked for ("SColorization", "Colorization",
 // "SNegativeColoring", "NegativeColoring"), each named with the settings' suffix. `palette`
 // is the strip the colourings use (unused without colouring); `jobs` the threads sharpening
-// may take. A close-up let through by the settings has its limb fitted to the arc it shows;
-// where none is found it has no composite, its other results made as usual. Stops at the first
-// failing step with its failure; what was saved before stays.
+// may take. A close-up has its limb fitted to the arc it shows; a close-up on the disk, which
+// shows no limb, has no composite, its other results made as usual. Only a frame that shows
+// nothing of the Sun fails for its limb. Stops at the first failing step with its failure; what
+// was saved before stays.
 StepResult<ComposedFrame> composeFrame(const std::string& path, const FrameSettings& settings,
                                        const std::vector<Color32>& palette,
                                        const std::filesystem::path& folder, int jobs);
