@@ -16,8 +16,8 @@
 #include "colour/save_result.h"
 #include "night/frame_results.h"
 #include "night/night_preparation.h"
-#include "pipeline/setting_declarations.h"
 #include "night/night_run.h"
+#include "pipeline/setting_declarations.h"
 
 namespace pyrelume {
 namespace {
@@ -140,6 +140,9 @@ int composeCommand(const std::vector<std::string>& arguments, const ProgramFolde
     const NightSettings& night = prepared->settings;
     std::vector<std::string> files = choices.shard.of(request.files);
     out << "settings: " << recordText(choices) << '\n';
+    if (!prepared->alignment.empty()) {
+        out << "movie: " << prepared->alignment << '\n';
+    }
     if (night.animates()) {
         const NightOrder order = inNightOrder(files, night.frame.capture);
         files = order.files;
@@ -151,8 +154,8 @@ int composeCommand(const std::vector<std::string>& arguments, const ProgramFolde
         }
     }
     if (choices.shard.count > 1) {
-        out << "shard " << choices.shard.index << "/" << choices.shard.count << ": "
-            << files.size() << " of " << request.files.size() << " files\n";
+        out << "shard " << choices.shard.index << "/" << choices.shard.count << ": " << files.size()
+            << " of " << request.files.size() << " files\n";
     }
     out << std::flush;
 
@@ -162,7 +165,8 @@ int composeCommand(const std::vector<std::string>& arguments, const ProgramFolde
     const std::optional<StepResult<MovieSummary>> movie =
         runNight(files, night, prepared->palette, report, never);
     const int status = report.finish(std::chrono::steady_clock::now() - start);
-    const int movieStatus = movie ? report.movie(night.animation.movie, night.animation, *movie) : 0;
+    const int movieStatus =
+        movie ? report.movie(night.animation.movie, night.animation, *movie) : 0;
     return std::max(status, movieStatus);
 }
 

@@ -354,11 +354,14 @@ bool NightWindow::start() {
     elapsed_.start();
     showProgress();
     const NightSettings& settings = prepared->settings;
-    showMessage(settings.animates()
-                    ? "Composing, then the movie " +
-                          QString::fromStdString(settings.animation.movie.filename().string())
-                    : "Composing",
-                false);
+    showMessage(
+        settings.animates()
+            ? "Composing, then the movie " +
+                  QString::fromStdString(
+                      settings.animation.movie.filename().string() +
+                      (prepared->alignment.empty() ? std::string() : "; " + prepared->alignment))
+            : "Composing",
+        false);
     setRunning(true);
     stop_ = false;
     worker_ = std::thread([this, files = files_, night = std::move(*prepared)] {

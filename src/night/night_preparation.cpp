@@ -3,6 +3,7 @@
 #include "annotate/annotation.h"
 #include "colour/palette.h"
 #include "night/frame_results.h"
+#include "pipeline/limb_steps.h"
 
 namespace pyrelume {
 namespace {
@@ -45,10 +46,36 @@ std::optional<StepFailure> movieProblem(const RunChoices& choices) {
     return std::nullopt;
 }
 
+// On the disk when the first frame that tells what it shows of the limb shows the whole disk,
+// else on the picture; the words that say so. A night none of whose frames tells is aligned on
+// the disk, where each frame that cannot be placed says why.
+std::string chooseAlignment(const std::vector<std::string>& files, RunChoices& choices) {
+    AnimationSettings& movie = choices.animation;
+    if (movie.movie.empty() || movie.align != AlignMethod::Auto) {
+        return {};
+    }
+    movie.align = AlignMethod::Disk;
+    for (const std::string& file : files) {
+        const StepResult<LimbSight> sight = limbSightOfFrame(file, choices.frame.intake);
+        if (!sight) {
+            continue;
+        }
+        movie.align = *sight == LimbSight::WholeDisk ? AlignMethod::Disk : AlignMethod::Image;
+        return std::string("the frames are aligned on the ") +
+               (movie.align == AlignMethod::Disk ? "disk" : "picture") + ": " +
+               fs::path(file).filename().string() + " shows " +
+               (*sight == LimbSight::WholeDisk ? "the whole disk"
+                : *sight == LimbSight::Arc     ? "an arc of the limb"
+                                               : "no limb");
+    }
+    return "the frames are aligned on the disk: none tells what it shows of the limb";
+}
+
 }  // namespace
 
 StepResult<PreparedNight> prepareNight(const std::vector<std::string>& files, RunChoices choices,
                                        const AssetPath& asset, const std::string& verb) {
+    std::string alignment = chooseAlignment(files, choices);
     settleChoices(choices);
     // Checked on the whole list, so that every shard refuses the same run.
     if (const auto clash = sameResultNames(files, verb)) {
@@ -89,6 +116,7 @@ StepResult<PreparedNight> prepareNight(const std::vector<std::string>& files, Ru
     settings.animation = choices.animation;
     settings.recordKey = nightRecordKey(choices, night.palette);
     night.choices = std::move(choices);
+    night.alignment = std::move(alignment);
     return night;
 }
 

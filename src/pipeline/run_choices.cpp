@@ -117,9 +117,7 @@ void settleChoices(RunChoices& choices) {
     if (choices.animation.movie.empty()) {
         return;
     }
-    if (choices.animation.align == AlignMethod::Image) {
-        choices.frame.limb.closeUps = true;
-    } else if (!choices.frame.orientation.size) {
+    if (choices.animation.align == AlignMethod::Disk && !choices.frame.orientation.size) {
         choices.frame.orientation.size = kMovieFrameSize;
     }
 }

@@ -612,17 +612,19 @@ std::vector<Setting> movieSettings() {
                      .help = "play the movie forward then back",
                      .group = kMovie},
                     FIELD(animation.bounce)),
-        bindSetting({.option = "--align",
-                     .kind = K::Choice,
-                     .help = "place the movie's frames on the fitted disk (full-disk frames), or "
-                             "on the picture itself against the first frame, to a tenth of a "
-                             "pixel (close-ups showing an arc of the limb, whose circle is then "
-                             "fitted to the arc; a frame without a limb keeps its other results)",
-                     .words = {"disk", "image"},
-                     .group = kMovie,
-                     .nightRow = "Movie",
-                     .nightCaption = "align on"},
-                    FIELD(animation.align)),
+        bindSetting(
+            {.option = "--align",
+             .kind = K::Choice,
+             .help = "place the movie's frames on the fitted disk (full-disk frames), or on the "
+                     "picture itself against the first frame, to a tenth of a pixel "
+                     "(close-ups, with or without an arc of the limb), or as the first "
+                     "frame asks (auto, the default: on the disk when it shows the whole "
+                     "disk); the run's first lines say which",
+             .words = {"disk", "image", "auto"},
+             .group = kMovie,
+             .nightRow = "Movie",
+             .nightCaption = "align on"},
+            FIELD(animation.align)),
     };
 }
 

@@ -82,6 +82,8 @@ TEST(Animate, MakesTheNightIntoAMovieInTheOrderTheFramesWereTaken) {
                                       "5", "--size", "128", "--format", "png"});
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_NE(run.out.find("movie: the frames in the order they were taken"), std::string::npos);
+    EXPECT_NE(run.out.find("movie: the frames are aligned on the disk: "), std::string::npos)
+        << run.out;
     fixtures::MovieFacts facts;
     EXPECT_EQ(framesOf(night.folder / "night.mp4", &facts), 4);
     EXPECT_EQ(facts.width, 128);

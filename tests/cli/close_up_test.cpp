@@ -49,13 +49,18 @@ TEST(CloseUps, AreCompositedOnTheLimbOfTheirArc) {
         fixtures::writeGrayTiff(arguments.back(), scenes[i].width, scenes[i].height, 16,
                                 fixtures::syntheticSun(scenes[i]));
     }
-    for (const char* option : {"--align", "image", "--format", "png", "--camera-bit", "12",
-                               "--colorize", "target", "--animate"}) {
+    // Left to the run, the alignment follows what the first frame shows.
+    for (const char* option :
+         {"--format", "png", "--camera-bit", "12", "--colorize", "target", "--animate"}) {
         arguments.push_back(option);
     }
     arguments.push_back((folder / "prominence.webm").string());
     const CommandRun run = compose(folder.path(), arguments);
     ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_NE(run.out.find("\nmovie: the frames are aligned on the picture: Prom_0.tif shows an "
+                           "arc of the limb\n"),
+              std::string::npos)
+        << run.out;
 
     std::ifstream table(folder / "prominence.csv");
     std::string line;

@@ -19,12 +19,16 @@ struct PreparedNight {
     RunChoices choices;  // settled: what the record of each frame tells
     NightSettings settings;
     std::vector<Color32> palette;  // the strip's entries when the night colours
+    // How the movie's frames were chosen to be aligned, when the night chose it: "the frames
+    // are aligned on the picture: the first frame shows an arc of the limb".
+    std::string alignment;
 };
 
 // Where the program's assets are, by file name.
 using AssetPath = std::function<std::filesystem::path(const std::string& name)>;
 
-// Settles the choices and checks them against `files`: two frames whose results would have
+// Chooses how a movie's frames are aligned when it is left to the night (from the first frame
+// that tells what it shows of the limb), settles the choices and checks them against `files`: two frames whose results would have
 // the same names (told as `verb` them in separate runs), result folders that cannot be
 // written, a format that cannot hold the results' depth, limb points with a round disk, a movie
 // that cannot be made (or of a shard of the night), the annotation's font and the palette

@@ -21,6 +21,9 @@ namespace pyrelume {
 enum class AlignMethod {
     Disk,   // on the fitted disk: full-disk frames, centred and cropped alike
     Image,  // on the picture itself against the first frame: close-ups of an arc of the limb
+    // As the frames ask: on the disk when the first frame shows the whole disk, else on the
+    // picture. The night's preparation chooses before any frame is composed.
+    Auto,
 };
 
 struct AnimationSettings {
@@ -28,7 +31,7 @@ struct AnimationSettings {
     double fps = 10;
     int quality = 0;  // the encoder's CRF; 0: the format's own default
     bool bounce = false;
-    AlignMethod align = AlignMethod::Disk;
+    AlignMethod align = AlignMethod::Auto;
 };
 
 // Why no movie can be written as asked (an unknown extension, an encoder missing, a folder that

@@ -36,10 +36,6 @@ struct IntakeSettings {
 struct LimbSettings {
     std::optional<std::array<Point, 3>> points;
     bool roundDisk = false;
-    // A frame in which no whole disk is found (a close-up of an arc of the limb) has its limb
-    // fitted to the arc it shows; when no arc is found either, it is composed without its
-    // composite rather than refused.
-    bool closeUps = false;
 };
 
 struct CompositeSettings {

@@ -70,8 +70,8 @@ const std::vector<std::string>& colouredViewsWords();
 inline constexpr int kMovieFrameSize = 1024;
 
 // What the choices come to once their rules are applied, none of which can fail: sharpening
-// that is off sharpens with nothing, and the frames of a movie fit it (close-ups when it places
-// them on the picture, else all of one size). The night's preparation settles them before its
+// that is off sharpens with nothing, and the full-disk frames of a movie placed on their disk
+// are all of one size. The night's preparation settles them before its
 // checks, and a record read back is settled alike.
 void settleChoices(RunChoices& choices);
 
