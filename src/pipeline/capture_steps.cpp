@@ -66,6 +66,9 @@ std::string whyNoTime(SolarFailure failure) {
     switch (failure) {
         case SolarFailure::ImpossibleDate:
             return "its time stamp names no real date";
+        case SolarFailure::UnplacedDigits:
+            return "its name's stamp goes on in digits that tell no known part of a time (after "
+                   "\"hhmm_\" comes one digit, the tenth of a minute)";
         case SolarFailure::DateOnly:
             return "it tells the day but not the time";
         case SolarFailure::Malformed:
