@@ -260,8 +260,15 @@ std::optional<std::string> movieSettingsProblem(MovieFormat format, const MovieS
                traits.muxer;
     }
     if (settings.quality < 0 || settings.quality > traits.maxQuality) {
+        const std::string given = std::to_string(settings.quality);
+        if (traits.maxQuality == 0) {
+            return std::string("a ") + traits.muxer +
+                   " keeps its palette's colours exactly, so it has no quality to choose: it "
+                   "takes only 0, the default, not " +
+                   given;
+        }
         return "the quality must be 0 (the default) or 1 to " + std::to_string(traits.maxQuality) +
-               " for " + traits.muxer + ", not " + std::to_string(settings.quality);
+               " for " + traits.muxer + ", not " + given;
     }
     if (settings.palette.size() > 256) {
         return "a GIF's palette holds at most 256 colours, not " +
@@ -350,6 +357,8 @@ MovieWriter::Encoder::Encoder(const std::filesystem::path& path, int width, int 
         codedWidth_ += width_ % 2;
         codedHeight_ += height_ % 2;
     }
+    // A run ended by SIGKILL during its encoding left its half movie: this one takes it away.
+    removeTemporariesOfEndedRuns(path_);
     std::filesystem::path temporary;
     if (const int failure = createNotedTemporary(path_, temporary); failure != 0) {
         fail(std::strerror(failure));

@@ -62,7 +62,7 @@ public:
 // finish(): until then an existing file at `path` stays as it was. A writer destroyed
 // unfinished (an error, Ctrl+C unwinding) removes the temporary, and a process ended by a signal
 // has it removed with its other leftovers (image/leftovers.h), so no half-written movie is ever
-// left under either name.
+// left under either name. What a SIGKILL leaves, the next writer of the same movie removes.
 //
 // H.264 needs even sides: an MP4 of an odd width or height repeats the last column or row, and
 // decodes one pixel wider or taller than its frames. WebM and GIF keep the frames' size.
