@@ -199,14 +199,18 @@ CLI::Validator numberWithin(const NumberRange& range) {
         "a number from " + plainNumber(range.lowest) + " to " + plainNumber(range.highest);
     return CLI::Validator(
         [range, what](std::string& value) -> std::string {
+            // "+2", as a person writes a UTC offset east of Greenwich; handed on without it.
+            const bool plus = value.size() > 1 && value[0] == '+' && value[1] != '-';
+            const std::string_view digits = std::string_view(value).substr(plus ? 1 : 0);
             double number = 0;
-            const char* end = value.data() + value.size();
-            const auto [stop, error] = std::from_chars(value.data(), end, number);
+            const char* end = digits.data() + digits.size();
+            const auto [stop, error] = std::from_chars(digits.data(), end, number);
             // NaN passes every comparison's negation: only a finite number inside is taken.
             if (error != std::errc() || stop != end || !std::isfinite(number) ||
                 !(number >= range.lowest && number <= range.highest)) {
                 return "\"" + value + "\" is not " + what;
             }
+            value = std::string(digits);
             return {};
         },
         "");

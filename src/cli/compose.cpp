@@ -4,6 +4,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <ostream>
@@ -17,6 +18,7 @@
 #include "night/frame_results.h"
 #include "night/night_options.h"
 #include "night/night_run.h"
+#include "pipeline/capture_steps.h"
 
 namespace pyrelume {
 namespace {
@@ -81,11 +83,20 @@ public:
         return made->leftOut == 0 ? 0 : 1;
     }
 
-    // The line of a run cut short by a signal: what is done stays done.
+    void publishing(const std::function<void()>& publish) override {
+        const std::lock_guard lock(publication_);
+        publish();
+        ++published_;
+    }
+
+    // The line of a run cut short by a signal: what is done stays done. It waits for a frame
+    // whose results are being put in place, and lets no other begin, so that the count is what
+    // the disk holds.
     void interrupted(int signal) {
+        publication_.lock();  // never released: the process ends
         const std::lock_guard lock(mutex_);
         err_ << interruptedLine("compose", signal,
-                                " after " + std::to_string(done_ - failed_ - skipped_) + " of " +
+                                " after " + std::to_string(published_) + " of " +
                                     std::to_string(total_) + " files composed")
              << std::endl;
     }
@@ -103,6 +114,8 @@ public:
 
 private:
     std::mutex mutex_;
+    std::mutex publication_;
+    int published_ = 0;
     int total_;
     int done_ = 0;
     int failed_ = 0;
@@ -129,8 +142,14 @@ int composeCommand(const std::vector<std::string>& arguments, const ProgramFolde
             throw CLI::ValidationError(*clash);
         }
         completeComposeSettings(app, settings);
+        if (const auto problem = userTimeProblem(settings.frame.capture)) {
+            throw CLI::ValidationError("--time: " + *problem);
+        }
         if (const auto problem = resultFoldersProblem(settings.files)) {
             throw CLI::ValidationError(*problem);
+        }
+        if (const auto problem = resultNamesProblem(settings.files, settings.suffix)) {
+            throw CLI::ValidationError("--suffix: " + *problem);
         }
         palette = readComposePalette(settings, folders);
     });
@@ -146,6 +165,14 @@ int composeCommand(const std::vector<std::string>& arguments, const ProgramFolde
         files = night.files;
         if (night.order.timeOrdered) {
             out << "movie: the frames in the order they were taken\n";
+            for (const std::vector<std::string>& tied : night.order.sameTime) {
+                out << "movie: " << tied.size() << " frames tell the same capture time, "
+                    << "shown in the order of their names:";
+                for (const std::string& file : tied) {
+                    out << ' ' << file;
+                }
+                out << '\n';
+            }
         } else {
             out << "movie: " << night.order.withoutTime << " of " << files.size()
                 << " frames tell no capture time: the frames in the order of their names\n";

@@ -146,6 +146,10 @@ int sharpenCommand(const std::vector<std::string>& arguments, const ProgramFolde
         err << usageErrorLine(app, *clash) << '\n';
         return 2;
     }
+    if (const auto problem = resultFoldersProblem(request.files)) {
+        err << usageErrorLine(app, *problem) << '\n';
+        return 2;
+    }
     if (!lucyRichardson && unsharpMasks.empty()) {
         err << usageErrorLine(app, "nothing to do: give --lr, --unsharp or both") << '\n';
         return 2;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <fstream>
 #include <sstream>
 
 #include "align/phase_correlation.h"
@@ -36,7 +37,7 @@ std::string csvField(const std::string& text) {
     return quoted + "\"";
 }
 
-const char* kTableHeader =
+constexpr const char* kTableHeader =
     "frame,file,capture_time_utc,centre_x,centre_y,radius,p_deg,rotation_deg,shift_x,shift_y,"
     "method,quality,note\n";
 
@@ -45,10 +46,38 @@ Bitmap32 readPicture(const fs::path& picture) {
     return entry.readFrame ? entry.readFrame(picture.string()) : readImageFile(picture.string());
 }
 
+// Why the table cannot go where it belongs without taking the place of something this program
+// did not write: a folder, a device, or a file that does not begin as its tables do.
+std::optional<std::string> tableProblem(const fs::path& table) {
+    std::error_code error;
+    const fs::file_status status = fs::status(table, error);
+    if (!fs::exists(status)) {
+        return std::nullopt;
+    }
+    const std::string cannot = "Cannot write the movie's table " + table.string() + ": ";
+    if (fs::is_directory(status)) {
+        return cannot + "a folder has that name";
+    }
+    const std::string_view header(kTableHeader);
+    std::string start(header.size(), '\0');
+    std::ifstream in;
+    if (fs::is_regular_file(status)) {
+        in.open(table, std::ios::binary);
+        in.read(start.data(), static_cast<std::streamsize>(start.size()));
+    }
+    if (!in || start != header) {
+        return cannot + "a file there is no table of a movie made here, and would be replaced";
+    }
+    return std::nullopt;
+}
+
 }  // namespace
 
 StepResult<Done> checkMovie(const AnimationSettings& settings) {
     if (const std::optional<std::string> problem = movieProblem(settings.movie)) {
+        return StepFailure{FailureKind::Unwritable, *problem};
+    }
+    if (const std::optional<std::string> problem = tableProblem(alignmentTableOf(settings.movie))) {
         return StepFailure{FailureKind::Unwritable, *problem};
     }
     const MovieSettings movie{.fps = settings.fps, .quality = settings.quality};
@@ -61,7 +90,7 @@ StepResult<Done> checkMovie(const AnimationSettings& settings) {
 
 fs::path alignmentTableOf(const fs::path& movie) {
     fs::path table = movie;
-    return table.replace_extension(".csv");
+    return table += ".csv";
 }
 
 FrameOrder captureOrder(const std::vector<std::string>& files, const CaptureTimeSettings& capture) {
@@ -83,6 +112,18 @@ FrameOrder captureOrder(const std::vector<std::string>& files, const CaptureTime
         }
         return files[a] < files[b];
     });
+    for (std::size_t first = 0; order.timeOrdered && first < files.size();) {
+        std::size_t end = first + 1;
+        std::vector<std::string> tied{files[order.indices[first]]};
+        for (; end < files.size() && moments[order.indices[end]] == moments[order.indices[first]];
+             ++end) {
+            tied.push_back(files[order.indices[end]]);
+        }
+        if (tied.size() > 1) {
+            order.sameTime.push_back(std::move(tied));
+        }
+        first = end;
+    }
     return order;
 }
 
@@ -189,6 +230,7 @@ struct NightMovie::Encoding {
     };
     std::vector<Shown> shown;
     int leftOut = 0;
+    std::optional<StepFailure> broken;  // the encoder's or the disk's failure, which ends it
 
     // A frame's line; one never placed leaves the placement's fields empty.
     void row(const std::string& frame, const std::string& file,
@@ -309,6 +351,7 @@ StepResult<Done> NightMovie::add(const std::string& file, const fs::path& pictur
         return Done{};
     });
     if (!encoded) {
+        e.broken = encoded.failure();
         return encoded;
     }
     e.shown.push_back({picturePath, dx, dy});
@@ -321,8 +364,15 @@ void NightMovie::leaveOut(const std::string& file, const std::string& reason) {
     encoding_->row("", file, std::nullopt, "", "", reason);
 }
 
+bool NightMovie::broken() const {
+    return encoding_->broken.has_value();
+}
+
 StepResult<MovieSummary> NightMovie::finish() {
     Encoding& e = *encoding_;
+    if (e.broken) {
+        return *e.broken;
+    }
     if (!e.writer) {
         return StepFailure{FailureKind::Unaligned, "no frame could be shown"};
     }

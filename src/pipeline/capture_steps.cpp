@@ -105,6 +105,27 @@ StepResult<FrameMoment> frameMoment(const std::string& path, const CaptureTimeSe
     return FrameMoment{*utc, *sun};
 }
 
+std::optional<std::string> userTimeProblem(const CaptureTimeSettings& settings) {
+    if (!settings.userTime) {
+        return std::nullopt;
+    }
+    SolarResult<CaptureTime> time = captureTimeFromUserText(*settings.userTime);
+    if (time) {
+        time = toUtc(*time, settings.utcOffsetHours);
+    }
+    if (time) {
+        if (sunOrientation(time->time)) {
+            return std::nullopt;
+        }
+        time = SolarFailure::BeyondEphemeris;
+    }
+    const std::string given = "\"" + *settings.userTime + "\" ";
+    if (time.failure() == SolarFailure::BeyondEphemeris) {
+        return given + "lies outside the years 1000-2999 for which the Sun's position is known";
+    }
+    return given + "cannot be a frame's time: " + whyNoTime(time.failure());
+}
+
 namespace {
 
 // The calendar date and clock time of a moment, to the millisecond.

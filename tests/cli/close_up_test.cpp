@@ -57,7 +57,7 @@ TEST(CloseUps, AreCompositedOnTheLimbOfTheirArc) {
     const CommandRun run = compose(folder.path(), arguments);
     ASSERT_EQ(run.status, 0) << run.err;
 
-    std::ifstream table(folder / "prominence.csv");
+    std::ifstream table(folder / "prominence.webm.csv");
     std::string line;
     std::getline(table, line);
     for (int i = 0; i < 2; ++i) {
