@@ -301,8 +301,8 @@ public:
 private:
     enum class State { Open, Finished, Abandoned };
 
-    [[noreturn]] void fail(const std::string& reason) const {
-        throw MovieError("Cannot write movie " + path_.string() + ": " + reason);
+    [[noreturn]] void fail(const std::string& reason, WriteFault fault = WriteFault::Other) const {
+        throw MovieError("Cannot write movie " + path_.string() + ": " + reason, fault);
     }
     // Checks an FFmpeg call; a failure abandons the movie.
     void check(int result, std::string_view doing);
@@ -361,7 +361,7 @@ MovieWriter::Encoder::Encoder(const std::filesystem::path& path, int width, int 
     removeTemporariesOfEndedRuns(path_);
     std::filesystem::path temporary;
     if (const int failure = createNotedTemporary(path_, temporary); failure != 0) {
-        fail(std::strerror(failure));
+        fail(std::strerror(failure), writeFaultOf(failure));
     }
     temporary_.emplace(temporary);
     openEncoder(settings);
@@ -381,7 +381,8 @@ void MovieWriter::Encoder::checkSettings(const MovieSettings& settings) const {
 void MovieWriter::Encoder::check(int result, std::string_view doing) {
     if (result < 0) {
         state_ = State::Abandoned;
-        fail(std::string(doing) + ": " + ffmpegReason(result));
+        // FFmpeg gives the system's errors as negative error numbers.
+        fail(std::string(doing) + ": " + ffmpegReason(result), writeFaultOf(AVUNERROR(result)));
     }
 }
 
@@ -577,7 +578,7 @@ void MovieWriter::Encoder::finish() {
     std::filesystem::rename(temporary_->path(), path_, error);
     if (error) {
         state_ = State::Abandoned;
-        fail(error.message());
+        fail(error.message(), writeFaultOf(error));
     }
     temporary_->renamed();
     state_ = State::Finished;

@@ -41,6 +41,17 @@ constexpr const char* kTableHeader =
     "frame,file,capture_time_utc,centre_x,centre_y,radius,p_deg,rotation_deg,shift_x,shift_y,"
     "method,quality,note\n";
 
+// A full device said as a person would, naming the folder whose device it is; any other
+// failure keeps its own words.
+StepFailure movieFailure(StepFailure failure, const fs::path& written) {
+    if (failure.kind == FailureKind::NoSpace) {
+        const fs::path folder = written.has_parent_path() ? written.parent_path() : ".";
+        failure.reason = "cannot write " + written.filename().string() +
+                         ": no space left on the device holding " + folder.string();
+    }
+    return failure;
+}
+
 Bitmap32 readPicture(const fs::path& picture) {
     const ImageFormatEntry& entry = imageFormatEntry(imageFormatOf(picture.string()));
     return entry.readFrame ? entry.readFrame(picture.string()) : readImageFile(picture.string());
@@ -351,8 +362,8 @@ StepResult<Done> NightMovie::add(const std::string& file, const fs::path& pictur
         return Done{};
     });
     if (!encoded) {
-        e.broken = encoded.failure();
-        return encoded;
+        e.broken = movieFailure(encoded.failure(), e.settings.movie);
+        return *e.broken;
     }
     e.shown.push_back({picturePath, dx, dy});
     e.row(frameNumber, file, shownPlacement, method, quality, "");
@@ -376,18 +387,22 @@ StepResult<MovieSummary> NightMovie::finish() {
     if (!e.writer) {
         return StepFailure{FailureKind::Unaligned, "no frame could be shown"};
     }
-    return attemptStep(FailureKind::Unwritable, [&] {
+    const fs::path table = alignmentTableOf(e.settings.movie);
+    fs::path writing = e.settings.movie;
+    StepResult<MovieSummary> finished = attemptStep(FailureKind::Unwritable, [&] {
         if (e.settings.bounce) {
             for (auto it = e.shown.rbegin() + 1; it < e.shown.rend(); ++it) {
                 e.writer->add(e.moved(readPicture(it->picture), it->shiftX, it->shiftY));
             }
         }
         e.writer->finish();
-        const fs::path table = alignmentTableOf(e.settings.movie);
+        writing = table;
         writeFileAtomically(table.string(), {reinterpret_cast<const std::uint8_t*>(e.table.data()),
                                              e.table.size()});
         return MovieSummary{static_cast<int>(e.shown.size()), e.leftOut, table};
     });
+    return finished ? finished
+                    : StepResult<MovieSummary>(movieFailure(finished.failure(), writing));
 }
 
 }  // namespace pyrelume

@@ -183,7 +183,11 @@ TEST(Animate, AFullDeviceUnderTheMovieIsTheMoviesFailure) {
     const std::string movieLine = "pyrelume-cli compose: " + (disk / "night.gif").string() + ": ";
     ASSERT_NE(run.err.find(movieLine), std::string::npos) << run.err;
     EXPECT_EQ(run.err.find(movieLine), run.err.rfind(movieLine)) << run.err;
-    EXPECT_NE(run.err.find("No space left on device"), std::string::npos) << run.err;
+    EXPECT_NE(
+        run.err.find(movieLine + "cannot write night.gif: no space left on the device holding " +
+                     disk.path().string() + "\n"),
+        std::string::npos)
+        << run.err;
     EXPECT_NE(run.out.find("4 of 4 files composed"), std::string::npos) << run.out;
     for (const fs::directory_entry& entry : fs::directory_iterator(disk.path())) {
         ADD_FAILURE() << entry.path() << " is left";

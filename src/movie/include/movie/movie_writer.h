@@ -9,6 +9,7 @@
 
 #include "image/bitmap32.h"
 #include "image/color32.h"
+#include "image/errors.h"
 
 namespace pyrelume {
 
@@ -49,10 +50,11 @@ struct MovieSettings {
 // beyond it), or nothing when it can: asked with movieProblem before any frame is made.
 std::optional<std::string> movieSettingsProblem(MovieFormat format, const MovieSettings& settings);
 
-// Why a movie cannot be made or written; the text names the file and the reason.
-class MovieError : public std::runtime_error {
+// Why a movie cannot be made or written; the text names the file and the reason, the fault
+// tells a full device apart.
+class MovieError : public WriteError {
 public:
-    using std::runtime_error::runtime_error;
+    using WriteError::WriteError;
 };
 
 // Streams frames into a movie: nothing of a frame is kept once it is encoded, so memory does not
