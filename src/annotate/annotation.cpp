@@ -180,17 +180,9 @@ void checkValues(PictureSize picture, const Annotation& annotation) {
     }
 }
 
-void checkRoom(const std::vector<Element>& elements, PictureSize picture, int margin) {
-    for (const Element& element : elements) {
-        const int width = element.mask.width() + 2 * margin;
-        const int height = element.mask.height() + 2 * margin;
-        if (width > picture.width || height > picture.height) {
-            throw AnnotationError("the picture of " + std::to_string(picture.width) + " x " +
-                                  std::to_string(picture.height) + " pixels is too small for " +
-                                  element.name + ", which needs " + std::to_string(width) + " x " +
-                                  std::to_string(height) + " with its margins");
-        }
-    }
+bool fitsInPicture(const Element& element, PictureSize picture, int margin) {
+    return element.mask.width() + 2 * margin <= picture.width &&
+           element.mask.height() + 2 * margin <= picture.height;
 }
 
 // Gives each element in turn the first of its places that keeps the margin from the disk
@@ -200,6 +192,9 @@ void placeBesideDisk(std::vector<Element>& elements, PictureSize picture,
     std::vector<PlacedBox> taken;
     for (Element& element : elements) {
         for (const Place place : element.places) {
+            if (!fitsInPicture(element, picture, margin)) {
+                break;
+            }
             const PlacedBox box =
                 boxAt(place, element.mask.width(), element.mask.height(), picture, margin);
             const bool crowded =
@@ -248,12 +243,13 @@ InkedLayout layOut(PictureSize picture, const Annotation& annotation) {
             {"the scale bar", std::move(bar.mask), kScaleBarPlaces, layout.scaleBar});
     }
 
-    checkRoom(elements, picture, margin);
     placeBesideDisk(elements, picture, annotation, margin);
 
     for (Element& element : elements) {
         if (element.placed) {
             laidOut.marks.emplace_back(std::move(element.mask), *element.placed);
+        } else {
+            layout.leftOut.push_back(element.name);
         }
     }
     if (layout.arrows) {
@@ -267,13 +263,56 @@ InkedLayout layOut(PictureSize picture, const Annotation& annotation) {
     return laidOut;
 }
 
+// White on a dark sky, black on a light one (a negative, the InvBG palette): the one of the two
+// that stands out more from the mean brightness, 0 to 1, of the pixels an element covers.
+Color32 readableInk(double meanBrightness) {
+    return meanBrightness > 0.5 ? 0xFF000000 : 0xFFFFFFFF;
+}
+
+double luma(double red, double green, double blue) {
+    return 0.299 * red + 0.587 * green + 0.114 * blue;
+}
+
+Color32 inkOver(const Bitmap32& picture, const PlacedBox& box, const Annotation& annotation) {
+    if (annotation.ink) {
+        return *annotation.ink;
+    }
+    double sum = 0;
+    for (int y = box.top; y < box.bottom; ++y) {
+        for (int x = box.left; x < box.right; ++x) {
+            const Color32 c = picture.pixel(x, y);
+            sum += luma(redOf(c), greenOf(c), blueOf(c));
+        }
+    }
+    const double pixels = double(box.right - box.left) * (box.bottom - box.top);
+    return readableInk(sum / pixels / 255);
+}
+
+// The same on a full-depth picture, whose white is its brightest sample.
+Color32 inkOver(const Image16& picture, const PlacedBox& box, const Annotation& annotation,
+                std::uint16_t brightest) {
+    if (annotation.ink) {
+        return *annotation.ink;
+    }
+    const int channels = picture.channels();
+    double sum = 0;
+    for (int y = box.top; y < box.bottom; ++y) {
+        for (int x = box.left; x < box.right; ++x) {
+            sum += channels == 1 ? picture.sample(x, y)
+                                 : luma(picture.sample(x, y, 0), picture.sample(x, y, 1),
+                                        picture.sample(x, y, 2));
+        }
+    }
+    const double pixels = double(box.right - box.left) * (box.bottom - box.top);
+    return readableInk(sum / pixels / std::max<std::uint16_t>(brightest, 1));
+}
+
 // The ink's levels in a full-depth picture, one a channel. Its white is the picture's own
 // brightest sample, not 65535: 12-bit camera data fills a sixteenth of the range, and a
 // viewer that stretches the range to the text would show such a disk nearly black. A gray
 // picture takes the ink's gray.
-std::array<std::uint16_t, 3> inkAt16Bits(const Image16& picture, Color32 ink) {
-    const std::span<const std::uint16_t> samples = picture.samples();
-    const std::uint16_t brightest = *std::max_element(samples.begin(), samples.end());
+std::array<std::uint16_t, 3> inkAt16Bits(const Image16& picture, Color32 ink,
+                                         std::uint16_t brightest) {
     const std::uint32_t white = brightest > 0 ? brightest : 65535u;
     auto level = [&](std::uint32_t eightBit) {
         return static_cast<std::uint16_t>((eightBit * white + 127) / 255);
@@ -331,7 +370,7 @@ AnnotationLayout annotate(Bitmap32& picture, const Annotation& annotation) {
     InkedLayout laidOut = layOut({picture.width(), picture.height()}, annotation);
     Bitmap32 annotated = picture;
     for (const auto& [mask, box] : laidOut.marks) {
-        blendOver(annotated, mask.inked(annotation.ink), box.left, box.top);
+        blendOver(annotated, mask.inked(inkOver(picture, box, annotation)), box.left, box.top);
     }
     picture = std::move(annotated);
     return laidOut.layout;
@@ -339,14 +378,17 @@ AnnotationLayout annotate(Bitmap32& picture, const Annotation& annotation) {
 
 AnnotationLayout annotate(Image16& picture, const Annotation& annotation) {
     const InkedLayout laidOut = layOut({picture.width(), picture.height()}, annotation);
-    const std::array<std::uint16_t, 3> ink = inkAt16Bits(picture, annotation.ink);
+    const std::span<const std::uint16_t> samples = picture.samples();
+    const std::uint16_t brightest = *std::max_element(samples.begin(), samples.end());
     const int channels = picture.channels();
     for (const auto& [mask, box] : laidOut.marks) {
+        const Color32 inkColour = inkOver(picture, box, annotation, brightest);
+        const std::array<std::uint16_t, 3> ink = inkAt16Bits(picture, inkColour, brightest);
         for (int y = 0; y < mask.height(); ++y) {
             std::uint16_t* row = picture.row(box.top + y) + std::size_t(box.left) * channels;
             for (int x = 0; x < mask.width(); ++x) {
                 // Coverage and the ink's own alpha, each 0-255, make a weight out of 255 * 255.
-                const std::uint32_t weight = std::uint32_t(mask.at(x, y)) * alphaOf(annotation.ink);
+                const std::uint32_t weight = std::uint32_t(mask.at(x, y)) * alphaOf(inkColour);
                 for (int c = 0; c < channels; ++c) {
                     std::uint16_t& sample = row[std::size_t(x) * channels + c];
                     sample = static_cast<std::uint16_t>(

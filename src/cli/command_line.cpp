@@ -8,7 +8,6 @@
 #include <ostream>
 #include <sstream>
 
-
 namespace pyrelume {
 namespace {
 

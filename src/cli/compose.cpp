@@ -4,6 +4,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <ostream>
@@ -83,11 +84,20 @@ public:
         return made->leftOut == 0 ? 0 : 1;
     }
 
-    // The line of a run cut short by a signal: what is done stays done.
+    void publishing(const std::function<void()>& publish) override {
+        const std::lock_guard lock(publication_);
+        publish();
+        ++published_;
+    }
+
+    // The line of a run cut short by a signal: what is done stays done. It waits for a frame
+    // whose results are being put in place, and lets no other begin, so that the count is what
+    // the disk holds.
     void interrupted(int signal) {
+        publication_.lock();  // never released: the process ends
         const std::lock_guard lock(mutex_);
         err_ << interruptedLine("compose", signal,
-                                " after " + std::to_string(done_ - failed_ - skipped_) + " of " +
+                                " after " + std::to_string(published_) + " of " +
                                     std::to_string(total_) + " files composed")
              << std::endl;
     }
@@ -105,6 +115,8 @@ public:
 
 private:
     std::mutex mutex_;
+    std::mutex publication_;
+    int published_ = 0;
     int total_;
     int done_ = 0;
     int failed_ = 0;
@@ -148,6 +160,14 @@ int composeCommand(const std::vector<std::string>& arguments, const ProgramFolde
         files = order.files;
         if (order.order.timeOrdered) {
             out << "movie: the frames in the order they were taken\n";
+            for (const std::vector<std::string>& tied : night.order.sameTime) {
+                out << "movie: " << tied.size() << " frames tell the same capture time, "
+                    << "shown in the order of their names:";
+                for (const std::string& file : tied) {
+                    out << ' ' << file;
+                }
+                out << '\n';
+            }
         } else {
             out << "movie: " << order.order.withoutTime << " of " << files.size()
                 << " frames tell no capture time: the frames in the order of their names\n";

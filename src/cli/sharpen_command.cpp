@@ -130,6 +130,10 @@ int sharpenCommand(const std::vector<std::string>& arguments, const ProgramFolde
         err << usageErrorLine(app, *clash) << '\n';
         return 2;
     }
+    if (const auto problem = resultFoldersProblem(request.files)) {
+        err << usageErrorLine(app, *problem) << '\n';
+        return 2;
+    }
     request.settings = choices.frame.intake.sharpening;
     if (!request.settings.active()) {
         err << usageErrorLine(app, "nothing to do: give --lr, --unsharp or both") << '\n';

@@ -250,7 +250,8 @@ AutoLimbFit limbFit(const RefinedLimb& limb, const RobustCircleFit& fit,
                        static_cast<int>(limb.points.size()),
                        ellipse ? std::optional(ellipse->ellipse) : std::nullopt,
                        coverage.directionsKept,
-                       coverage.widestGap};
+                       coverage.widestGap,
+                       coverage.degreesOutsideFrame};
 }
 
 LimbCoverage coverageOf(const RefinedLimb& limb, const std::vector<bool>& kept,
@@ -336,10 +337,15 @@ std::optional<AutoLimbFit> locateArc(const Bitmap32& image, std::string& whyNot)
 }  // namespace
 
 std::string limbQualityText(const AutoLimbFit& fit) {
-    char text[96];
-    std::snprintf(text, sizeof text, "RMS %.2f px, axes %.3f, %.0f %% of limb, gap %.0f deg",
-                  fit.outlineRms(), fit.axisRatio(), 100 * fit.directionsKept,
-                  fit.widestGap.degrees);
+    char text[128];
+    const int length = std::snprintf(
+        text, sizeof text, "RMS %.2f px, axes %.3f, %.0f %% of limb, gap %.0f deg",
+        fit.outlineRms(), fit.axisRatio(), 100 * fit.directionsKept, fit.widestGap.degrees);
+    if (std::lround(fit.degreesOutsideFrame) > 0 && length > 0 &&
+        static_cast<std::size_t>(length) < sizeof text) {
+        std::snprintf(text + length, sizeof text - static_cast<std::size_t>(length),
+                      ", %.0f deg outside the frame", fit.degreesOutsideFrame);
+    }
     return text;
 }
 

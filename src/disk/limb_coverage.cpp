@@ -85,8 +85,10 @@ LimbCoverage limbCoverage(const std::vector<std::optional<EdgePoint>>& edges,
     const auto inFrame = std::count_if(directions.begin(), directions.end(),
                                        [](Direction d) { return d != Direction::OutsideFrame; });
     const auto keptCount = std::count(directions.begin(), directions.end(), Direction::Kept);
+    const double perRay = directions.empty() ? 0 : 360.0 / static_cast<double>(directions.size());
     return {inFrame > 0 ? static_cast<double>(keptCount) / static_cast<double>(inFrame) : 0.0,
-            widestGapOf(directions)};
+            widestGapOf(directions),
+            static_cast<double>(directions.size() - static_cast<std::size_t>(inFrame)) * perRay};
 }
 
 }  // namespace pyrelume

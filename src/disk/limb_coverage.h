@@ -12,6 +12,7 @@ namespace pyrelume {
 struct LimbCoverage {
     double directionsKept;  // see AutoLimbFit
     LimbGap widestGap;
+    double degreesOutsideFrame;
 };
 
 // Which directions the fit rests on. `edges` holds what each ray found, ray i pointing

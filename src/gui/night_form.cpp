@@ -102,6 +102,9 @@ QWidget* NightForm::makeControl(const Setting& setting) {
     } else {
         auto* edit = new QLineEdit(this);
         edit->setPlaceholderText(QString::fromStdString(setting.placeholder));
+        // Wide enough to show what it asks for whole.
+        edit->setMinimumWidth(edit->fontMetrics().horizontalAdvance(edit->placeholderText()) +
+                              2 * edit->fontMetrics().averageCharWidth());
         control = edit;
     }
     control->setObjectName(QString::fromStdString(setting.name()));

@@ -6,6 +6,7 @@
 #include <QHeaderView>
 #include <QImageReader>
 
+#include "disk/circle_fit.h"
 #include "image/fits_source.h"
 #include "image/tiff_source.h"
 #include "pipeline/intake_steps.h"
@@ -90,15 +91,15 @@ NightFrameList::~NightFrameList() {
     stopReading();
 }
 
-void NightFrameList::list(const std::vector<std::string>& files,
-                          const CaptureTimeSettings& times) {
+void NightFrameList::list(const std::vector<std::string>& files, const CaptureTimeSettings& times) {
     stopReading();
     clear();
     rows_.clear();
     resultsOf_.clear();
     for (const std::string& file : files) {
         auto* row = new QTreeWidgetItem(this);
-        row->setText(kName, QString::fromStdString(std::filesystem::path(file).filename().string()));
+        row->setText(kName,
+                     QString::fromStdString(std::filesystem::path(file).filename().string()));
         row->setData(kName, Qt::UserRole, QString::fromStdString(file));
         row->setToolTip(kName, QString::fromStdString(file));
         rows_.emplace(file, row);
@@ -169,6 +170,12 @@ void NightFrameList::frameEnded(const std::string& file,
         row->setText(kResult, "up to date, skipped");
         if (const std::optional<FrameRecord> record = recordedResults(file)) {
             resultsOf_[file] = record->results;
+            // The disk its record keeps, so that a skipped frame's row is not left blank.
+            if (record->placement && record->placement->disk) {
+                row->setText(kDisk,
+                             QString::fromStdString(diskPanelCaption(*record->placement->disk)));
+                row->setToolTip(kDisk, row->text(kDisk));
+            }
         }
         return;
     }

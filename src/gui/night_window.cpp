@@ -437,7 +437,8 @@ void NightWindow::runFinished(const std::vector<std::string>& order,
                              .arg(framesEnded_)
                              .arg(files_.size())
                              .arg(QString::fromStdString(minutesAndSeconds(elapsed_.elapsed())));
-    if (stopped) {
+    // A cancel after the last frame began stops nothing: the movie is made all the same.
+    if (stopped && !movie) {
         const bool skipping =
             qobject_cast<QCheckBox*>(&form_->control("--skip-existing"))->isChecked();
         const QString goOn = skipping ? "Start again to go on: frames whose results are up to "

@@ -49,6 +49,7 @@ FitsLibrary openFitsLibrary() {
     PYRELUME_RESOLVE(createMemoryFile, fits_create_memfile);
     PYRELUME_RESOLVE(createImage, fits_create_imgll);
     PYRELUME_RESOLVE(writeKeyString, fits_write_key_str);
+    PYRELUME_RESOLVE(writeRecord, fits_write_record);
     PYRELUME_RESOLVE(writeKeyFixedDouble, fits_write_key_fixdbl);
     PYRELUME_RESOLVE(writeImage, fits_write_img);
     PYRELUME_RESOLVE(flushFile, fits_flush_file);

@@ -25,6 +25,7 @@ struct FitsLibrary {
     decltype(&fits_create_memfile) createMemoryFile;
     decltype(&fits_create_imgll) createImage;
     decltype(&fits_write_key_str) writeKeyString;
+    decltype(&fits_write_record) writeRecord;
     decltype(&fits_write_key_fixdbl) writeKeyFixedDouble;
     decltype(&fits_write_img) writeImage;
     decltype(&fits_flush_file) flushFile;

@@ -1,6 +1,8 @@
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "fits_library.h"
@@ -73,6 +75,55 @@ struct MemoryFits {
     }
 };
 
+// A card's room for a string value between the quotes that open and close it.
+constexpr std::size_t kCardLength = 80;
+constexpr std::size_t kStringRoom = kCardLength - std::string_view("KEYWORD = ''").size();
+
+std::size_t quotedLength(std::string_view text) {
+    return text.size() + static_cast<std::size_t>(std::count(text.begin(), text.end(), '\''));
+}
+
+// A string longer than one card once its quotes are doubled, in the long-string convention FITS
+// readers follow: cut between characters into pieces that fill a card each, every piece but the
+// last ending in '&' and going on in a CONTINUE card. (cfitsio's own writer of it cuts through
+// a doubled quote, and loops for ever on a text of quotes alone.)
+std::vector<std::string> continuedCards(const std::string& key, std::string_view value,
+                                        const std::string& comment) {
+    std::vector<std::string> cards;
+    std::size_t at = 0;
+    do {
+        std::string piece;
+        // One place kept for the '&' of a piece that goes on.
+        for (; at < value.size() && piece.size() + quotedLength(value.substr(at, 1)) < kStringRoom;
+             ++at) {
+            piece += value[at] == '\'' ? "''" : std::string(1, value[at]);
+        }
+        const bool last = at == value.size();
+        std::string card =
+            cards.empty() ? key + std::string(8 - std::min<std::size_t>(8, key.size()), ' ') + "= '"
+                          : std::string("CONTINUE  '");
+        card += piece + (last ? "'" : "&'");
+        if (last && !comment.empty()) {
+            card += " / " + comment;
+        }
+        card.resize(kCardLength, ' ');
+        cards.push_back(std::move(card));
+    } while (at < value.size());
+    return cards;
+}
+
+void writeString(fitsfile* fits, const std::string& key, const std::string& value,
+                 const std::string& comment, int* status) {
+    const FitsLibrary& library = fitsLibrary();
+    if (quotedLength(value) <= kStringRoom) {
+        library.writeKeyString(fits, key.c_str(), value.c_str(), comment.c_str(), status);
+        return;
+    }
+    for (const std::string& card : continuedCards(key, value, comment)) {
+        library.writeRecord(fits, card.c_str(), status);
+    }
+}
+
 void writeCards(fitsfile* fits, int height, const ResultFacts& facts) {
     int status = 0;
     const FitsLibrary& library = fitsLibrary();
@@ -81,8 +132,7 @@ void writeCards(fitsfile* fits, int height, const ResultFacts& facts) {
                            &status);
     for (const FactCard& card : factCards(facts, height)) {
         if (const auto* word = std::get_if<std::string>(&card.value)) {
-            library.writeKeyString(fits, card.key.c_str(), word->c_str(), card.comment.c_str(),
-                                   &status);
+            writeString(fits, card.key, *word, card.comment, &status);
         } else {
             library.writeKeyFixedDouble(fits, card.key.c_str(), std::get<double>(card.value),
                                         card.decimals, card.comment.c_str(), &status);

@@ -1,7 +1,12 @@
 #include "image/leftovers.h"
 
+#include <signal.h>
+
+#include <cerrno>
+#include <charconv>
 #include <mutex>
 #include <set>
+#include <string_view>
 
 namespace pyrelume {
 namespace {
@@ -18,7 +23,48 @@ Noted& noted() {
     return leftovers;
 }
 
+// The process that wrote `name` as a temporary of `target`'s, if it is one.
+std::optional<int> writerOf(std::string_view name, std::string_view target) {
+    const std::string_view suffix = ".tmp";
+    if (name.size() < 2 + target.size() + suffix.size() || name[0] != '.' ||
+        name.substr(1, target.size()) != target || name[1 + target.size()] != '.' ||
+        !name.ends_with(suffix)) {
+        return std::nullopt;
+    }
+    const std::string_view numbers =
+        name.substr(2 + target.size(), name.size() - 2 - target.size() - suffix.size());
+    int pid = 0;
+    const auto [dash, error] =
+        std::from_chars(numbers.data(), numbers.data() + numbers.size(), pid);
+    if (error != std::errc() || pid <= 0 || dash == numbers.data() + numbers.size() ||
+        *dash != '-') {
+        return std::nullopt;
+    }
+    const std::string_view counter(dash + 1, numbers.data() + numbers.size() - dash - 1);
+    const bool digits =
+        !counter.empty() && counter.find_first_not_of("0123456789") == std::string_view::npos;
+    return digits ? std::optional(pid) : std::nullopt;
+}
+
 }  // namespace
+
+bool processHasEnded(int pid) {
+    return kill(pid, 0) != 0 && errno == ESRCH;
+}
+
+void removeTemporariesOfEndedRuns(const fs::path& target) {
+    const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
+    const std::string name = target.filename().string();
+    std::error_code error;
+    for (fs::directory_iterator entry(folder, error), end; !error && entry != end;
+         entry.increment(error)) {
+        const std::optional<int> writer = writerOf(entry->path().filename().string(), name);
+        std::error_code ignored;
+        if (writer && processHasEnded(*writer) && entry->is_regular_file(ignored)) {
+            fs::remove(entry->path(), ignored);
+        }
+    }
+}
 
 std::optional<fs::path> makeNoted(const std::function<std::optional<fs::path>()>& make) {
     const std::lock_guard lock(noted().mutex);

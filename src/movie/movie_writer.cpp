@@ -260,8 +260,15 @@ std::optional<std::string> movieSettingsProblem(MovieFormat format, const MovieS
                traits.muxer;
     }
     if (settings.quality < 0 || settings.quality > traits.maxQuality) {
+        const std::string given = std::to_string(settings.quality);
+        if (traits.maxQuality == 0) {
+            return std::string("a ") + traits.muxer +
+                   " keeps its palette's colours exactly, so it has no quality to choose: it "
+                   "takes only 0, the default, not " +
+                   given;
+        }
         return "the quality must be 0 (the default) or 1 to " + std::to_string(traits.maxQuality) +
-               " for " + traits.muxer + ", not " + std::to_string(settings.quality);
+               " for " + traits.muxer + ", not " + given;
     }
     if (settings.palette.size() > 256) {
         return "a GIF's palette holds at most 256 colours, not " +
@@ -294,8 +301,8 @@ public:
 private:
     enum class State { Open, Finished, Abandoned };
 
-    [[noreturn]] void fail(const std::string& reason) const {
-        throw MovieError("Cannot write movie " + path_.string() + ": " + reason);
+    [[noreturn]] void fail(const std::string& reason, WriteFault fault = WriteFault::Other) const {
+        throw MovieError("Cannot write movie " + path_.string() + ": " + reason, fault);
     }
     // Checks an FFmpeg call; a failure abandons the movie.
     void check(int result, std::string_view doing);
@@ -350,9 +357,11 @@ MovieWriter::Encoder::Encoder(const std::filesystem::path& path, int width, int 
         codedWidth_ += width_ % 2;
         codedHeight_ += height_ % 2;
     }
+    // A run ended by SIGKILL during its encoding left its half movie: this one takes it away.
+    removeTemporariesOfEndedRuns(path_);
     std::filesystem::path temporary;
     if (const int failure = createNotedTemporary(path_, temporary); failure != 0) {
-        fail(std::strerror(failure));
+        fail(std::strerror(failure), writeFaultOf(failure));
     }
     temporary_.emplace(temporary);
     openEncoder(settings);
@@ -372,7 +381,8 @@ void MovieWriter::Encoder::checkSettings(const MovieSettings& settings) const {
 void MovieWriter::Encoder::check(int result, std::string_view doing) {
     if (result < 0) {
         state_ = State::Abandoned;
-        fail(std::string(doing) + ": " + ffmpegReason(result));
+        // FFmpeg gives the system's errors as negative error numbers.
+        fail(std::string(doing) + ": " + ffmpegReason(result), writeFaultOf(AVUNERROR(result)));
     }
 }
 
@@ -568,7 +578,7 @@ void MovieWriter::Encoder::finish() {
     std::filesystem::rename(temporary_->path(), path_, error);
     if (error) {
         state_ = State::Abandoned;
-        fail(error.message());
+        fail(error.message(), writeFaultOf(error));
     }
     temporary_->renamed();
     state_ = State::Finished;

@@ -9,6 +9,7 @@
 #include <fstream>
 #include <map>
 #include <set>
+#include <string_view>
 
 #include "colour/save_result.h"
 #include "disk/auto_limb.h"
@@ -28,6 +29,15 @@ namespace fs = std::filesystem;
 // Where a frame's results note the settings that made them, beside the results.
 fs::path recordOf(const std::string& file) {
     return resultFolder(file) / ("." + fs::path(file).filename().string() + ".results");
+}
+
+// "a", "a and b", "a, b and c".
+std::string inWords(const std::vector<std::string>& items) {
+    std::string words;
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        words += (i == 0 ? "" : i + 1 == items.size() ? " and " : ", ") + items[i];
+    }
+    return words;
 }
 
 std::vector<std::string> namesIn(const fs::path& folder) {
@@ -123,7 +133,8 @@ void publish(const fs::path& staged, const std::vector<std::string>& names, cons
 }  // namespace
 
 FrameOutcome composeOneFrame(const std::string& file, const FrameSettings& settings,
-                             const std::vector<Color32>& palette, const std::string& recordKey) {
+                             const std::vector<Color32>& palette, const std::string& recordKey,
+                             const PublicationGate& gate) {
     FrameOutcome outcome;
     try {
         const ScratchFolder scratch(fs::temp_directory_path(), "pyrelume-compose-");
@@ -159,9 +170,12 @@ FrameOutcome composeOneFrame(const std::string& file, const FrameSettings& setti
         } else if (asked.userTime || asked.fromFileModified || settings.output.annotate) {
             outcome.disk += "; " + composed->noMoment;
         }
+        if (!composed->annotationLeftOut.empty()) {
+            outcome.disk += "; no room to annotate " + inWords(composed->annotationLeftOut);
+        }
         outcome.results = namesIn(staged);
         outcome.placement = placementOf(*composed);
-        publish(staged, outcome.results, file, recordKey, outcome.placement);
+        gate([&] { publish(staged, outcome.results, file, recordKey, outcome.placement); });
     } catch (const std::bad_alloc&) {
         outcome.failure = "Out of memory";
     } catch (const std::exception& error) {
@@ -271,6 +285,29 @@ std::optional<std::string> resultFoldersProblem(const std::vector<std::string>& 
         }
         ::close(descriptor);
         ::unlink(probe.c_str());
+    }
+    return std::nullopt;
+}
+
+std::optional<std::string> resultNamesProblem(const std::vector<std::string>& files,
+                                              const std::string& suffix) {
+    // The longest result's name, and the hidden temporary it is first written under.
+    constexpr std::size_t kLongestBase = std::string_view("SNegativeColoring").size();
+    constexpr std::size_t kLongestExtension = std::string_view(".fits").size();
+    constexpr std::size_t kTemporaryDress = std::string_view("..4194304-4294967295.tmp").size();
+    for (const std::string& file : files) {
+        const fs::path source(file);
+        const std::size_t longest =
+            kLongestBase + suffix.size() + source.stem().string().size() + kLongestExtension;
+        const fs::path folder = source.has_parent_path() ? source.parent_path() : ".";
+        const long allowed = ::pathconf(folder.c_str(), _PC_NAME_MAX);
+        const std::size_t most = allowed > 0 ? static_cast<std::size_t>(allowed) : 255;
+        if (longest + kTemporaryDress > most) {
+            return "the results of " + file + " would have names of up to " +
+                   std::to_string(longest) + " characters, more than the " +
+                   std::to_string(most - kTemporaryDress) +
+                   " their folder takes while they are written; a shorter suffix makes them fit";
+        }
     }
     return std::nullopt;
 }

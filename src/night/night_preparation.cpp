@@ -3,6 +3,7 @@
 #include "annotate/annotation.h"
 #include "colour/palette.h"
 #include "night/frame_results.h"
+#include "pipeline/capture_steps.h"
 #include "pipeline/limb_steps.h"
 
 namespace pyrelume {
@@ -83,6 +84,12 @@ StepResult<PreparedNight> prepareNight(const std::vector<std::string>& files, Ru
     }
     if (const auto problem = resultFoldersProblem(files)) {
         return refused(*problem);
+    }
+    if (const auto problem = resultNamesProblem(files, choices.suffix)) {
+        return refused("--suffix: " + *problem);
+    }
+    if (const auto problem = userTimeProblem(choices.frame.capture)) {
+        return refused("--time: " + *problem);
     }
     if (const auto problem = formatProblem(choices)) {
         return *problem;

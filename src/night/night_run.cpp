@@ -70,6 +70,9 @@ std::optional<StepResult<MovieSummary>> makeMovie(const std::vector<std::string>
         }
         const StepResult<Done> added = movie.add(file, resultFolder(file) / *shown,
                                                  results->placement.value_or(FramePlacement{}));
+        if (movie.broken()) {
+            break;  // the movie's failure, not this frame's: said once, as the movie's
+        }
         if (!added) {
             progress.leftOutOfMovie(file, added.failure().reason);
         }
@@ -109,8 +112,9 @@ std::optional<StepResult<MovieSummary>> runNight(const std::vector<std::string>&
                 progress.frameSkipped(file);
                 frame.results = recordedResults(file);
             } else {
-                const FrameOutcome outcome = composeOneFrame(file, frameSettingsFor(settings, file),
-                                                             palette, settings.recordKey);
+                const FrameOutcome outcome = composeOneFrame(
+                    file, frameSettingsFor(settings, file), palette, settings.recordKey,
+                    [&](const std::function<void()>& publish) { progress.publishing(publish); });
                 progress.frameComposed(file, outcome);
                 if (outcome.failure) {
                     frame.failure = *outcome.failure;

@@ -1,6 +1,5 @@
 #include "night/scratch_folder.h"
 
-#include <signal.h>
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -31,10 +30,6 @@ std::optional<pid_t> makerOf(const std::string& name, const std::string& prefix)
     return pid;
 }
 
-bool hasEnded(pid_t pid) {
-    return kill(pid, 0) != 0 && errno == ESRCH;
-}
-
 }  // namespace
 
 void removeFoldersOfEndedRuns(const fs::path& parent, const std::string& prefix) {
@@ -43,7 +38,7 @@ void removeFoldersOfEndedRuns(const fs::path& parent, const std::string& prefix)
          entry.increment(error)) {
         const std::optional<pid_t> maker = makerOf(entry->path().filename().string(), prefix);
         std::error_code ignored;
-        if (maker && hasEnded(*maker) && entry->is_directory(ignored)) {
+        if (maker && processHasEnded(*maker) && entry->is_directory(ignored)) {
             fs::remove_all(entry->path(), ignored);
         }
     }

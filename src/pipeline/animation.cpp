@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <fstream>
 #include <sstream>
 
 #include "align/phase_correlation.h"
@@ -58,19 +59,58 @@ std::string csvField(const std::string& text) {
 // covers.
 constexpr int kLeastCoveredSide = 16;
 
-const char* kTableHeader =
+constexpr const char* kTableHeader =
     "frame,file,capture_time_utc,centre_x,centre_y,radius,p_deg,rotation_deg,shift_x,shift_y,"
     "method,quality,note\n";
+
+// A full device said as a person would, naming the folder whose device it is; any other
+// failure keeps its own words.
+StepFailure movieFailure(StepFailure failure, const fs::path& written) {
+    if (failure.kind == FailureKind::NoSpace) {
+        const fs::path folder = written.has_parent_path() ? written.parent_path() : ".";
+        failure.reason = "cannot write " + written.filename().string() +
+                         ": no space left on the device holding " + folder.string();
+    }
+    return failure;
+}
 
 Bitmap32 readPicture(const fs::path& picture) {
     const ImageFormatEntry& entry = imageFormatEntry(imageFormatOf(picture.string()));
     return entry.readFrame ? entry.readFrame(picture.string()) : readImageFile(picture.string());
 }
 
+// Why the table cannot go where it belongs without taking the place of something this program
+// did not write: a folder, a device, or a file that does not begin as its tables do.
+std::optional<std::string> tableProblem(const fs::path& table) {
+    std::error_code error;
+    const fs::file_status status = fs::status(table, error);
+    if (!fs::exists(status)) {
+        return std::nullopt;
+    }
+    const std::string cannot = "Cannot write the movie's table " + table.string() + ": ";
+    if (fs::is_directory(status)) {
+        return cannot + "a folder has that name";
+    }
+    const std::string_view header(kTableHeader);
+    std::string start(header.size(), '\0');
+    std::ifstream in;
+    if (fs::is_regular_file(status)) {
+        in.open(table, std::ios::binary);
+        in.read(start.data(), static_cast<std::streamsize>(start.size()));
+    }
+    if (!in || start != header) {
+        return cannot + "a file there is no table of a movie made here, and would be replaced";
+    }
+    return std::nullopt;
+}
+
 }  // namespace
 
 StepResult<Done> checkMovie(const AnimationSettings& settings) {
     if (const std::optional<std::string> problem = movieProblem(settings.movie)) {
+        return StepFailure{FailureKind::Unwritable, *problem};
+    }
+    if (const std::optional<std::string> problem = tableProblem(alignmentTableOf(settings.movie))) {
         return StepFailure{FailureKind::Unwritable, *problem};
     }
     const MovieSettings movie{.fps = settings.fps, .quality = settings.quality};
@@ -83,7 +123,7 @@ StepResult<Done> checkMovie(const AnimationSettings& settings) {
 
 fs::path alignmentTableOf(const fs::path& movie) {
     fs::path table = movie;
-    return table.replace_extension(".csv");
+    return table += ".csv";
 }
 
 FrameOrder captureOrder(const std::vector<std::string>& files, const CaptureTimeSettings& capture) {
@@ -105,6 +145,18 @@ FrameOrder captureOrder(const std::vector<std::string>& files, const CaptureTime
         }
         return files[a] < files[b];
     });
+    for (std::size_t first = 0; order.timeOrdered && first < files.size();) {
+        std::size_t end = first + 1;
+        std::vector<std::string> tied{files[order.indices[first]]};
+        for (; end < files.size() && moments[order.indices[end]] == moments[order.indices[first]];
+             ++end) {
+            tied.push_back(files[order.indices[end]]);
+        }
+        if (tied.size() > 1) {
+            order.sameTime.push_back(std::move(tied));
+        }
+        first = end;
+    }
     return order;
 }
 
@@ -211,6 +263,7 @@ struct NightMovie::Encoding {
     };
     std::vector<Shown> shown;
     int leftOut = 0;
+    std::optional<StepFailure> broken;  // the encoder's or the disk's failure, which ends it
 
     // A frame's line; one never placed leaves the placement's fields empty.
     void row(const std::string& frame, const std::string& file,
@@ -374,7 +427,8 @@ StepResult<Done> NightMovie::add(const std::string& file, const fs::path& pictur
             return Done{};
         });
         if (!encoded) {
-            return encoded;
+            e.broken = movieFailure(encoded.failure(), e.settings.movie);
+            return *e.broken;
         }
     }
     e.shown.push_back({picturePath, dx, dy});
@@ -387,12 +441,21 @@ void NightMovie::leaveOut(const std::string& file, const std::string& reason) {
     encoding_->row("", file, std::nullopt, "", "", reason);
 }
 
+bool NightMovie::broken() const {
+    return encoding_->broken.has_value();
+}
+
 StepResult<MovieSummary> NightMovie::finish() {
     Encoding& e = *encoding_;
+    if (e.broken) {
+        return *e.broken;
+    }
     if (e.shown.empty()) {
         return StepFailure{FailureKind::Unaligned, "no frame could be shown"};
     }
-    return attemptStep(FailureKind::Unwritable, [&] {
+    const fs::path table = alignmentTableOf(e.settings.movie);
+    fs::path writing = e.settings.movie;
+    StepResult<MovieSummary> finished = attemptStep(FailureKind::Unwritable, [&] {
         const Encoding::Area area = e.coveredByAll();
         if (e.settings.align == AlignMethod::Image) {
             for (const Encoding::Shown& frame : e.shown) {
@@ -405,12 +468,14 @@ StepResult<MovieSummary> NightMovie::finish() {
             }
         }
         e.writer->finish();
-        const fs::path table = alignmentTableOf(e.settings.movie);
+        writing = table;
         writeFileAtomically(table.string(), {reinterpret_cast<const std::uint8_t*>(e.table.data()),
                                              e.table.size()});
         return MovieSummary{static_cast<int>(e.shown.size()), e.leftOut, table, area.width,
                             area.height};
     });
+    return finished ? finished
+                    : StepResult<MovieSummary>(movieFailure(finished.failure(), writing));
 }
 
 }  // namespace pyrelume

@@ -66,6 +66,9 @@ std::string whyNoTime(SolarFailure failure) {
     switch (failure) {
         case SolarFailure::ImpossibleDate:
             return "its time stamp names no real date";
+        case SolarFailure::UnplacedDigits:
+            return "its name's stamp goes on in digits that tell no known part of a time (after "
+                   "\"hhmm_\" comes one digit, the tenth of a minute)";
         case SolarFailure::DateOnly:
             return "it tells the day but not the time";
         case SolarFailure::Malformed:
@@ -100,6 +103,27 @@ StepResult<FrameMoment> frameMoment(const std::string& path, const CaptureTimeSe
         return noTime(sun.failure());
     }
     return FrameMoment{*utc, *sun};
+}
+
+std::optional<std::string> userTimeProblem(const CaptureTimeSettings& settings) {
+    if (!settings.userTime) {
+        return std::nullopt;
+    }
+    SolarResult<CaptureTime> time = captureTimeFromUserText(*settings.userTime);
+    if (time) {
+        time = toUtc(*time, settings.utcOffsetHours);
+    }
+    if (time) {
+        if (sunOrientation(time->time)) {
+            return std::nullopt;
+        }
+        time = SolarFailure::BeyondEphemeris;
+    }
+    const std::string given = "\"" + *settings.userTime + "\" ";
+    if (time.failure() == SolarFailure::BeyondEphemeris) {
+        return given + "lies outside the years 1000-2999 for which the Sun's position is known";
+    }
+    return given + "cannot be a frame's time: " + whyNoTime(time.failure());
 }
 
 namespace {

@@ -147,6 +147,7 @@ public:
     }
 
     const std::vector<int>& chosenIterations() const { return frame_.chosenIterations; }
+    const std::vector<std::string>& annotationLeftOut() const { return annotationLeftOut_; }
     void orientResults(const OrientedView& view) { view_ = view; }
     void annotateResults(const Annotation& annotation) { annotation_ = annotation; }
     void tellFacts(const ResultFacts& facts) { facts_ = facts; }
@@ -223,10 +224,13 @@ private:
 
     StepResult<Done> saveShown(Bitmap32 shown, const std::string& baseName) {
         if (annotation_) {
-            annotate(shown, *annotation_);
+            noteLeftOut(annotate(shown, *annotation_));
         }
         return save(shown, baseName);
     }
+
+    // Every result is the same size, so what one leaves out of its annotation they all do.
+    void noteLeftOut(const AnnotationLayout& layout) { annotationLeftOut_ = layout.leftOut; }
 
     StepResult<Done> saveFullDepth(View view, const std::string& baseName) {
         const OutputSettings& output = settings_.output;
@@ -242,7 +246,7 @@ private:
             }
             Image16 shown = view_ ? orient(fullDepth, *view_) : fullDepth;
             if (annotation_) {
-                annotate(shown, *annotation_);
+                noteLeftOut(annotate(shown, *annotation_));
             }
             return write(shown);
         });
@@ -259,6 +263,7 @@ private:
     };
     std::optional<Turned> lastTurned_;
     std::optional<Annotation> annotation_;
+    std::vector<std::string> annotationLeftOut_;
     ResultFacts facts_;
 };
 
@@ -276,6 +281,19 @@ StepResult<ComposedFrame> composeFrame(const std::string& path, const FrameSetti
                                        const std::vector<Color32>& palette,
                                        const std::filesystem::path& folder, int jobs) {
     FrameRun run(path, settings, palette, folder);
+    ComposedFrame composed;
+    if (StepResult<FrameMoment> moment = frameMoment(path, settings.capture)) {
+        composed.moment = *moment;
+    } else {
+        composed.noMoment = moment.failure().reason;
+    }
+    // The load's own result is the frame as taken: it tells when and by whom, not where a disk
+    // lies or how it was turned. Only in the formats the window never writes it in, so that the
+    // two stay alike byte for byte.
+    if (settings.output.eightBitAs && tellsFacts(settings)) {
+        run.tellFacts(
+            resultFacts(composed.moment, std::nullopt, std::nullopt, settings.output.observation));
+    }
     if (StepResult<Done> loaded = run.load(jobs); !loaded) {
         return loaded.failure();
     }
@@ -284,14 +302,8 @@ StepResult<ComposedFrame> composeFrame(const std::string& path, const FrameSetti
         return seen.failure();
     }
     const std::optional<FittedLimb>& limb = seen->limb;
-    ComposedFrame composed;
     composed.sight = seen->sight;
     composed.limb = limb;
-    if (StepResult<FrameMoment> moment = frameMoment(path, settings.capture)) {
-        composed.moment = *moment;
-    } else {
-        composed.noMoment = moment.failure().reason;
-    }
     if (settings.orientation.active()) {
         if (!limb) {
             return StepFailure{FailureKind::NoDisk,
@@ -328,6 +340,7 @@ StepResult<ComposedFrame> composeFrame(const std::string& path, const FrameSetti
             return coloured.failure();
         }
         composed.chosenIterations = run.chosenIterations();
+        composed.annotationLeftOut = run.annotationLeftOut();
         return composed;
     });
 }

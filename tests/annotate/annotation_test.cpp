@@ -266,57 +266,111 @@ TEST(Annotate, FullDepthPictureGetsTheSameMarksInItsOwnWhite) {
         EXPECT_GT(fullInk, 100) << channels << ": the strokes' cores are the picture's white";
     }
 
-    Image16 tooSmall = twelveBitPicture(sunPicture(64, 64, annotation), 1);
-    const Image16 untouched = tooSmall;
-    EXPECT_THROW(annotate(tooSmall, annotation), AnnotationError);
-    EXPECT_EQ(tooSmall, untouched);
+    // A thumbnail has room for the arrows only: the others are left out and named.
+    Image16 thumbnail = twelveBitPicture(sunPicture(64, 64, annotation), 1);
+    const Image16 plain = thumbnail;
+    const AnnotationLayout small = annotate(thumbnail, annotation);
+    EXPECT_TRUE(small.arrows);
+    EXPECT_EQ(small.leftOut, (std::vector<std::string>{"the time", "the scale bar"}));
+    EXPECT_NE(thumbnail, plain);
+}
+
+// Without an ink of its own the annotation takes white over a dark sky and black over a light
+// one, as a negative or the InvBG palette paints it, in full depth as in 8 bits.
+TEST(Annotate, ChoosesAnInkThatStandsOutFromTheSky) {
+    const struct {
+        const char* label;
+        Color32 sky, disk;
+        bool darkInk;
+    } cases[] = {
+        {"dark sky", kSky, kDisk, false},
+        {"negative's light sky", 0xFFFED7A9, 0xFF80502A, true},
+        {"light grey sky", 0xFFC0C0C0, 0xFF606060, true},
+        {"mid-grey sky", 0xFF606060, 0xFFE0E0E0, false},
+    };
+    for (const auto& c : cases) {
+        Annotation annotation;
+        annotation.timeText = "2024-08-05 09:40:30 UTC";
+        annotation.centreX = annotation.centreY = 256;
+        annotation.radius = 150;
+        Bitmap32 before(512, 512, c.sky);
+        for (int y = 0; y < 512; ++y) {
+            for (int x = 0; x < 512; ++x) {
+                if (std::hypot(x + 0.5 - 256, y + 0.5 - 256) <= annotation.radius) {
+                    before.setPixel(x, y, c.disk);
+                }
+            }
+        }
+        Bitmap32 picture = before;
+        const AnnotationLayout layout = annotate(picture, annotation);
+        ASSERT_TRUE(layout.time) << c.label;
+        Image16 deep = twelveBitPicture(before, 1);
+        const Image16 deepBefore = deep;
+        annotate(deep, annotation);
+        int darker = 0, lighter = 0;
+        for (int y = layout.time->top; y < layout.time->bottom; ++y) {
+            for (int x = layout.time->left; x < layout.time->right; ++x) {
+                darker += greenOf(picture.pixel(x, y)) < greenOf(c.sky);
+                lighter += greenOf(picture.pixel(x, y)) > greenOf(c.sky);
+                darker += deep.sample(x, y) < deepBefore.sample(x, y);
+                lighter += deep.sample(x, y) > deepBefore.sample(x, y);
+            }
+        }
+        EXPECT_GT(c.darkInk ? darker : lighter, 200) << c.label;
+        EXPECT_EQ(c.darkInk ? lighter : darker, 0) << c.label;
+    }
 }
 
 TEST(Annotate, LeavesOutWhatHasNoRoomBesideTheDisk) {
     constexpr const char* kTime = "2024-08-05 09:40:30 UTC";
-    // The disk sits at the bottom edge of a square picture, as wide as `diskShare` of it.
+    // The disk sits at the bottom edge of a square picture, as wide as `diskShare` of it; or in
+    // the middle, cropped as compose crops it by default.
     const struct {
         const char* label;
         int side;
         double diskShare;
         const char* time;
         bool scaleBar;
-        bool tooSmall;  // the picture cannot hold the time or the bar even without a disk
+        bool centred;
         bool timePlaced, arrowsPlaced, scaleBarPlaced;
     } cases[] = {
         {"arrows only, disk filling a thumbnail", 64, 1, "", false, false, false, false, false},
-        {"time on a thumbnail", 64, 1, kTime, false, true, false, false, false},
-        {"scale bar on a thumbnail", 64, 1, "", true, true, false, false, false},
+        {"time on a thumbnail", 64, 1, kTime, false, false, false, false, false},
+        {"scale bar on a thumbnail", 64, 1, "", true, false, false, false, false},
         {"disk filling a mid-size picture", 300, 1, kTime, true, false, false, false, true},
         {"smaller disk on the bottom edge", 400, 0.6, kTime, true, false, true, true, true},
+        // The time is wider than the picture; the arrows and the bar fit in its corners.
+        {"time wider than the picture", 128, 0.3, kTime, true, true, false, true, true},
+        {"small result cropped about its disk", 128, 1 / 1.3, kTime, true, true, false, false,
+         false},
     };
     for (const auto& c : cases) {
         Annotation annotation;
         annotation.timeText = c.time;
         annotation.radius = c.side * c.diskShare / 2;
         annotation.centreX = c.side / 2.0;
-        annotation.centreY = c.side - annotation.radius;
+        annotation.centreY = c.centred ? c.side / 2.0 : c.side - annotation.radius;
         annotation.kmPerPixel = c.scaleBar ? kSunRadiusKm / annotation.radius : 0;
         const Bitmap32 before = sunPicture(c.side, c.side, annotation);
         Bitmap32 picture = before;
 
-        if (c.tooSmall) {
-            try {
-                annotate(picture, annotation);
-                ADD_FAILURE() << c.label << ": no error";
-            } catch (const AnnotationError& error) {
-                EXPECT_NE(std::string(error.what()).find("too small"), std::string::npos)
-                    << c.label << ": " << error.what();
-            }
-            EXPECT_EQ(picture, before) << c.label;
-            continue;
-        }
         const AnnotationLayout layout = annotate(picture, annotation);
         const std::vector<Pixel> changed = changedPixels(before, picture);
         expectDiskUntouched(changed, annotation, c.label);
         EXPECT_EQ(layout.time.has_value(), c.timePlaced) << c.label;
         EXPECT_EQ(layout.arrows.has_value(), c.arrowsPlaced) << c.label;
         EXPECT_EQ(layout.scaleBar.has_value(), c.scaleBarPlaced) << c.label;
+        std::vector<std::string> leftOut;
+        if (*c.time && !c.timePlaced) {
+            leftOut.push_back("the time");
+        }
+        if (!c.arrowsPlaced) {
+            leftOut.push_back("the north and east arrows");
+        }
+        if (c.scaleBar && !c.scaleBarPlaced) {
+            leftOut.push_back("the scale bar");
+        }
+        EXPECT_EQ(layout.leftOut, leftOut) << c.label;
         for (const Pixel& pixel : changed) {
             ASSERT_TRUE(inside(pixel, layout.time) || inside(pixel, layout.arrows) ||
                         inside(pixel, layout.scaleBar))

@@ -7,6 +7,7 @@
 
 #include "compose_night.h"
 #include "movie_reader.h"
+#include "small_tmpfs.h"
 
 namespace pyrelume {
 namespace {
@@ -90,7 +91,7 @@ TEST(Animate, MakesTheNightIntoAMovieInTheOrderTheFramesWereTaken) {
     EXPECT_EQ(facts.height, 128);
     EXPECT_DOUBLE_EQ(facts.fps, 5);
 
-    const auto rows = night.table("night.csv");
+    const auto rows = night.table("night.mp4.csv");
     ASSERT_EQ(rows.size(), 5u);
     EXPECT_EQ(rows[0][0], "frame");
     for (std::size_t i = 1; i < rows.size(); ++i) {
@@ -104,6 +105,20 @@ TEST(Animate, MakesTheNightIntoAMovieInTheOrderTheFramesWereTaken) {
         EXPECT_EQ(entry.path().filename().string().find(".night"), std::string::npos)
             << "a temporary left: " << entry.path();
     }
+}
+
+// Frames whose stamps tell one time are shown in the order of their names, and the run says so.
+TEST(Animate, SaysWhichFramesTellTheSameTime) {
+    TimedNight night(3);
+    const std::string twin = night.add('b', 1);
+    const CommandRun run = night.run(
+        {"--animate", (night.folder / "night.gif").string(), "--size", "64", "--format", "png"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_NE(run.out.find("movie: 2 frames tell the same capture time, shown in the order of "
+                           "their names: " +
+                           twin + " " + night.files[1] + "\n"),
+              std::string::npos)
+        << run.out;
 }
 
 // A GIF plays forward then back: every frame but the last twice; a frame that cannot be
@@ -123,7 +138,7 @@ TEST(Animate, BouncesAndLeavesOutAFrameThatFails) {
     EXPECT_NE(run.out.find("3 frames at 10 fps, forward and back, 1 left out"), std::string::npos)
         << run.out;
     EXPECT_EQ(framesOf(night.folder / "night.gif"), 5);
-    const auto rows = night.table("night.csv");
+    const auto rows = night.table("night.gif.csv");
     ASSERT_EQ(rows.size(), 5u);
     EXPECT_EQ(rows[4][0], "");
     EXPECT_EQ(rows[4][1], blank.string());
@@ -141,12 +156,59 @@ TEST(Animate, RefusesAMovieItCannotWriteBeforeAnyFrame) {
         {{"--animate", (night.folder / "night.mp4").string(), "--shard", "1/2"}, "not of a shard"},
         {{"--animate", (night.folder / "night.mp4").string(), "--fps", "0"}, "--fps"},
         {{"--animate", (night.folder / "night.mp4").string(), "--quality", "60"}, "1 to 51"},
+        {{"--animate", (night.folder / "folder.mp4").string()}, "folder.mp4.csv"},
+        {{"--animate", (night.folder / "data.mp4").string()}, "data.mp4.csv"},
     };
+    fs::create_directory(night.folder / "folder.mp4.csv");
+    fixtures::writeText(night.folder / "data.mp4.csv", "precious\n");
     for (const auto& c : cases) {
         const CommandRun run = night.run(c.options);
         EXPECT_EQ(run.status, 2) << c.says;
         EXPECT_NE(run.err.find(c.says), std::string::npos) << run.err;
         EXPECT_FALSE(fs::exists(night.folder / "processed")) << c.says;
+    }
+    EXPECT_EQ(fixtures::readText(night.folder / "data.mp4.csv"), "precious\n");
+}
+
+// A device that fills up under the movie fails the movie, said once as its failure: the
+// frames, whose results are made, are not blamed. Mounting the small disk needs root.
+TEST(Animate, AFullDeviceUnderTheMovieIsTheMoviesFailure) {
+    TimedNight night(4);
+    const fixtures::SmallTmpfs disk(4096);
+    if (!disk.mounted()) {
+        GTEST_SKIP() << "cannot mount a tmpfs here (needs root)";
+    }
+    const CommandRun run =
+        night.run({"--animate", (disk / "night.gif").string(), "--size", "512", "--format", "png"});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err.find("left out of the movie"), std::string::npos) << run.err;
+    const std::string movieLine = "pyrelume-cli compose: " + (disk / "night.gif").string() + ": ";
+    ASSERT_NE(run.err.find(movieLine), std::string::npos) << run.err;
+    EXPECT_EQ(run.err.find(movieLine), run.err.rfind(movieLine)) << run.err;
+    EXPECT_NE(
+        run.err.find(movieLine + "cannot write night.gif: no space left on the device holding " +
+                     disk.path().string() + "\n"),
+        std::string::npos)
+        << run.err;
+    EXPECT_NE(run.out.find("4 of 4 files composed"), std::string::npos) << run.out;
+    for (const fs::directory_entry& entry : fs::directory_iterator(disk.path())) {
+        ADD_FAILURE() << entry.path() << " is left";
+    }
+}
+
+// Each movie keeps its own table, and a table of the same name as the movie's stem, which the
+// run did not make, stays as it was.
+TEST(Animate, KeepsATableForEachMovieAndLeavesOtherFilesAlone) {
+    TimedNight night(2);
+    fixtures::writeText(night.folder / "night.csv", "precious\n");
+    for (const char* movie : {"night.mp4", "night.gif"}) {
+        const CommandRun run =
+            night.run({"--animate", (night.folder / movie).string(), "--size", "64"});
+        ASSERT_EQ(run.status, 0) << run.err;
+    }
+    EXPECT_EQ(fixtures::readText(night.folder / "night.csv"), "precious\n");
+    for (const char* table : {"night.mp4.csv", "night.gif.csv"}) {
+        EXPECT_EQ(night.table(table).size(), 3u) << table;
     }
 }
 
@@ -163,7 +225,7 @@ TEST(Animate, ReusesTheFramesOfAnEarlierRun) {
     EXPECT_NE(again.out.find("1 of 3 files composed, 0 failed, 2 skipped"), std::string::npos)
         << again.out;
     EXPECT_EQ(framesOf(night.folder / "night.webm"), 3);
-    const auto rows = night.table("night.csv");
+    const auto rows = night.table("night.webm.csv");
     ASSERT_EQ(rows.size(), 4u);
     for (std::size_t i = 1; i < rows.size(); ++i) {
         EXPECT_EQ(rows[i][1], night.files[i - 1]);
@@ -223,7 +285,7 @@ TEST(Animate, AlignsCloseUpsOnTheFirstFrame) {
               std::string::npos)
         << run.out;
 
-    std::ifstream table(folder / "prominence.csv");
+    std::ifstream table(folder / "prominence.webm.csv");
     std::string line;
     std::getline(table, line);
     double squares = 0;

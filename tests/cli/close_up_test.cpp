@@ -62,7 +62,7 @@ TEST(CloseUps, AreCompositedOnTheLimbOfTheirArc) {
               std::string::npos)
         << run.out;
 
-    std::ifstream table(folder / "prominence.csv");
+    std::ifstream table(folder / "prominence.webm.csv");
     std::string line;
     std::getline(table, line);
     for (int i = 0; i < 2; ++i) {

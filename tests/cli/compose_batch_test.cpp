@@ -1,7 +1,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <malloc.h>
 #include <poll.h>
-#include <spawn.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -16,6 +16,7 @@
 
 #include "compose_night.h"
 #include "image/bmp_writer.h"
+#include "night/night_run.h"
 
 namespace pyrelume {
 namespace {
@@ -328,13 +329,21 @@ TEST(ComposeRun, ATinyFileClaimingAHugeImageFailsWithoutItsMemory) {
         argv.push_back(word.data());
     }
     argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    posix_spawn_file_actions_addopen(&actions, 2, out.c_str(), O_WRONLY | O_APPEND, 0600);
-    pid_t child = 0;
-    ASSERT_EQ(posix_spawn(&child, program.c_str(), &actions, nullptr, argv.data(), environ), 0);
-    posix_spawn_file_actions_destroy(&actions);
+    // A child's peak counts the pages it shared with this process before its exec: a spawned
+    // child (sharing them all) would report this process's own peak, grown by the tests before.
+    // A forked one copies only what is in use, after the heap gives its free pages back.
+    malloc_trim(0);
+    const int output = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    ASSERT_GE(output, 0);
+    const pid_t child = fork();
+    if (child == 0) {
+        ::dup2(output, 1);
+        ::dup2(output, 2);
+        ::execv(program.c_str(), argv.data());
+        ::_exit(127);
+    }
+    ::close(output);
+    ASSERT_GT(child, 0);
     int status = 0;
     rusage usage{};
     ASSERT_EQ(wait4(child, &status, 0, &usage), child);
@@ -346,6 +355,41 @@ TEST(ComposeRun, ATinyFileClaimingAHugeImageFailsWithoutItsMemory) {
               std::string::npos)
         << text;
     EXPECT_LT(usage.ru_maxrss, 200 * 1024) << "peak kilobytes";
+}
+
+// A front end counts what the disk holds when a signal ends the run: each composed frame's
+// results are put in place, all of them, within the one call it is given, and a failed frame
+// puts none.
+TEST(ComposeRun, PutsEachFramesResultsInPlaceThroughTheFrontEnd) {
+    class Recording : public NightProgress {
+    public:
+        explicit Recording(const fs::path& folder) : folder_(folder) {}
+        void frameComposed(const std::string&, const FrameOutcome& outcome) override {
+            if (!outcome.failure) {
+                told.push_back(outcome.results.size());
+            }
+        }
+        void frameSkipped(const std::string&) override {}
+        void leftOutOfMovie(const std::string&, const std::string&) override {}
+        void publishing(const std::function<void()>& publish) override {
+            const std::size_t before = count();
+            publish();
+            added.push_back(count() - before);
+        }
+        std::vector<std::size_t> added, told;
+
+    private:
+        std::size_t count() const { return fs::exists(folder_) ? resultsIn(folder_).size() : 0; }
+        fs::path folder_;
+    };
+    Night night;
+    Recording progress(night.folder / "processed");
+    const std::atomic<bool> never{false};
+    NightSettings settings;
+    settings.frame.intake.cameraDepth = 12;
+    runNight(night.files, settings, {}, progress, never);
+    EXPECT_EQ(progress.told.size(), 2u);
+    EXPECT_EQ(progress.added, progress.told);
 }
 
 // A run ended by SIGKILL leaves its scratch folders; the next run removes them, and never those

@@ -240,9 +240,23 @@ TEST(Compose, RefusesABadValueInOneLineBeforeTouchingAFile) {
         {{frame, "--limb-offset", "2x"}, "--limb-offset: \"2x\" is not a number from -200 to 200"},
         {{frame, "--suffix", "../x"},
          "--suffix: \"../x\" holds a /: it is put into each result's file name"},
+        {{frame, "--suffix", std::string(300, 'x')},
+         "--suffix: the results of " + frame +
+             " would have names of up to 323 characters, more than the 231 their folder takes "
+             "while they are written; a shorter suffix makes them fit"},
         {{frame, "--time", "2024-13-01T10:00"},
          "--time: \"2024-13-01T10:00\" is no date and time YYYY-MM-DDThh:mm[:ss][Z|+hh:mm]"},
+        {{frame, "--time", "9999-12-31T23:59Z"},
+         "--time: \"9999-12-31T23:59Z\" lies outside the years 1000-2999 for which the Sun's "
+         "position is known"},
+        // Moved to UTC by the offset, the last hour of 2999 is the first of 3000.
+        {{frame, "--time", "2999-12-31T23:30", "--utc-offset", "-1"},
+         "--time: \"2999-12-31T23:30\" lies outside the years 1000-2999 for which the Sun's "
+         "position is known"},
         {{frame, "--utc-offset", "nan"}, "--utc-offset: \"nan\" is not a number from -14 to 14"},
+        {{frame, "--utc-offset", "+-2"}, "--utc-offset: \"+-2\" is not a number from -14 to 14"},
+        {{frame, "--utc-offset", "++2"}, "--utc-offset: \"++2\" is not a number from -14 to 14"},
+        {{frame, "--utc-offset", "+"}, "--utc-offset: \"+\" is not a number from -14 to 14"},
         {{frame, "--frobnicate"}, "The following argument was not expected: --frobnicate"},
         {{"-dash.tif"},
          "FILE is required; a file named -dash.tif is given as ./-dash.tif or after --"},
@@ -274,6 +288,10 @@ TEST(Compose, TellsEachFramesCaptureTime) {
     const std::pair<std::vector<std::string>, std::string> cases[] = {
         {{stamped.string(), "--utc-offset", "2"},
          "; 2024-08-05 07:40:18 UTC from the file name, P +"},
+        // A sign before the number, as "+2 for CEST" is written.
+        {{stamped.string(), "--utc-offset", "+2", "--camera-angle", "+12.5"},
+         "; 2024-08-05 07:40:18 UTC from the file name, P +"},
+        {{stamped.string(), "--utc-offset", "+2"}, " --utc-offset 2 "},
         {{night.files[0], "--time", "2024-08-05T09:40Z"}, "; 2024-08-05 09:40:00 UTC from --time"},
         {{night.files[0], "--time-from-mtime"}, " UTC from the file's modification time, P "},
     };

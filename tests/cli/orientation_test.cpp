@@ -135,6 +135,23 @@ TEST(NorthUp, AnnotatesFullDepthResultsBesideTheDisk) {
     EXPECT_GT(inked, 1000);
 }
 
+// A result too small for the whole annotation gets what has room, and its line says what not.
+TEST(NorthUp, AnnotatesSmallResultsWithWhatHasRoom) {
+    fixtures::TempFolder folder;
+    const fs::path frame = folder / "Sun_2024-08-05T09:40:30Z.tif";
+    const fixtures::SunScene scene{200, 180, 100, 90, 60, 2};
+    fixtures::writeGrayTiff(frame, scene.width, scene.height, 16, fixtures::syntheticSun(scene));
+    const CommandRun run = compose(folder.path(), {frame.string(), "--north-up", "--size", "128",
+                                                   "--annotate", "--format", "png"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_NE(run.out.find("; no room to annotate the time, the north and east arrows and the "
+                           "scale bar)"),
+              std::string::npos)
+        << run.out;
+    EXPECT_TRUE(
+        fs::exists(folder / "processed" / ("BlendedVersion-" + frame.stem().string() + ".png")));
+}
+
 TEST(NorthUp, SkipsAFrameThatTellsNoTimeWithTheReason) {
     Night night;
     const CommandRun run = compose(night.folder.path(), {night.files[0], "--north-up"});

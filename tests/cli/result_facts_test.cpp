@@ -177,6 +177,15 @@ TEST(ResultFacts, FitsResultsTellTheirFactsAndStoreThePictureBottomUp) {
             EXPECT_EQ(moment->utc.source, CaptureTimeSource::FitsHeader);
             EXPECT_EQ(moment->utc.time, captureTimeFromUserText(kStamp)->time);
         }
+        // The frame as taken tells when and by whom; it was neither turned nor cropped.
+        const Fits source = openFits(frame.result("Image-8BitHigh", "-", ".fits"));
+        const std::map<std::string, std::string> expected = expectedFactTexts();
+        for (const char* key : {"DATE-OBS", "SOLAR_P", "INSTRUME", "OBSERVER", "OBSERVAT"}) {
+            EXPECT_EQ(keyText(source.get(), key), expected.at(key)) << c.depth << " " << key;
+        }
+        for (const char* key : {"ROTATION", "FLIP", "CENTER_X"}) {
+            EXPECT_EQ(keyText(source.get(), key), "(missing)") << c.depth << " " << key;
+        }
     }
 }
 

@@ -132,6 +132,11 @@ TEST(SharpenCommand, SkipsAResultOfTheSameSettings) {
 TEST(SharpenCommand, RefusesABadValueInOneLineBeforeTouchingAFile) {
     Frames frames;
     const std::string& frame = frames.deep;
+    // A folder whose results have a file in their way, as a read-only one would refuse them.
+    const fs::path blocked = frames.folder / "blocked";
+    fs::create_directory(blocked);
+    fs::copy_file(frame, blocked / "a.tif");
+    fixtures::writeBytes(blocked / "processed", {'x'});
     const std::pair<std::vector<std::string>, std::string> cases[] = {
         {{"--lr", "2"}, "FILE is required"},
         {{frame}, "nothing to do: give --lr, --unsharp or both"},
@@ -151,6 +156,9 @@ TEST(SharpenCommand, RefusesABadValueInOneLineBeforeTouchingAFile) {
         {{frame, frame, "--lr", "2"},
          frame + " and " + frame +
              " would write results of the same names; sharpen them in separate runs"},
+        {{frame, (blocked / "a.tif").string(), "--lr", "2"},
+         "cannot write results into " + (blocked / "processed").string() +
+             ": a file of that name is there"},
     };
     for (const auto& [arguments, why] : cases) {
         const CommandRun run = sharpen(arguments);

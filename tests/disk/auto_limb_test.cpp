@@ -128,9 +128,16 @@ TEST(FindLimb, FitsSyntheticDisksWithinAQuarterPixel) {
         EXPECT_LT(fit->rmsResidual, 0.2) << c.name;
         EXPECT_GE(fit->pointsUsed, 300) << c.name;
         EXPECT_LE(fit->pointsUsed, fit->pointsFound) << c.name;
-        // An arc beyond the frame is not one the fit left out.
+        // An arc beyond the frame is not one the fit left out, but is told.
         EXPECT_GT(fit->directionsKept, 0.9) << c.name;
         EXPECT_EQ(limbQualityWarning(*fit), "") << c.name;
+        int outside = 0;
+        for (int degree = 0; degree < 360; ++degree) {
+            const double x = c.scene.centreX + c.scene.radius * std::cos(radians(degree));
+            const double y = c.scene.centreY + c.scene.radius * std::sin(radians(degree));
+            outside += x < 0 || y < 0 || x > c.scene.width - 1 || y > c.scene.height - 1;
+        }
+        EXPECT_NEAR(fit->degreesOutsideFrame, outside, 4) << c.name;
     }
 }
 
@@ -204,10 +211,10 @@ TEST(FindLimb, RefusesFramesWithoutAUsableDisk) {
     }
 }
 
-AutoLimbFit quality(double rms, double axisRatio, double kept, LimbGap gap) {
+AutoLimbFit quality(double rms, double axisRatio, double kept, LimbGap gap, double outside = 0) {
     const CircleFit circle{100, 100, 80};
     const EllipseFit ellipse{100, 100, 80 * axisRatio, 80, 0.3, rms, 600};
-    return {circle, rms, 600, 640, ellipse, kept, gap};
+    return {circle, rms, 600, 640, ellipse, kept, gap, outside};
 }
 
 TEST(LimbQuality, SaysHowWellAndHowWideTheLimbWasFitted) {
@@ -230,6 +237,13 @@ TEST(LimbQuality, SaysHowWellAndHowWideTheLimbWasFitted) {
         {quality(3.5, 1.0, 0.9, {10, 45, LimbGapCause::NoEdge}),
          "RMS 3.50 px, axes 1.000, 90 % of limb, gap 45 deg",
          "the limb points lie 3.5 px RMS from the fitted circle; check the limb"},
+        // The share counts the limb within the frame; what lies beyond is told apart.
+        {quality(0.2, 1.0, 1.0, none, 140.6),
+         "RMS 0.20 px, axes 1.000, 100 % of limb, gap 0 deg, "
+         "141 deg outside the frame",
+         ""},
+        {quality(0.2, 1.0, 1.0, none, 0.4), "RMS 0.20 px, axes 1.000, 100 % of limb, gap 0 deg",
+         ""},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(limbQualityText(c.fit), c.text);

@@ -1,5 +1,6 @@
 #include "image/image16.h"
 
+#include <fitsio.h>
 #include <gtest/gtest.h>
 #include <png.h>
 #include <tiffio.h>
@@ -11,6 +12,7 @@
 #include "fixture_files.h"
 #include "image/errors.h"
 #include "image/png_source.h"
+#include "image/result_facts.h"
 #include "image/source16.h"
 #include "image/writer16.h"
 
@@ -120,6 +122,45 @@ TEST(Image16, WritingAnEmptyImageFailsAndLeavesNoFile) {
     EXPECT_THROW(writeFits16(folder / "empty.fits", Image16()), WriteError);
     EXPECT_THROW(writeFitsFloat(folder / "empty.fits", Image16()), WriteError);
     EXPECT_TRUE(std::filesystem::is_empty(folder.path()));
+}
+
+// A person's words are kept whole in a FITS header however many quotes they hold, each of
+// which a card doubles: the longest ones go on in CONTINUE cards, cut between characters.
+TEST(Image16, FitsKeepsTheObservationsWordsWhole) {
+    const Observation observations[] = {
+        {.instrument = "Lunt 60",
+         .observer = "Sean O'Brien's and Ma'ry's",
+         .site = "St. John's College Obs., O'Higgins St. 12, Dublin, Ireland - Dome 2"},
+        {.instrument = std::string(68, '\''),
+         .observer = std::string(34, '\''),
+         .site = std::string(35, '\'')},
+        {.instrument = std::string(65, '\''),
+         .observer = std::string(67, '\''),
+         .site = "a" + std::string(66, '\'') + "b"},
+    };
+    fixtures::TempFolder folder;
+    const Image16 image = rampImage(6, 4, 1, 16);
+    for (const Observation& observation : observations) {
+        const std::pair<const char*, std::string> keys[] = {{"INSTRUME", observation.instrument},
+                                                            {"OBSERVER", observation.observer},
+                                                            {"OBSERVAT", observation.site}};
+        writeFits16(folder / "result.fits", image, {.observation = observation});
+        writeFitsFloat(folder / "floats.fits", image, {.observation = observation});
+        for (const char* name : {"result.fits", "floats.fits"}) {
+            fitsfile* fits = nullptr;
+            int status = 0;
+            ASSERT_EQ(fits_open_diskfile(&fits, (folder / name).c_str(), READONLY, &status), 0);
+            for (const auto& [key, words] : keys) {
+                char* value = nullptr;
+                fits_read_key_longstr(fits, key, &value, nullptr, &status);
+                EXPECT_EQ(status, 0) << name << " " << key;
+                EXPECT_EQ(value ? std::string(value) : "", words) << name << " " << key;
+                fits_free_memory(value, &status);
+            }
+            fits_close_file(fits, &status);
+            EXPECT_EQ(decodeSource16((folder / name).string()), image) << name;
+        }
+    }
 }
 
 // Gray, palette and low-depth PNGs at full depth, with no gamma even when the file has one.

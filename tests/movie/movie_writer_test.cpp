@@ -1,6 +1,8 @@
 #include "movie/movie_writer.h"
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
@@ -9,6 +11,7 @@
 #include <iterator>
 #include <limits>
 #include <set>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -20,7 +23,9 @@ namespace pyrelume {
 namespace {
 
 using fixtures::readMovie;
+using fixtures::readText;
 using fixtures::TempFolder;
+using fixtures::writeText;
 
 // A colourised H-alpha strip as the program makes one: dark red through orange to pale yellow.
 const std::vector<Color32>& hydrogenAlphaStrip() {
@@ -94,15 +99,6 @@ std::set<std::string> namesIn(const std::filesystem::path& folder) {
         names.insert(entry.path().filename().string());
     }
     return names;
-}
-
-std::string contentsOf(const std::filesystem::path& path) {
-    std::ifstream file(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(file), {}};
-}
-
-void writeText(const std::filesystem::path& path, const std::string& text) {
-    std::ofstream(path, std::ios::binary) << text;
 }
 
 TEST(MovieFormat, FollowsTheExtensionInAnyCase) {
@@ -200,7 +196,7 @@ TEST(MovieWriter, GifMapsColoursToTheirPaletteAndLoops) {
         expected.setPixel(2, 1, withAlpha(frame.pixel(2, 1), 0xFF));
         readMovie(path, [&](const Bitmap32& decoded) { EXPECT_EQ(decoded, expected); });
 
-        const std::string bytes = contentsOf(path);
+        const std::string bytes = readText(path);
         const std::string foreverLoop = std::string("NETSCAPE2.0\x03\x01\x00\x00", 15);
         EXPECT_NE(bytes.find(foreverLoop), std::string::npos);
     }
@@ -232,6 +228,9 @@ TEST(MovieWriter, RefusesWhatCannotBeMadeAndLeavesNothing) {
         {"negative quality", "night.mp4", 64, 48, 10, -1, 0, "quality"},
         {"quality beyond H.264's", "night.mp4", 64, 48, 10, 52, 0, "quality"},
         {"quality beyond VP9's", "night.webm", 64, 48, 10, 64, 0, "quality"},
+        {"quality for a GIF", "night.gif", 64, 48, 10, 20, 0,
+         "a gif keeps its palette's colours exactly, so it has no quality to choose: it takes "
+         "only 0, the default, not 20"},
         {"too many colours", "night.gif", 64, 48, 10, 0, 257, "at most 256 colours"},
     };
     for (const auto& c : cases) {
@@ -255,7 +254,7 @@ TEST(MovieWriter, RefusesWhatCannotBeMadeAndLeavesNothing) {
                 << error.what();
         }
         EXPECT_EQ(namesIn(folder.path()), before);
-        EXPECT_EQ(contentsOf(folder / "plain.txt"), "kept");
+        EXPECT_EQ(readText(folder / "plain.txt"), "kept");
     }
 }
 
@@ -293,23 +292,53 @@ TEST(MovieWriter, ReplacesAFileOnlyWithAFinishedMovie) {
             unfinished.add(nightFrame(32, 32, 0, 0));
             unfinished.add(nightFrame(32, 32, 1, 0));
             EXPECT_EQ(namesIn(folder.path()).size(), 2u);
-            EXPECT_EQ(contentsOf(path), "an older movie");
+            EXPECT_EQ(readText(path), "an older movie");
         }
         EXPECT_EQ(namesIn(folder.path()), std::set<std::string>{name});
-        EXPECT_EQ(contentsOf(path), "an older movie");
+        EXPECT_EQ(readText(path), "an older movie");
 
         MovieWriter writer(path, 32, 32, {});
         EXPECT_THROW(writer.finish(), MovieError);  // a movie without frames
         for (int index = 0; index < 3; ++index) {
             writer.add(nightFrame(32, 32, index, 0));
         }
-        EXPECT_EQ(contentsOf(path), "an older movie");
+        EXPECT_EQ(readText(path), "an older movie");
         writer.finish();
         EXPECT_EQ(namesIn(folder.path()), std::set<std::string>{name});
         EXPECT_EQ(readMovie(path, [](const Bitmap32&) {}).frames, 3);
         EXPECT_THROW(writer.add(nightFrame(32, 32, 3, 0)), MovieError);
         EXPECT_THROW(writer.finish(), MovieError);
     }
+}
+
+// A run ended by SIGKILL during its encoding leaves its hidden half movie; the next writer of
+// that movie removes it, and never the temporaries of a run still going or files of other names.
+TEST(MovieWriter, RemovesTheHalfMoviesOfRunsThatHaveEnded) {
+    const pid_t ended = fork();
+    if (ended == 0) {
+        _exit(0);
+    }
+    ASSERT_GT(ended, 0);
+    waitpid(ended, nullptr, 0);
+    const std::string dead = std::to_string(ended), live = std::to_string(getppid());
+    TempFolder folder;
+    const std::string leftovers[] = {".night.gif." + dead + "-2.tmp",
+                                     ".night.gif." + dead + "-0.tmp"};
+    const std::string kept[] = {".night.gif." + live + "-2.tmp", ".night.mp4." + dead + "-0.tmp",
+                                ".night.gif." + dead + "-x.tmp", ".night.gif." + dead + ".tmp",
+                                "night.gif." + dead + "-2.tmp"};
+    for (const std::span<const std::string> names :
+         {std::span<const std::string>(leftovers), std::span<const std::string>(kept)}) {
+        for (const std::string& name : names) {
+            writeText(folder / name, "half a movie");
+        }
+    }
+    MovieWriter writer(folder / "night.gif", 32, 32, {});
+    writer.add(nightFrame(32, 32, 0, 0));
+    writer.finish();
+    std::set<std::string> expected(std::begin(kept), std::end(kept));
+    expected.insert("night.gif");
+    EXPECT_EQ(namesIn(folder.path()), expected);
 }
 
 // The default quality's promise: a night of 40 aligned full-disk frames at 1024 x 1024 fits in

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <iterator>
 #include <stdexcept>
 
 namespace pyrelume::fixtures {
@@ -108,6 +109,15 @@ void writeBytes(const std::filesystem::path& path, const std::vector<std::uint8_
     if (!file) {
         throw std::runtime_error("cannot write " + path.string());
     }
+}
+
+void writeText(const std::filesystem::path& path, const std::string& text) {
+    writeBytes(path, {text.begin(), text.end()});
+}
+
+std::string readText(const std::filesystem::path& path) {
+    std::ifstream file(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(file), {}};
 }
 
 TempFolder::TempFolder() {

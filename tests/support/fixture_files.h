@@ -24,6 +24,9 @@ void writeGrayPng(const std::filesystem::path& path, int width, int height, int 
                   const std::vector<std::uint16_t>& samples, std::uint32_t gama = 0);
 
 void writeBytes(const std::filesystem::path& path, const std::vector<std::uint8_t>& bytes);
+void writeText(const std::filesystem::path& path, const std::string& text);
+// The whole file; empty when there is none.
+std::string readText(const std::filesystem::path& path);
 
 // A TIFF libtiff would not write, for forged headers: little-endian, one directory of
 // single-valued tags, followed by `data` that the tag named offsetTag points at.

@@ -4,6 +4,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "image/bitmap32.h"
 #include "image/color32.h"
@@ -31,7 +32,9 @@ struct Annotation {
     // East to the right of north instead of to the left, as after a flip.
     bool mirrored = false;
     double kmPerPixel = 0;  // 0: no scale bar
-    Color32 ink = 0xFFFFFFFF;
+    // Nothing: white where an element goes over a dark sky, black over a light one, so that a
+    // negative or a light palette keeps it readable.
+    std::optional<Color32> ink;
     std::filesystem::path fontFile = defaultFontFile();
 };
 
@@ -46,8 +49,10 @@ struct PlacedBox {
 };
 
 // Where each element went; an element asked for but left out for want of room beside the
-// disk has no box.
+// disk, or in the whole picture, has no box and is named in leftOut ("the time", "the north and
+// east arrows", "the scale bar"), in that order.
 struct AnnotationLayout {
+    std::vector<std::string> leftOut;
     std::optional<PlacedBox> time;
     std::optional<PlacedBox> arrows;
     PicturePoint arrowsOrigin, northTip, eastTip;  // the arrows' common foot and their points
@@ -60,11 +65,11 @@ struct AnnotationLayout {
 // scale bar, blending antialiased ink over the pixels (a grey picture stays grey under grey
 // ink). The text is 2.2 % of the picture's shorter side high, never less than 10 pixels. Each
 // element goes into a corner or the middle of an edge that keeps half a text height away from
-// the disk and from the other elements; one for which there is no such place is left out.
+// the disk and from the other elements; one for which there is no such place, or that is larger
+// than the picture, is left out.
 //
-// Throws AnnotationError, leaving the picture as it was, when the font cannot be read, an
-// element asked for does not fit into the picture at all, or a value is not finite, the
-// radius or the scale negative.
+// Throws AnnotationError, leaving the picture as it was, when the font cannot be read, or a
+// value is not finite, the radius or the scale negative.
 AnnotationLayout annotate(Bitmap32& picture, const Annotation& annotation);
 
 // The same annotation on a full-depth picture, in the same places. The ink's white is the

@@ -35,6 +35,8 @@ struct AutoLimbFit {
     // (the ellipse, else the circle) kept a limb point.
     double directionsKept;
     LimbGap widestGap;
+    // How much of the limb, in degrees about the centre, lies outside the frame.
+    double degreesOutsideFrame;
 
     // major / minor axis of the ellipse, 1 without one.
     double axisRatio() const { return ellipse ? ellipse->axisRatio() : 1.0; }
@@ -44,7 +46,8 @@ struct AutoLimbFit {
 
 // "RMS 0.42 px, axes 1.004, 98 % of limb, gap 6 deg": how far the limb points lie from the
 // fitted outline, how oval the disk is, in what share of the directions within the frame the
-// fit kept a limb point, and the widest arc in which it kept none.
+// fit kept a limb point, and the widest arc in which it kept none; then, when some of the limb
+// lies outside the frame, how much (", 140 deg outside the frame").
 std::string limbQualityText(const AutoLimbFit& fit);
 
 // Why the fit deserves a second look, or "" when it does not: a disk more than 1 % oval, which

@@ -10,7 +10,8 @@
 namespace pyrelume {
 
 // Who took a picture, with what and where, in the person's own words: printable ASCII of at
-// most kObservationTextLength characters, which is what a FITS header holds.
+// most kObservationTextLength characters, what one FITS card holds of words without quotes (a
+// quote doubles there, and what no longer fits goes on in CONTINUE cards).
 struct Observation {
     std::string instrument;
     std::string observer;

@@ -9,6 +9,7 @@
 
 #include "image/bitmap32.h"
 #include "image/color32.h"
+#include "image/errors.h"
 
 namespace pyrelume {
 
@@ -49,10 +50,11 @@ struct MovieSettings {
 // beyond it), or nothing when it can: asked with movieProblem before any frame is made.
 std::optional<std::string> movieSettingsProblem(MovieFormat format, const MovieSettings& settings);
 
-// Why a movie cannot be made or written; the text names the file and the reason.
-class MovieError : public std::runtime_error {
+// Why a movie cannot be made or written; the text names the file and the reason, the fault
+// tells a full device apart.
+class MovieError : public WriteError {
 public:
-    using std::runtime_error::runtime_error;
+    using WriteError::WriteError;
 };
 
 // Streams frames into a movie: nothing of a frame is kept once it is encoded, so memory does not
@@ -62,7 +64,7 @@ public:
 // finish(): until then an existing file at `path` stays as it was. A writer destroyed
 // unfinished (an error, Ctrl+C unwinding) removes the temporary, and a process ended by a signal
 // has it removed with its other leftovers (image/leftovers.h), so no half-written movie is ever
-// left under either name.
+// left under either name. What a SIGKILL leaves, the next writer of the same movie removes.
 //
 // H.264 needs even sides: an MP4 of an odd width or height repeats the last column or row, and
 // decodes one pixel wider or taller than its frames. WebM and GIF keep the frames' size.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -20,12 +21,17 @@ struct FrameOutcome {
     FramePlacement placement;            // where its results put it
 };
 
+// Runs the work that puts a frame's results in place: a caller that must know what is on the
+// disk when a signal ends the run holds it back meanwhile, and counts what it ran.
+using PublicationGate = std::function<void(const std::function<void()>& publish)>;
+
 // Composes one frame through the pipeline's steps (load, fit the limb, insert the disk,
 // colour), as the window does with the same settings; the results are gathered aside and moved
-// into the result folder together once every step succeeded, with a note of the settings that
-// made them. The first failing step's reason is the failure.
+// into the result folder together, through `gate`, once every step succeeded, with a note of
+// the settings that made them. The first failing step's reason is the failure.
 FrameOutcome composeOneFrame(const std::string& file, const FrameSettings& settings,
-                             const std::vector<Color32>& palette, const std::string& recordKey);
+                             const std::vector<Color32>& palette, const std::string& recordKey,
+                             const PublicationGate& gate);
 
 // What a record of a frame's results must say: the record of the run's settled choices, and
 // the palette strip's colours when the run colours, so that a strip drawn anew makes results
@@ -51,6 +57,11 @@ std::optional<FrameRecord> recordedResults(const std::string& file);
 // Why the results of some of `files` could not be written (their folder is read-only, or in
 // the way as a file), before any frame's work is spent on them; nothing when all can be.
 std::optional<std::string> resultFoldersProblem(const std::vector<std::string>& files);
+
+// Why the results of some of `files`, named with `suffix` and the frame's name, could not be
+// written: a name longer than their folder's file system takes. Nothing when all fit.
+std::optional<std::string> resultNamesProblem(const std::vector<std::string>& files,
+                                              const std::string& suffix);
 
 // Two inputs of one run that would write results of the same names: the same folder and the
 // same name but for the extension (sun.tif, sun.png), or one file given twice. The text names

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -37,6 +38,8 @@ public:
     virtual void frameComposed(const std::string& file, const FrameOutcome& outcome) = 0;
     virtual void frameSkipped(const std::string& file) = 0;
     virtual void leftOutOfMovie(const std::string& file, const std::string& reason) = 0;
+    // Puts a composed frame's results in place (see PublicationGate).
+    virtual void publishing(const std::function<void()>& publish) { publish(); }
 };
 
 // The frames in the order a movie shows them: by capture time, else by name (see captureOrder).

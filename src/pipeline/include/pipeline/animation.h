@@ -35,18 +35,22 @@ struct AnimationSettings {
 };
 
 // Why no movie can be written as asked (an unknown extension, an encoder missing, a folder that
-// cannot be written), before any frame is composed: FailureKind::Unwritable.
+// cannot be written, a folder or a file of someone else's where its table goes), before any
+// frame is composed: FailureKind::Unwritable.
 StepResult<Done> checkMovie(const AnimationSettings& settings);
 
-// Where the table of the movie's frames goes: beside the movie, named like it, ".csv".
+// Where the table of the movie's frames goes: beside the movie, its whole name and ".csv"
+// ("night.mp4.csv"), so that the movies of one night in two formats keep a table each.
 std::filesystem::path alignmentTableOf(const std::filesystem::path& movie);
 
 // The order in which a night's frames are shown: by capture time when every frame tells one
-// (ties by name), else by name. `timeOrdered` says which.
+// (ties by name), else by name. `timeOrdered` says which; `sameTime` holds the files of each
+// time told by more than one frame, whose order the names alone decide.
 struct FrameOrder {
     std::vector<std::size_t> indices;
     bool timeOrdered = false;
     int withoutTime = 0;
+    std::vector<std::vector<std::string>> sameTime;
 };
 FrameOrder captureOrder(const std::vector<std::string>& files, const CaptureTimeSettings& capture);
 
@@ -101,6 +105,9 @@ public:
                          const FramePlacement& placement);
     // A frame whose composition failed: named in the table, not shown.
     void leaveOut(const std::string& file, const std::string& reason);
+    // Whether the movie itself failed (the encoder, a full disk): no frame can be added, and
+    // finish() gives that failure.
+    bool broken() const;
     StepResult<MovieSummary> finish();
 
 private:

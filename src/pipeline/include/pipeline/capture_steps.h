@@ -29,6 +29,10 @@ struct FrameMoment {
 // ephemeris.
 StepResult<FrameMoment> frameMoment(const std::string& path, const CaptureTimeSettings& settings);
 
+// Why the user's time could give no frame its moment (a date beyond the Sun's ephemeris, an
+// offset that takes it there), said when the settings are read; nothing without one.
+std::optional<std::string> userTimeProblem(const CaptureTimeSettings& settings);
+
 // "2024-08-05 09:40:18 UTC": for pictures.
 std::string utcText(const FrameMoment& moment);
 // "2024-08-05 09:40:18 UTC from the file name, P -12.34, B0 +5.67": for a frame's line.

@@ -27,6 +27,8 @@ struct ComposedFrame {
     std::optional<FrameMoment> moment;
     std::string noMoment;              // why there is no moment
     std::optional<OrientedView> view;  // how the results were turned and cropped
+    // What the annotation had no room for in the results ("the time", ...).
+    std::vector<std::string> annotationLeftOut;
 };
 
 // Composes the frame at `path` into `folder` (made when missing): the source view

@@ -39,11 +39,13 @@ SolarResult<CaptureTime> captureTimeFromFits(const FitsTimeKeys& keys);
 // The stamp capture programs put in a file's name, searched in the name without its folders:
 //   2024-08-05-0940_3  date, hhmm and tenths of a minute (09:40:18); the "_3" may be missing
 //   10_00_53_20250515  hh_mm_ss_YYYYMMDD
-//   20240805_094030    YYYYMMDD_hhmmss (or YYYYMMDD-hhmmss)
+//   20240805_094030    YYYYMMDD_hhmmss (or YYYYMMDD-hhmmss, or YYYYMMDDhhmmss)
 //   2024-08-05T09:40:30[.5][Z|+02:00|+0200]  ISO 8601; '-' or nothing may stand for ':' in the time
-// A stamp that is no real date is skipped and the search goes on; with none left, the failure
-// is ImpossibleDate if one was skipped, else Absent. Only the ISO form with Z or an offset knows
-// its zone.
+//   20240805T094030[Z|+0200]  ISO 8601's basic form
+// A stamp that is no real date, or that goes on in digits it gives no meaning ("0940_30"), is
+// skipped and the search goes on; with none left, the failure is why the first was skipped
+// (ImpossibleDate, UnplacedDigits), else Absent. Only the ISO forms with Z or an offset know
+// their zone.
 SolarResult<CaptureTime> captureTimeFromFileName(std::string_view path);
 
 // A TIFF DateTime tag, "YYYY:MM:DD hh:mm:ss", the camera computer's local time.

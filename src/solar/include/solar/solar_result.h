@@ -11,6 +11,7 @@ enum class SolarFailure {
     Absent,            // the source holds no time at all (no key, no stamp in the name)
     Malformed,         // text where a date belongs, a truncated stamp, an unknown form
     ImpossibleDate,    // reads as a date but names none: month 13, day 32, hour 25, Feb 30
+    UnplacedDigits,    // a stamp goes on in digits of no known meaning: "0940_30" after "hhmm"
     DateOnly,          // a day without a time of day, too coarse for the Sun's orientation
     OffsetOutOfRange,  // a UTC offset beyond the +-14 h any clock on Earth uses, or not finite
     BeyondEphemeris,   // a moment outside the years 1000-2999 the Sun's ephemeris is made for
