@@ -160,7 +160,7 @@ int composeCommand(const std::vector<std::string>& arguments, const ProgramFolde
         files = order.files;
         if (order.order.timeOrdered) {
             out << "movie: the frames in the order they were taken\n";
-            for (const std::vector<std::string>& tied : night.order.sameTime) {
+            for (const std::vector<std::string>& tied : order.order.sameTime) {
                 out << "movie: " << tied.size() << " frames tell the same capture time, "
                     << "shown in the order of their names:";
                 for (const std::string& file : tied) {

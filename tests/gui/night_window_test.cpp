@@ -14,6 +14,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMimeData>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
@@ -421,6 +422,26 @@ TEST_F(NightWindowTest, ACancelledNightLeavesWholeFramesAndResumes) {
     EXPECT_EQ(opened[0].parent_path(), results);
     EXPECT_TRUE(fs::exists(opened[0]));
     EXPECT_EQ(opened[1], results);
+}
+
+// Cancelled once every frame has begun, the night still makes its movie, and says so rather
+// than that none was made.
+TEST_F(NightWindowTest, ACancelAfterTheLastFrameBeganTellsTheMovieItMade) {
+    writeNight(frames, 2);
+    NightWindow window(home.path(), scriptedDesktop());
+    window.takeFolder(frames);
+    control<QLineEdit>(window, "animate").setText("night.gif");
+    auto& progress = control<QProgressBar>(window, "Progress");
+    QObject::connect(&progress, &QProgressBar::valueChanged, &window, [&window, &progress] {
+        if (progress.value() == progress.maximum()) {
+            window.cancel();
+        }
+    });
+    runToTheEnd(window);
+    EXPECT_TRUE(fs::exists(frames / "processed" / "night.gif"));
+    EXPECT_TRUE(window.message().contains("the movie has 2 frames"))
+        << window.message().toStdString();
+    EXPECT_FALSE(window.message().contains("no movie made")) << window.message().toStdString();
 }
 
 // The window thread's own time, which other programs on a busy machine cannot lengthen.
