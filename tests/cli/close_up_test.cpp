@@ -181,7 +181,7 @@ TEST(CloseUps, AFrameTooBlurredToPlaceIsLeftOutOfTheMovie) {
     // A frame left out of the movie is a refusal: the run says so in its status.
     EXPECT_EQ(run.status, 1) << run.err;
     EXPECT_NE(run.out.find("2 frames at 10 fps, 1 left out"), std::string::npos) << run.out;
-    std::ifstream table(folder / "prominence.csv");
+    std::ifstream table(folder / "prominence.webm.csv");
     std::string line;
     std::getline(table, line);
     for (const auto& f : frames) {
