@@ -47,6 +47,30 @@ std::string nothingToColour(const std::string& folder, const std::vector<std::st
            " is the result of an earlier run (NAME-Clr.png): --include-outputs colours them too";
 }
 
+// A line for each file as it ends: "3/12 a.tif -> a-Clr.png", or its failure.
+struct FileLines {
+    std::ostream& out;
+    std::ostream& err;
+    int finished = 0;
+    int total = 0;
+
+    BatchListener listener() {
+        return {.listed = [this](int files) { total = files; },
+                .counted = {},
+                .finished =
+                    [this](const std::string& input, const std::optional<std::string>& failure) {
+                        const std::string counter =
+                            std::to_string(++finished) + "/" + std::to_string(total) + " " + input;
+                        if (failure) {
+                            err << "pyrelume-cli colorize-dir: " << counter << ": " << *failure
+                                << std::endl;
+                        } else {
+                            out << counter << " -> " << batchOutputName(input) << std::endl;
+                        }
+                    }};
+    }
+};
+
 }  // namespace
 
 int colorizeDirCommand(const std::vector<std::string>& arguments, const ProgramFolders& folders,
@@ -78,22 +102,8 @@ int colorizeDirCommand(const std::vector<std::string>& arguments, const ProgramF
     const std::string paletteFile = paletteFileName(choices.frame.colour.palette);
     try {
         const std::vector<Color32> strip = readPaletteStrip(folders.asset(paletteFile).string());
-        int finished = 0;
-        int total = 0;
-        const BatchListener listener{
-            .listed = [&](int files) { total = files; },
-            .counted = {},
-            .finished =
-                [&](const std::string& input, const std::optional<std::string>& failure) {
-                    const std::string counter =
-                        std::to_string(++finished) + "/" + std::to_string(total) + " " + input;
-                    if (failure) {
-                        err << "pyrelume-cli colorize-dir: " << counter << ": " << *failure
-                            << std::endl;
-                    } else {
-                        out << counter << " -> " << batchOutputName(input) << std::endl;
-                    }
-                }};
+        FileLines lines{out, err};
+        const BatchListener listener = lines.listener();
         const std::vector<std::string> listed = listBatchFiles(folder);
         std::vector<std::string> files = listed;
         if (!options.includeOutputs) {

@@ -126,6 +126,28 @@ private:
     std::ostream& err_;
 };
 
+// The frames in the order the movie shows them, said on the run's lines: by capture time (and
+// which frames tell the same one), else by name.
+std::vector<std::string> inMovieOrder(const std::vector<std::string>& files,
+                                      const NightSettings& night, std::ostream& out) {
+    const NightOrder order = inNightOrder(files, night.frame.capture);
+    if (!order.order.timeOrdered) {
+        out << "movie: " << order.order.withoutTime << " of " << files.size()
+            << " frames tell no capture time: the frames in the order of their names\n";
+        return order.files;
+    }
+    out << "movie: the frames in the order they were taken\n";
+    for (const std::vector<std::string>& tied : order.order.sameTime) {
+        out << "movie: " << tied.size() << " frames tell the same capture time, "
+            << "shown in the order of their names:";
+        for (const std::string& file : tied) {
+            out << ' ' << file;
+        }
+        out << '\n';
+    }
+    return order.files;
+}
+
 }  // namespace
 
 int composeCommand(const std::vector<std::string>& arguments, const ProgramFolders& folders, bool,
@@ -156,22 +178,7 @@ int composeCommand(const std::vector<std::string>& arguments, const ProgramFolde
         out << "movie: " << prepared->alignment << '\n';
     }
     if (night.animates()) {
-        const NightOrder order = inNightOrder(files, night.frame.capture);
-        files = order.files;
-        if (order.order.timeOrdered) {
-            out << "movie: the frames in the order they were taken\n";
-            for (const std::vector<std::string>& tied : order.order.sameTime) {
-                out << "movie: " << tied.size() << " frames tell the same capture time, "
-                    << "shown in the order of their names:";
-                for (const std::string& file : tied) {
-                    out << ' ' << file;
-                }
-                out << '\n';
-            }
-        } else {
-            out << "movie: " << order.order.withoutTime << " of " << files.size()
-                << " frames tell no capture time: the frames in the order of their names\n";
-        }
+        files = inMovieOrder(files, night, out);
     }
     if (choices.shard.count > 1) {
         out << "shard " << choices.shard.index << "/" << choices.shard.count << ": " << files.size()

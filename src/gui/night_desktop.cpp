@@ -26,7 +26,8 @@ NightDesktop systemDesktop() {
             },
         .open =
             [](const fs::path& path) {
-                QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(path.string())));
+                QDesktopServices::openUrl(
+                    QUrl::fromLocalFile(QString::fromStdString(path.string())));
             },
     };
 }

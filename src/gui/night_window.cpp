@@ -34,19 +34,6 @@ std::string minutesAndSeconds(qint64 milliseconds) {
            std::to_string(seconds % 60);
 }
 
-// The frames the load reads (TIFF, PNG, FITS) among the files of a folder, by name.
-std::vector<std::string> framesIn(const fs::path& folder) {
-    std::vector<std::string> files;
-    std::error_code error;
-    for (const fs::directory_entry& entry : fs::directory_iterator(folder, error)) {
-        if (entry.is_regular_file() && isLoadableFrame(entry.path().string())) {
-            files.push_back(entry.path().string());
-        }
-    }
-    std::sort(files.begin(), files.end());
-    return files;
-}
-
 // The main window's stored settings, read as compose reads them.
 StoredLookup storedBy(const SettingsFile& file) {
     return
