@@ -16,8 +16,8 @@
 #include "image/atomic_file.h"
 #include "image/errors.h"
 #include "night/scratch_folder.h"
-#include "pipeline/setting_declarations.h"
 #include "pipeline/frame.h"
+#include "pipeline/setting_declarations.h"
 #include "sharpen/parallel_rows.h"
 #include "sharpen/sharpen_text.h"
 
@@ -68,8 +68,7 @@ RecordKey splitRecordKey(const std::string& key) {
         end = palette;
     }
     const std::size_t eightBit = key.rfind(kEightBitMark, end);
-    if (eightBit != std::string::npos &&
-        key.find(' ', eightBit + kEightBitMark.size()) >= end) {
+    if (eightBit != std::string::npos && key.find(' ', eightBit + kEightBitMark.size()) >= end) {
         end = eightBit;
     }
     return {key.substr(0, end), key.substr(end)};

@@ -68,10 +68,9 @@ StepResult<SolarImageProcessorForm::NorthUpSaving> SolarImageProcessorForm::nort
                            "the picture turns about the Sun's disk: fit the limb first"};
     }
     RunChoices edits;
-    if (const auto refused = takeEdits(controls_, edits,
-                                       {kUtcOffsetEdit,
-                                        {"--camera-angle", "camera angle"},
-                                        {"--flip", "flip"}})) {
+    if (const auto refused =
+            takeEdits(controls_, edits,
+                      {kUtcOffsetEdit, {"--camera-angle", "camera angle"}, {"--flip", "flip"}})) {
         return *refused;
     }
     const double cameraAngle = edits.frame.orientation.cameraAngle;
@@ -89,8 +88,7 @@ StepResult<SolarImageProcessorForm::NorthUpSaving> SolarImageProcessorForm::nort
         },
         stored, [](const Setting& setting) { return setting.window == WindowStore::ByHand; });
     if (refusal) {
-        return StepFailure{FailureKind::BadSetting,
-                           storedRefusalText(*refusal, settings_.path())};
+        return StepFailure{FailureKind::BadSetting, storedRefusalText(*refusal, settings_.path())};
     }
     const Observation& observation = stored.frame.output.observation;
     const OrientationSettings orientation{.northUp = true,

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "pipeline/setting_declarations.h"
 #include "pipeline/run_choices.h"
+#include "pipeline/setting_declarations.h"
 #include "shell/settings_file.h"
 
 namespace pyrelume {

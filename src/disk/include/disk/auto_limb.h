@@ -83,11 +83,11 @@ std::optional<AutoLimbFit> findLimb(const Bitmap32& image, std::string* whyNot =
 // and columns, with outliers left out; from then on the rays and the fit are findLimb's, only
 // as many rays as put them about two pixels apart along the limb, and the first rays search
 // only the band about that circle that the later ones search about the fitted limb (a short arc
-// crowded with bright prominences, as an exposure for them leaves it, keeps its limb so). A short arc fixes where the
-// limb lies across it better than the radius, yet both come out well: on 12-bit close-ups of a
-// disk of radius 1800 whose limb crosses a 1024-pixel frame (an arc of 33 degrees), the fitted
-// circle lies within 0.1 pixel of the true limb all along the arc in the frame at seeing of
-// sigma 1.5 pixels, 0.15 at 2.5 and 0.2 at 4, always inside it as findLimb's limb lies on a
+// crowded with bright prominences, as an exposure for them leaves it, keeps its limb so). A short
+// arc fixes where the limb lies across it better than the radius, yet both come out well: on 12-bit
+// close-ups of a disk of radius 1800 whose limb crosses a 1024-pixel frame (an arc of 33 degrees),
+// the fitted circle lies within 0.1 pixel of the true limb all along the arc in the frame at seeing
+// of sigma 1.5 pixels, 0.15 at 2.5 and 0.2 at 4, always inside it as findLimb's limb lies on a
 // whole disk (the darkening just inside the limb pulls a blurred edge inward), and the radius
 // within 0.05 %; on an arc of 12 degrees (radius 5000) within 0.25 pixel and 0.6 %. The fit has
 // no ellipse (an arc fixes none), and directionsKept and widestGap count only the directions in

@@ -28,10 +28,11 @@ struct PreparedNight {
 using AssetPath = std::function<std::filesystem::path(const std::string& name)>;
 
 // Chooses how a movie's frames are aligned when it is left to the night (from the first frame
-// that tells what it shows of the limb), settles the choices and checks them against `files`: two frames whose results would have
-// the same names (told as `verb` them in separate runs), result folders that cannot be
-// written, result names too long for their folder, a capture time beyond the Sun's ephemeris, a format that cannot hold the results' depth, limb points with a round disk, a movie
-// that cannot be made (or of a shard of the night), the annotation's font and the palette
+// that tells what it shows of the limb), settles the choices and checks them against `files`: two
+// frames whose results would have the same names (told as `verb` them in separate runs), result
+// folders that cannot be written, result names too long for their folder, a capture time beyond the
+// Sun's ephemeris, a format that cannot hold the results' depth, limb points with a round disk, a
+// movie that cannot be made (or of a shard of the night), the annotation's font and the palette
 // strip. The first that fails is the failure (FailureKind::BadSetting), its reason in a
 // person's words.
 StepResult<PreparedNight> prepareNight(const std::vector<std::string>& files, RunChoices choices,

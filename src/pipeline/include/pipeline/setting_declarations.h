@@ -36,8 +36,8 @@ struct StoredRefusal {
 std::string storedRefusalText(const StoredRefusal& refusal, const std::filesystem::path& file);
 
 // Reads a section's value; nothing when the file holds no such key.
-using StoredLookup = std::function<std::optional<std::string>(const std::string& section,
-                                                              const std::string& key)>;
+using StoredLookup =
+    std::function<std::optional<std::string>(const std::string& section, const std::string& key)>;
 
 // Takes a value in the stored form of the main window (an item's index for a choice, 1 or 0
 // for a flag, the text otherwise, a repeated setting's values joined by ";") into `choices`:
