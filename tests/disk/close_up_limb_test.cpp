@@ -7,6 +7,7 @@
 #include <string>
 
 #include "disk/limb_in_frame.h"
+#include "limb_measures.h"
 #include "limb_window.h"
 #include "synthetic_sun.h"
 #include "test_images.h"
@@ -15,22 +16,6 @@ namespace pyrelume {
 namespace {
 
 using fixtures::SunScene;
-
-// How far the fitted circle lies from `limb`, at most, along the arc of `limb` within a
-// width x height frame: pixels.
-double worstMissAlongArc(const fixtures::Limb& limb, int width, int height, const CircleFit& fit) {
-    double worst = 0;
-    for (double angle = 0; angle < 2 * std::numbers::pi; angle += 1 / limb.radius) {
-        const double x = limb.centerX + limb.radius * std::cos(angle);
-        const double y = limb.centerY + limb.radius * std::sin(angle);
-        if (x < 0 || x > width - 1 || y < 0 || y > height - 1) {
-            continue;
-        }
-        worst =
-            std::max(worst, std::abs(std::hypot(x - fit.centerX, y - fit.centerY) - fit.radius));
-    }
-    return worst;
-}
 
 // A close-up whose limb crosses the frame's width over `arcDegrees`, its middle 300 pixels down
 // the 1024 x 560 frame, a 12-bit frame with 0.15 % noise under seeing of sigma 1.5 and a bright
@@ -69,17 +54,6 @@ SunScene withRim(SunScene scene) {
 SunScene inTwoSteps(SunScene scene) {
     scene.steppedArc = {.from = 0, .to = 2 * std::numbers::pi - 0.001, .level = 0.6, .width = 12};
     return scene;
-}
-
-// Where findLimb places the limb of a whole disk drawn like the scene's, less the drawn radius:
-// a clipped disk, a spicule rim or a limb in two steps move the fall into the sky.
-double wholeDiskLimbShift(SunScene scene) {
-    scene.width = scene.height = 1100;
-    scene.centreX = 550.3;
-    scene.centreY = 549.6;
-    scene.radius = 500;
-    const std::optional<AutoLimbFit> fit = findLimb(fixtures::syntheticSunImage(scene));
-    return fit ? fit->circle.radius - scene.radius : std::nan("");
 }
 
 TEST(CloseUpLimb, ArcsOfSyntheticCloseUpsGiveTheirCircle) {

@@ -8,6 +8,7 @@
 
 #include "disk/auto_limb.h"
 #include "limb_disk.h"
+#include "limb_measures.h"
 #include "synthetic_sun.h"
 #include "test_images.h"
 
@@ -15,37 +16,6 @@ namespace pyrelume {
 namespace {
 
 using fixtures::SunScene;
-
-// How far the fitted circle lies from the limb, at most, along the arc of the drawn limb
-// within the frame, with the limb taken `shift` pixels outside the drawn one: pixels.
-double worstMissAlongArc(const SunScene& truth, double shift, const CircleFit& fit) {
-    double worst = 0;
-    const double step = 1 / truth.radius;
-    for (double angle = 0; angle < 2 * std::numbers::pi; angle += step) {
-        const double x = truth.centreX + truth.radius * std::cos(angle);
-        const double y = truth.centreY + truth.radius * std::sin(angle);
-        if (x < 0 || x > truth.width - 1 || y < 0 || y > truth.height - 1) {
-            continue;
-        }
-        const double limb = truth.radius + shift;
-        const double limbX = truth.centreX + limb * std::cos(angle);
-        const double limbY = truth.centreY + limb * std::sin(angle);
-        worst = std::max(
-            worst, std::abs(std::hypot(limbX - fit.centerX, limbY - fit.centerY) - fit.radius));
-    }
-    return worst;
-}
-
-// How far outside the drawn limb findLimb places the limb of a whole disk drawn like the
-// scene's: a clipped disk or a spicule rim moves the steepest fall into the sky outward.
-double wholeDiskLimbShift(SunScene scene) {
-    scene.width = scene.height = 1100;
-    scene.centreX = 550.3;
-    scene.centreY = 549.6;
-    scene.radius = 500;
-    const std::optional<AutoLimbFit> fit = findLimb(fixtures::syntheticSunImage(scene));
-    return fit ? fit->circle.radius - scene.radius : std::nan("");
-}
 
 SunScene saturated(SunScene scene) {
     scene.diskLevel = 150000;
@@ -87,7 +57,9 @@ TEST(FindLimbArc, PlacesTheLimbOfCloseUpsWithinAFifthOfAPixel) {
             findLimbArc(fixtures::syntheticSunImage(c.scene), &whyNot);
         ASSERT_TRUE(fit.has_value()) << c.name << ": " << whyNot;
         const double shift = c.edgeMovedOut ? wholeDiskLimbShift(c.scene) : 0;
-        EXPECT_LT(worstMissAlongArc(c.scene, shift, fit->circle), 0.2) << c.name;
+        const fixtures::Limb limb{c.scene.centreX, c.scene.centreY, c.scene.radius + shift};
+        EXPECT_LT(worstMissAlongArc(limb, c.scene.width, c.scene.height, fit->circle), 0.2)
+            << c.name;
         EXPECT_NEAR(fit->circle.radius / c.scene.radius, 1, c.radiusTolerance) << c.name;
         EXPECT_LT(fit->rmsResidual, 0.5) << c.name;
         EXPECT_GT(fit->directionsKept, 0.9) << c.name;
