@@ -69,6 +69,11 @@ public:
              << std::endl;
     }
 
+    void sequenceLimbFound(const SceneLimbs& scene) override {
+        const std::lock_guard lock(mutex_);
+        out_ << "limb: " << sceneLimbText(scene) << std::endl;
+    }
+
     // The movie's line; the exit status of the movie's part of the run.
     int movie(const std::filesystem::path& movie, const AnimationSettings& settings,
               const StepResult<MovieSummary>& made) {

@@ -274,6 +274,19 @@ Image16 orientSamples(const SampleRows<Sample, Stride>& source, const OrientedVi
 
 }  // namespace
 
+ViewPoint viewPointOf(const OrientedView& view, double x, double y) {
+    const int rows = view.rows > 0 ? view.rows : view.side;
+    const double scale = 2 * view.halfWidth / view.side;
+    const double angle = view.clockwiseDegrees * std::numbers::pi / 180;
+    const bool mirrorX = view.flip == Flip::Horizontal || view.flip == Flip::Both;
+    const bool mirrorY = view.flip == Flip::Vertical || view.flip == Flip::Both;
+    const double sx = mirrorX ? view.centreX - x : x - view.centreX;
+    const double sy = mirrorY ? view.centreY - y : y - view.centreY;
+    const double dx = sx * std::cos(angle) - sy * std::sin(angle);
+    const double dy = sx * std::sin(angle) + sy * std::cos(angle);
+    return {(view.side - 1) / 2.0 + dx / scale, (rows - 1) / 2.0 + dy / scale};
+}
+
 Image16 orientView(const Image16& source, const OrientedView& view) {
     return source.channels() == 1 ? orientSamples(samplesOf<1>(source), view, source.sourceBits())
                                   : orientSamples(samplesOf<3>(source), view, source.sourceBits());

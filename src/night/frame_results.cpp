@@ -129,6 +129,20 @@ void publish(const fs::path& staged, const std::vector<std::string>& names, cons
     });
 }
 
+// How a frame's own limb fit compares with its sequence's: said when it is not there or lies
+// more than a pixel off.
+std::string ownLimbText(const std::optional<double>& off) {
+    if (!off) {
+        return "; the frame alone shows no arc to fit";
+    }
+    if (*off <= 1) {
+        return "";
+    }
+    char text[96];
+    std::snprintf(text, sizeof text, "; its own fit lies %.1f px off the sequence's limb", *off);
+    return text;
+}
+
 }  // namespace
 
 FrameOutcome composeOneFrame(const std::string& file, const FrameSettings& settings,
@@ -151,11 +165,17 @@ FrameOutcome composeOneFrame(const std::string& file, const FrameSettings& setti
             return outcome;
         }
         if (const std::optional<FittedLimb>& limb = composed->limb) {
-            outcome.disk = composed->sight == LimbSight::Arc ? "close-up, arc of the limb: " : "";
+            const bool sequence = settings.limb.sequence.has_value();
+            outcome.disk = composed->sight != LimbSight::Arc ? ""
+                           : sequence                        ? "close-up, the sequence's limb: "
+                                                             : "close-up, arc of the limb: ";
             outcome.disk += diskPanelCaption(limb->circle);
             if (const std::optional<AutoLimbFit>& fit = limb->automatic) {
                 outcome.disk += "; limb " + limbQualityText(*fit);
                 outcome.warning = limbQualityWarning(*fit);
+            }
+            if (sequence) {
+                outcome.disk += ownLimbText(composed->ownLimbOff);
             }
         } else {
             outcome.disk = "close-up: no limb in this frame, no composite";
@@ -168,6 +188,11 @@ FrameOutcome composeOneFrame(const std::string& file, const FrameSettings& setti
             outcome.disk += "; " + momentText(*composed->moment);
         } else if (asked.userTime || asked.fromFileModified || settings.output.annotate) {
             outcome.disk += "; " + composed->noMoment;
+        }
+        if (composed->keptFrameScale) {
+            outcome.disk +=
+                "; turned at the frame's own scale: --crop and --size are for full "
+                "disks";
         }
         if (!composed->annotationLeftOut.empty()) {
             outcome.disk += "; no room to annotate " + inWords(composed->annotationLeftOut);

@@ -102,6 +102,15 @@ std::optional<StepResult<MovieSummary>> runNight(const std::vector<std::string>&
                                                  NightProgress& progress,
                                                  const std::atomic<bool>& stop) {
     const std::size_t total = files.size();
+    // Frames placed on the pictures are close-ups of one scene: unless the person gave the limb
+    // or asked the disk made round, they take the limb the scene agrees on.
+    const LimbSettings& limb = settings.frame.limb;
+    SceneLimbs scene;
+    if (settings.animates() && settings.animation.align == AlignMethod::Image && !limb.points &&
+        !limb.roundDisk) {
+        scene = sceneLimbsOf(files, settings.frame.intake, settings.jobs, stop);
+        progress.sequenceLimbFound(scene);
+    }
     EndedFrames ended(total);
     std::atomic<std::size_t> next{0};
     const auto worker = [&] {
@@ -112,8 +121,12 @@ std::optional<StepResult<MovieSummary>> runNight(const std::vector<std::string>&
                 progress.frameSkipped(file);
                 frame.results = recordedResults(file);
             } else {
+                FrameSettings frameSettings = frameSettingsFor(settings, file);
+                if (!scene.limbs.empty()) {
+                    frameSettings.limb.sequence = scene.limbs[i];
+                }
                 const FrameOutcome outcome = composeOneFrame(
-                    file, frameSettingsFor(settings, file), palette, settings.recordKey,
+                    file, frameSettings, palette, settings.recordKey,
                     [&](const std::function<void()>& publish) { progress.publishing(publish); });
                 progress.frameComposed(file, outcome);
                 if (outcome.failure) {

@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <fstream>
 #include <sstream>
+#include <string_view>
+#include <utility>
 
 #include "align/phase_correlation.h"
 #include "image/atomic_file.h"
@@ -59,7 +61,11 @@ std::string csvField(const std::string& text) {
 // covers.
 constexpr int kLeastCoveredSide = 16;
 
-constexpr const char* kTableHeader =
+constexpr std::string_view kTableHeader =
+    "frame,file,capture_time_utc,centre_x,centre_y,radius,p_deg,rotation_deg,shift_x,shift_y,"
+    "method,quality,note,movie_width,movie_height\n";
+// The header of tables made before they told the movie's size, which a run may replace too.
+constexpr std::string_view kSizelessTableHeader =
     "frame,file,capture_time_utc,centre_x,centre_y,radius,p_deg,rotation_deg,shift_x,shift_y,"
     "method,quality,note\n";
 
@@ -91,14 +97,14 @@ std::optional<std::string> tableProblem(const fs::path& table) {
     if (fs::is_directory(status)) {
         return cannot + "a folder has that name";
     }
-    const std::string_view header(kTableHeader);
-    std::string start(header.size(), '\0');
+    std::string start(kTableHeader.size(), '\0');
     std::ifstream in;
     if (fs::is_regular_file(status)) {
         in.open(table, std::ios::binary);
         in.read(start.data(), static_cast<std::streamsize>(start.size()));
     }
-    if (!in || start != header) {
+    if (in.gcount() <= 0 ||
+        !(start.starts_with(kTableHeader) || start.starts_with(kSizelessTableHeader))) {
         return cannot + "a file there is no table of a movie made here, and would be replaced";
     }
     return std::nullopt;
@@ -255,7 +261,9 @@ struct NightMovie::Encoding {
     std::unique_ptr<PhaseCorrelator> reference;
     int width = 0;
     int height = 0;
-    std::string table = kTableHeader;
+    // The table's lines but for the movie's size, which only the end knows; whether each
+    // frame is shown.
+    std::vector<std::pair<std::string, bool>> rows;
     struct Shown {
         fs::path picture;
         double shiftX;
@@ -274,7 +282,7 @@ struct NightMovie::Encoding {
         };
         const FramePlacement none;
         const FramePlacement& p = placement.value_or(none);
-        table += frame + "," + csvField(file) + "," + p.captureTime + ",";
+        std::string table = frame + "," + csvField(file) + "," + p.captureTime + ",";
         table += p.disk ? number(p.disk->centerX, 3) + "," + number(p.disk->centerY, 3) + "," +
                               number(p.disk->radius, 3)
                         : ",,";
@@ -282,7 +290,19 @@ struct NightMovie::Encoding {
         table += placement ? "," + number(p.rotation, 3) + "," + number(p.shiftX, 3) + "," +
                                  number(p.shiftY, 3)
                            : ",,,";
-        table += "," + method + "," + quality + "," + csvField(note) + "\n";
+        table += "," + method + "," + quality + "," + csvField(note);
+        rows.emplace_back(std::move(table), !frame.empty());
+    }
+
+    // The table whole: each frame shown with the size of the movie's pictures.
+    std::string tableText(int movieWidth, int movieHeight) const {
+        std::string text(kTableHeader);
+        const std::string size =
+            "," + std::to_string(movieWidth) + "," + std::to_string(movieHeight) + "\n";
+        for (const auto& [row, shownFrame] : rows) {
+            text += row + (shownFrame ? size : ",,\n");
+        }
+        return text;
     }
 
     // The picture moved by the found shift, sub-pixel, so its content lies where the first
@@ -469,8 +489,9 @@ StepResult<MovieSummary> NightMovie::finish() {
         }
         e.writer->finish();
         writing = table;
-        writeFileAtomically(table.string(), {reinterpret_cast<const std::uint8_t*>(e.table.data()),
-                                             e.table.size()});
+        const std::string text = e.tableText(area.width, area.height);
+        writeFileAtomically(table.string(),
+                            {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()});
         return MovieSummary{static_cast<int>(e.shown.size()), e.leftOut, table, area.width,
                             area.height};
     });

@@ -4,6 +4,7 @@
 #include "colour/palette.h"
 #include "colour/palette16.h"
 #include "colour/save_result.h"
+#include "disk/limb_consensus.h"
 #include "disk/round_disk.h"
 #include "image/image16_convert.h"
 #include "pipeline/composite_steps.h"
@@ -90,6 +91,14 @@ public:
         if (!found) {
             return found.failure();
         }
+        if (const std::optional<CircleFit>& sequence = settings_.limb.sequence) {
+            limb.circle = *sequence;
+            if (found->fit) {
+                ownLimbOff_ = limbDisagreement(found->fit->circle, *sequence, width(), height());
+                limb.automatic = std::move(found->fit);
+            }
+            return SeenLimb{LimbSight::Arc, std::move(limb)};
+        }
         if (!found->fit) {
             return SeenLimb{found->sight, std::nullopt};
         }
@@ -146,6 +155,9 @@ public:
         return Done{};
     }
 
+    int width() const { return frame_.source.width(); }
+    int height() const { return frame_.source.height(); }
+    const std::optional<double>& ownLimbOff() const { return ownLimbOff_; }
     const std::vector<int>& chosenIterations() const { return frame_.chosenIterations; }
     const std::vector<std::string>& annotationLeftOut() const { return annotationLeftOut_; }
     void orientResults(const OrientedView& view) { view_ = view; }
@@ -257,6 +269,7 @@ private:
     std::filesystem::path folder_;
     WorkingFrame frame_;
     std::optional<OrientedView> view_;
+    std::optional<double> ownLimbOff_;
     struct Turned {
         Bitmap32::ContentVersion version;
         Bitmap32 picture;
@@ -304,14 +317,14 @@ StepResult<ComposedFrame> composeFrame(const std::string& path, const FrameSetti
     const std::optional<FittedLimb>& limb = seen->limb;
     composed.sight = seen->sight;
     composed.limb = limb;
-    if (settings.orientation.active()) {
-        if (!limb) {
-            return StepFailure{FailureKind::NoDisk,
-                               "No solar disk found: this close-up shows no limb (turning and "
-                               "cropping need the disk)."};
-        }
+    composed.ownLimbOff = run.ownLimbOff();
+    if (const OrientationSettings& orientation = settings.orientation; orientation.active()) {
+        const bool closeUp = seen->sight != LimbSight::WholeDisk;
+        composed.keptFrameScale = closeUp && (orientation.cropRadii || orientation.size);
         StepResult<OrientedView> oriented =
-            orientedView(settings.orientation, limb->circle, composed.moment, composed.noMoment);
+            closeUp ? closeUpView(orientation, run.width(), run.height(), composed.moment,
+                                  composed.noMoment)
+                    : orientedView(orientation, limb->circle, composed.moment, composed.noMoment);
         if (!oriented) {
             return oriented.failure();
         }

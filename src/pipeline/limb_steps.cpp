@@ -19,6 +19,9 @@ StepResult<AutoLimbFit> findDisk(const Bitmap32& view) {
 }
 
 StepResult<LimbInFrame> findLimbOfFrame(const Bitmap32& view) {
+    if (view.empty()) {
+        return StepFailure{FailureKind::NoDisk, "No solar disk found: load an image first."};
+    }
     std::string whyNot;
     std::optional<LimbInFrame> found = findLimbInFrame(view, &whyNot);
     if (!found) {

@@ -6,23 +6,57 @@
 
 namespace pyrelume {
 
-StepResult<OrientedView> orientedView(const OrientationSettings& settings, const CircleFit& disk,
-                                      const std::optional<FrameMoment>& moment,
-                                      const std::string& noMoment) {
-    if (settings.northUp && !moment) {
+namespace {
+
+// How far the frame is turned clockwise: by P - camera angle when solar north is to be up.
+// Fails with NoCaptureTime when north up is asked of a frame that tells no time.
+StepResult<double> turnOf(const OrientationSettings& settings,
+                          const std::optional<FrameMoment>& moment, const std::string& noMoment) {
+    if (!settings.northUp) {
+        return 0.0;
+    }
+    if (!moment) {
         return StepFailure{FailureKind::NoCaptureTime, noMoment + " (--north-up needs it)"};
     }
     // On a picture at camera angle 0, solar north lies P degrees counter-clockwise from the top;
     // the camera's own turn moves it back by the camera angle.
-    const double turn = settings.northUp ? moment->sun.p - settings.cameraAngle : 0;
+    return moment->sun.p - settings.cameraAngle;
+}
+
+}  // namespace
+
+StepResult<OrientedView> orientedView(const OrientationSettings& settings, const CircleFit& disk,
+                                      const std::optional<FrameMoment>& moment,
+                                      const std::string& noMoment) {
+    const StepResult<double> turn = turnOf(settings, moment, noMoment);
+    if (!turn) {
+        return turn.failure();
+    }
     const double halfWidth = disk.radius * settings.cropRadii.value_or(kDefaultCropRadii);
     const int side = settings.size.value_or(static_cast<int>(std::lround(2 * halfWidth)));
     return OrientedView{.centreX = disk.centerX,
                         .centreY = disk.centerY,
-                        .clockwiseDegrees = turn,
+                        .clockwiseDegrees = *turn,
                         .flip = settings.flip,
                         .halfWidth = halfWidth,
                         .side = side,
+                        .fillWithSky = true};
+}
+
+StepResult<OrientedView> closeUpView(const OrientationSettings& settings, int width, int height,
+                                     const std::optional<FrameMoment>& moment,
+                                     const std::string& noMoment) {
+    const StepResult<double> turn = turnOf(settings, moment, noMoment);
+    if (!turn) {
+        return turn.failure();
+    }
+    return OrientedView{.centreX = (width - 1) / 2.0,
+                        .centreY = (height - 1) / 2.0,
+                        .clockwiseDegrees = *turn,
+                        .flip = settings.flip,
+                        .halfWidth = width / 2.0,
+                        .side = width,
+                        .rows = height,
                         .fillWithSky = true};
 }
 
@@ -53,9 +87,8 @@ CircleFit diskInResults(const CircleFit& disk, const std::optional<OrientedView>
     if (!view) {
         return disk;
     }
-    const int rows = view->rows > 0 ? view->rows : view->side;
-    return {(view->side - 1) / 2.0, (rows - 1) / 2.0,
-            disk.radius * view->side / (2 * view->halfWidth)};
+    const ViewPoint centre = viewPointOf(*view, disk.centerX, disk.centerY);
+    return {centre.u, centre.v, disk.radius * view->side / (2 * view->halfWidth)};
 }
 
 ResultFacts resultFacts(const std::optional<FrameMoment>& moment,

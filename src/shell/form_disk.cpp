@@ -116,15 +116,25 @@ const Bitmap32& SolarImageProcessorForm::unmarkedLeftImage() const {
 
 void SolarImageProcessorForm::PanelAutoLimbClick() {
     const bool restore = &unmarkedLeftImage() != &state_.ImageHigh;
-    StepResult<AutoLimbFit> found = findDisk(unmarkedLeftImage());
+    StepResult<LimbInFrame> found = findLimbOfFrame(unmarkedLeftImage());
     if (!found) {
         host_.refuse(found.failure().reason);
         return;
     }
-    recordCircle(found->circle);
-    controls_.setText("PanelLimbQuality", limbQualityText(*found));
-    const std::string warning = limbQualityWarning(*found);
-    state_.AutoLimb = std::move(*found);
+    if (!found->fit) {
+        host_.refuse(
+            "No solar disk found: this close-up shows no limb, the disk fills the "
+            "frame.");
+        return;
+    }
+    AutoLimbFit& fit = *found->fit;
+    recordCircle(fit.circle);
+    // A close-up's circle comes from the arc it shows: said, as its figures say less.
+    controls_.setText(
+        "PanelLimbQuality",
+        (found->sight == LimbSight::Arc ? "arc of the limb: " : "") + limbQualityText(fit));
+    const std::string warning = limbQualityWarning(fit);
+    state_.AutoLimb = std::move(fit);
     state_.ClickCount = 0;
     state_.ClickPoints.clear();
     if (restore) {

@@ -61,6 +61,19 @@ TEST(CloseUps, AreCompositedOnTheLimbOfTheirArc) {
                            "arc of the limb\n"),
               std::string::npos)
         << run.out;
+    // Both are one scene: they share the limb their arcs agree on, each where it lies.
+    EXPECT_NE(run.out.find("\nlimb: the frames share the limb where 2 of the 2 arcs fitted agree "
+                           "within a pixel\n"),
+              std::string::npos)
+        << run.out;
+    const std::string sharedLine = "(close-up, the sequence's limb: Disk: ";
+    std::size_t shared = 0;
+    for (std::size_t at = run.out.find(sharedLine); at != std::string::npos;
+         at = run.out.find(sharedLine, at + 1)) {
+        ++shared;
+    }
+    EXPECT_EQ(shared, 2u) << run.out;
+    std::vector<std::pair<double, double>> alignedCentres;
 
     std::ifstream table(folder / "prominence.webm.csv");
     std::string line;
@@ -93,9 +106,14 @@ TEST(CloseUps, AreCompositedOnTheLimbOfTheirArc) {
         for (std::string field; std::getline(split, field, ',');) {
             fields.push_back(field);
         }
-        ASSERT_GE(fields.size(), 6u) << line;
+        ASSERT_GE(fields.size(), 10u) << line;
         EXPECT_NEAR(std::stod(fields[5]) / s.radius, 1, 0.02) << line;
+        alignedCentres.emplace_back(std::stod(fields[3]) + std::stod(fields[8]),
+                                    std::stod(fields[4]) + std::stod(fields[9]));
     }
+    ASSERT_EQ(alignedCentres.size(), 2u);
+    EXPECT_NEAR(alignedCentres[0].first, alignedCentres[1].first, 0.5);
+    EXPECT_NEAR(alignedCentres[0].second, alignedCentres[1].second, 0.5);
 }
 
 // A frame in which not even an arc of the limb is found is composed all the same, without its
@@ -111,6 +129,41 @@ TEST(CloseUps, WithoutALimbKeepTheirOtherResults) {
         << run.out;
     EXPECT_TRUE(fs::exists(folder / "processed" / "Image-8BitHigh-flat.png"));
     EXPECT_FALSE(fs::exists(folder / "processed" / "BlendedVersion-flat.png"));
+}
+
+// A close-up on the disk turned north up keeps its frame: it turns about the frame's own centre, at
+// the frame's size and scale, whatever crop or size full disks are given.
+TEST(CloseUps, TurnNorthUpAboutTheirOwnCentre) {
+    fixtures::TempFolder folder;
+    fixtures::writeBytes(folder / "HalphaPaletteBright.bmp", encodeBmp(greyStrip()));
+    const int width = 320;
+    const int height = 240;
+    // The disk all over, a dark filament in its top left.
+    std::vector<std::uint16_t> samples(width * height, 50000);
+    for (int y = 30; y < 50; ++y) {
+        for (int x = 40; x < 60; ++x) {
+            samples[static_cast<std::size_t>(y * width + x)] = 10000;
+        }
+    }
+    const std::string frame = (folder / "region.tif").string();
+    fixtures::writeGrayTiff(frame, width, height, 16, samples);
+    // P is 26.27 degrees then: the camera's angle leaves a quarter turn clockwise.
+    const CommandRun run =
+        compose(folder.path(),
+                {frame, "--time", "1992-10-13T00:00Z", "--north-up", "--camera-angle", "-63.73",
+                 "--size", "512", "--colorize", "source", "--camera-bit", "16", "--format", "png"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_NE(run.out.find("turned at the frame's own scale: --crop and --size are for full disks"),
+              std::string::npos)
+        << run.out;
+    const Bitmap32 turned =
+        readImageFile((folder / "processed" / "SColorization-region.png").string());
+    ASSERT_EQ(turned.width(), width);
+    ASSERT_EQ(turned.height(), height);
+    // The square's centre, 109.5 px left of and 79.5 px above the frame's, lands 79.5 px right
+    // of and 109.5 px above it.
+    EXPECT_LT(levelAt(turned, 159.5 + 79.5, 119.5 - 109.5), 100);
+    EXPECT_GT(levelAt(turned, 50, 40), 150);
 }
 
 // Real close-ups, as an imager's stacker wrote them, composed with the default options: the

@@ -29,6 +29,13 @@ struct OrientedView {
     bool fillWithSky = false;
 };
 
+// Where the source's point (x, y) lands in the view: the inverse of the view's sampling.
+struct ViewPoint {
+    double u;
+    double v;
+};
+ViewPoint viewPointOf(const OrientedView& view, double x, double y);
+
 // Throws ImageSizeError when the view is larger than a picture may be.
 Image16 orientView(const Image16& source, const OrientedView& view);
 // The same of an 8-bit picture, its samples widened to 16 bits (x 257) as they are read: one

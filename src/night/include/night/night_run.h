@@ -8,6 +8,7 @@
 
 #include "image/color32.h"
 #include "night/frame_results.h"
+#include "night/scene_limb.h"
 #include "pipeline/animation.h"
 #include "pipeline/frame_settings.h"
 
@@ -38,6 +39,8 @@ public:
     virtual void frameComposed(const std::string& file, const FrameOutcome& outcome) = 0;
     virtual void frameSkipped(const std::string& file) = 0;
     virtual void leftOutOfMovie(const std::string& file, const std::string& reason) = 0;
+    // The limb a sequence of close-ups shares, found before its first frame is composed.
+    virtual void sequenceLimbFound(const SceneLimbs& /*scene*/) {}
     // Puts a composed frame's results in place (see PublicationGate).
     virtual void publishing(const std::function<void()>& publish) { publish(); }
 };
@@ -49,7 +52,8 @@ struct NightOrder {
 };
 NightOrder inNightOrder(const std::vector<std::string>& files, const CaptureTimeSettings& capture);
 
-// Composes `files` (in that order when a movie is made of them) and makes the movie. Frames not
+// Composes `files` (in that order when a movie is made of them) and makes the movie. Close-ups
+// of a movie aligned on the pictures share one limb (see sceneLimbsOf). Frames not
 // yet begun when `stop` is set are left alone; the movie is then not made. The movie's summary,
 // or why it could not be made; nothing without a movie or when stopped.
 std::optional<StepResult<MovieSummary>> runNight(const std::vector<std::string>& files,

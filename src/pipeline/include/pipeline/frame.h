@@ -22,11 +22,17 @@ struct ComposedFrame {
     LimbSight sight = LimbSight::WholeDisk;
     // Nothing for a close-up on the disk, which shows no limb.
     std::optional<FittedLimb> limb;
+    // With its sequence's limb: how far the frame's own fit lies from it along the frame's arc,
+    // pixels; nothing when the frame alone gave none.
+    std::optional<double> ownLimbOff;
     std::vector<int> chosenIterations;  // the counts the deconvolution chose, when it did
     // When the frame was taken; a frame that does not tell is composed all the same.
     std::optional<FrameMoment> moment;
     std::string noMoment;              // why there is no moment
     std::optional<OrientedView> view;  // how the results were turned and cropped
+    // A close-up turned at its own scale although a crop or a size was asked, which only full
+    // disks take.
+    bool keptFrameScale = false;
     // What the annotation had no room for in the results ("the time", ...).
     std::vector<std::string> annotationLeftOut;
 };
@@ -37,7 +43,8 @@ struct ComposedFrame {
 // "SNegativeColoring", "NegativeColoring"), each named with the settings' suffix. `palette`
 // is the strip the colourings use (unused without colouring); `jobs` the threads sharpening
 // may take. A close-up has its limb fitted to the arc it shows; a close-up on the disk, which
-// shows no limb, has no composite, its other results made as usual. Only a frame that shows
+// shows no limb, has no composite, its other results made as usual; a close-up is turned about
+// its own centre at its own scale (see closeUpView). Only a frame that shows
 // nothing of the Sun fails for its limb. Stops at the first failing step with its failure; what
 // was saved before stays.
 StepResult<ComposedFrame> composeFrame(const std::string& path, const FrameSettings& settings,

@@ -6,6 +6,7 @@
 
 #include "colour/palette.h"
 #include "colour/save_result.h"
+#include "disk/circle_fit.h"
 #include "disk/seamless.h"
 #include "image/image_format.h"
 #include "image/point.h"
@@ -36,6 +37,9 @@ struct IntakeSettings {
 struct LimbSettings {
     std::optional<std::array<Point, 3>> points;
     bool roundDisk = false;
+    // The limb the frame's sequence of close-ups agreed on, where this frame shows it: used
+    // instead of the frame's own fit (see sceneLimbsOf).
+    std::optional<CircleFit> sequence;
 };
 
 struct CompositeSettings {

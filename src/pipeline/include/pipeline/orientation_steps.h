@@ -36,13 +36,21 @@ StepResult<OrientedView> orientedView(const OrientationSettings& settings, const
                                       const std::optional<FrameMoment>& moment,
                                       const std::string& noMoment);
 
+// The view the settings ask of a close-up `width` x `height` pixels, whose disk's centre lies
+// outside it or is not known: the frame turned as orientedView turns, about its own centre, at
+// its own size and scale. A crop and a size in disk radii are for full disks; a close-up keeps
+// its frame.
+StepResult<OrientedView> closeUpView(const OrientationSettings& settings, int width, int height,
+                                     const std::optional<FrameMoment>& moment,
+                                     const std::string& noMoment);
+
 // A result seen through the view: at full depth, and an 8-bit one widened to 16 bits first so the
 // interpolation keeps what lies between its levels.
 Image16 orient(const Image16& image, const OrientedView& view);
 Bitmap32 orient(const Bitmap32& image, const OrientedView& view);
 
-// Where the disk lies in results seen through `view`: at the middle of the view, scaled by the
-// view's side over the width it covers; without a view, where the frame has it.
+// Where the disk lies in results seen through `view`, scaled by the view's side over the width
+// it covers; without a view, where the frame has it.
 CircleFit diskInResults(const CircleFit& disk, const std::optional<OrientedView>& view);
 
 // What the annotation of results seen through `view` says, about the disk where they show it.
