@@ -143,12 +143,7 @@ std::vector<std::string> inMovieOrder(const std::vector<std::string>& files,
     }
     out << "movie: the frames in the order they were taken\n";
     for (const std::vector<std::string>& tied : order.order.sameTime) {
-        out << "movie: " << tied.size() << " frames tell the same capture time, "
-            << "shown in the order of their names:";
-        for (const std::string& file : tied) {
-            out << ' ' << file;
-        }
-        out << '\n';
+        out << "movie: " << sameTimeText(tied) << '\n';
     }
     return order.files;
 }

@@ -355,12 +355,12 @@ bool NightWindow::start() {
         yieldToTheWindow();
         Progress progress(*this);
         // Reading every frame's time takes a while on a long night: done here, not in the window.
-        const std::vector<std::string> order =
-            night.settings.animates() ? inNightOrder(files, night.settings.frame.capture).files
-                                      : files;
+        const NightOrder order = night.settings.animates()
+                                     ? inNightOrder(files, night.settings.frame.capture)
+                                     : NightOrder{files, {}};
         std::optional<StepResult<MovieSummary>> movie;
         try {
-            movie = runNight(order, night.settings, night.palette, progress, stop_);
+            movie = runNight(order.files, night.settings, night.palette, progress, stop_);
         } catch (const std::exception& error) {
             movie = StepFailure{FailureKind::Unwritable, error.what()};
         }
@@ -402,7 +402,7 @@ void NightWindow::frameEnded(const std::string& file, const std::optional<FrameO
     }
 }
 
-void NightWindow::runFinished(const std::vector<std::string>& order,
+void NightWindow::runFinished(const NightOrder& order,
                               const std::optional<StepResult<MovieSummary>>& movie) {
     worker_.join();
     setRunning(false);
@@ -410,7 +410,7 @@ void NightWindow::runFinished(const std::vector<std::string>& order,
     frames_->runEnded();
     const bool stopped = stop_;
     std::vector<fs::path> movieFrames;
-    for (const std::string& file : movie ? order : std::vector<std::string>()) {
+    for (const std::string& file : movie ? order.files : std::vector<std::string>()) {
         const std::vector<std::string>* results = frames_->resultsOf(file);
         if (results == nullptr) {
             continue;
@@ -437,10 +437,21 @@ void NightWindow::runFinished(const std::vector<std::string>& order,
         showMessage(done + "; the movie failed: " + QString::fromStdString(movie->failure().reason),
                     true);
     } else if (movie) {
-        showMessage(QString("%1; the movie has %2 frames, %3 left out.")
+        // Frames that tell one time are shown in an order their names chose: said, as compose
+        // says it.
+        QString ties;
+        for (const std::vector<std::string>& tied : order.order.sameTime) {
+            std::vector<std::string> names;
+            for (const std::string& file : tied) {
+                names.push_back(fs::path(file).filename().string());
+            }
+            ties += " " + QString::fromStdString(sameTimeText(names)) + ".";
+        }
+        showMessage(QString("%1; the movie has %2 frames, %3 left out.%4")
                         .arg(done)
                         .arg((*movie)->frames)
-                        .arg((*movie)->leftOut),
+                        .arg((*movie)->leftOut)
+                        .arg(ties),
                     (*movie)->leftOut > 0);
     } else {
         showMessage(done + ".", false);

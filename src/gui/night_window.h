@@ -75,8 +75,7 @@ private:
     void setRunning(bool on);
     void frameEnded(const std::string& file, const std::optional<FrameOutcome>& outcome,
                     const QImage& preview);
-    void runFinished(const std::vector<std::string>& order,
-                     const std::optional<StepResult<MovieSummary>>& movie);
+    void runFinished(const NightOrder& order, const std::optional<StepResult<MovieSummary>>& movie);
     void showProgress();
     std::filesystem::path resultsFolder() const;
 

@@ -96,6 +96,15 @@ NightOrder inNightOrder(const std::vector<std::string>& files, const CaptureTime
     return night;
 }
 
+std::string sameTimeText(const std::vector<std::string>& tied) {
+    std::string text = std::to_string(tied.size()) +
+                       " frames tell the same capture time, shown in the order of their names:";
+    for (const std::string& file : tied) {
+        text += " " + file;
+    }
+    return text;
+}
+
 std::optional<StepResult<MovieSummary>> runNight(const std::vector<std::string>& files,
                                                  const NightSettings& settings,
                                                  const std::vector<Color32>& palette,

@@ -444,6 +444,22 @@ TEST_F(NightWindowTest, ACancelAfterTheLastFrameBeganTellsTheMovieItMade) {
     EXPECT_FALSE(window.message().contains("no movie made")) << window.message().toStdString();
 }
 
+// Frames that tell one capture time are shown in the order of their names, and the window says
+// which, as compose does.
+TEST_F(NightWindowTest, SaysWhichFramesTellTheSameTime) {
+    writeNight(frames, 2);
+    fs::copy_file(frames / "Sun_2024-08-05T09:40:00Z.tif",
+                  frames / "Twin_2024-08-05T09:40:00Z.tif");
+    NightWindow window(home.path(), scriptedDesktop());
+    window.takeFolder(frames);
+    control<QLineEdit>(window, "animate").setText("night.gif");
+    runToTheEnd(window);
+    EXPECT_TRUE(window.message().contains(
+        "the movie has 3 frames, 0 left out. 2 frames tell the same capture time, shown in the "
+        "order of their names: Sun_2024-08-05T09:40:00Z.tif Twin_2024-08-05T09:40:00Z.tif."))
+        << window.message().toStdString();
+}
+
 // The window thread's own time, which other programs on a busy machine cannot lengthen.
 qint64 windowThreadMilliseconds() {
     timespec now{};

@@ -52,6 +52,9 @@ struct NightOrder {
 };
 NightOrder inNightOrder(const std::vector<std::string>& files, const CaptureTimeSettings& capture);
 
+// "2 frames tell the same capture time, shown in the order of their names: a.tif b.tif".
+std::string sameTimeText(const std::vector<std::string>& tied);
+
 // Composes `files` (in that order when a movie is made of them) and makes the movie. Close-ups
 // of a movie aligned on the pictures share one limb (see sceneLimbsOf). Frames not
 // yet begun when `stop` is set are left alone; the movie is then not made. The movie's summary,
