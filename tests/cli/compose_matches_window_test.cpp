@@ -80,6 +80,15 @@ TEST(ComposeMatchesWindow, TheSameSettingsWriteTheSameFiles) {
          "click ButtonCopyHighToLow\n"},
         {{"--lr", "1.5:8", "--unsharp", "2:0.5"},
          "click PanelAutoLimb\nclick ButtonCopyHighToLow\n"},
+        // Any finish composes seamlessly, the window's curves as compose's.
+        {{"--flat-disk", "--disk-contrast", "3", "--prominence-contrast", "2.5", "--disk-curve",
+          "0,0 0.3,0.45 0.8,0.9 1,1", "--prominence-curve", "gamma:0.7", "--colorize", "target"},
+         "set CheckBoxFlatDisk 1\nset EditDiskContrast 3\nset EditProminenceContrast 2.5\n"
+         "set EditDiskCurve \"0,0 0.3,0.45 0.8,0.9 1,1\"\nset EditProminenceCurve gamma:0.7\n"
+         "click PanelAutoLimb\nclick ButtonCopyHighToLow\nanswer yes\nclick TColorization\n"},
+        {{"--disk-curve", "straight:0,0.05 0.5,0.6 1,1"},
+         "set EditDiskCurve \"straight:0,0.05 0.5,0.6 1,1\"\nclick PanelAutoLimb\n"
+         "click ButtonCopyHighToLow\n"},
     };
     for (const SameSettings& settings : cases) {
         const std::string& name = settings.composeArguments.front();

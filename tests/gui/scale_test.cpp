@@ -12,9 +12,9 @@
 #include <QStyle>
 #include <QTest>
 
+#include "control_dialog.h"
 #include "fixture_files.h"
 #include "main_window.h"
-#include "north_up_dialog.h"
 #include "scripted_dialogs_host.h"
 #include "view_pair.h"
 #include "zoom_bar.h"
