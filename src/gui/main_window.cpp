@@ -61,7 +61,7 @@ constexpr QRect kNightButtonPlace(1489, 4, 35, 33);
 // black": the opener of the North Up dialog.
 constexpr QRect kNorthUpButtonPlace(1297, 133, 35, 22);
 // Between "Insert Sun Disk" and the composite's check boxes: the opener of the Finish dialog.
-constexpr QRect kFinishButtonPlace(845, 17, 23, 16);
+constexpr QRect kFinishButtonPlace(844, 17, 24, 16);
 constexpr const char* kCaptureTimePanel = "PanelCaptureTime";
 constexpr const char* kNorthUpButtonTip =
     "North Up: the capture time, the Sun's P and B0 angles and how the results are saved "
@@ -269,7 +269,7 @@ ControlDialog* MainWindow::buildDialog(ControlPlace place, const QString& title,
 
 void MainWindow::buildFinish() {
     finish_ = buildDialog(ControlPlace::FinishDialog, "Finish", "FinishDialog");
-    finishButton_ = bandOpener("Fin\u2026", "ButtonFinish", kFinishButtonPlace, 9, this);
+    finishButton_ = bandOpener("Fin\u2026", "ButtonFinish", kFinishButtonPlace, 8, this);
     finishButton_->setToolTip(
         "Finish: the flat disk, local contrast and tone curves of the composite, at full depth, "
         "in a dialog of their own");

@@ -360,7 +360,7 @@ std::vector<Setting> finishSettings() {
                     " at full depth, before the seamless composite joins it: points IN,OUT "
                     "(fractions of full scale, IN rising) of a smooth curve that rises where "
                     "they do, \"straight:\" before them for straight segments, gamma:G, or "
-                    "@FILE for a curve file the window saved",
+                    "@FILE for a curve file the window saved (default: the window's, else none)",
             .typeName = "CURVE",
             .storedKey = key,
             .window = WindowStore::OnceChanged,
@@ -374,7 +374,8 @@ std::vector<Setting> finishSettings() {
                        .kind = K::Number,
                        .help = std::string("raise the local contrast of ") + side +
                                " (adaptive histogram equalisation clipped at CLIP times the mean, "
-                               "1 to 20; 0 or 1: none), without a bright or dark ring at the limb",
+                               "1 to 20; 0 or 1: none), without a bright or dark ring at the limb "
+                               "(default: the window's, else 0)",
                        .typeName = "CLIP",
                        .range = NumberRange{0, 20},
                        .storedKey = key,
@@ -385,9 +386,11 @@ std::vector<Setting> finishSettings() {
     };
     return {
         bindSetting({.option = "--flat-disk",
+                     .negation = "--no-flat-disk",
                      .kind = K::Flag,
                      .help = "divide out the disk's limb darkening and uneven illumination, so "
-                             "that it is as bright from centre to limb (composes seamlessly)",
+                             "that it is as bright from centre to limb (composes seamlessly; "
+                             "default: as the window stored, else off)",
                      .storedKey = "CheckBoxFlatDisk",
                      .window = WindowStore::OnceChanged,
                      .windowDefault = "0",

@@ -205,11 +205,11 @@ std::vector<ControlDesign> finishDialogControls() {
                         "Divide out the disk's limb darkening and uneven illumination, as "
                         "compose --flat-disk does"),
                  "Flat disk"),
-        inFinish(panel("PanelDiskContrast", "DC", {}, kLabel), "Disk contrast (clip):"),
+        inFinish(panel("PanelDiskClip", "DC", {}, kLabel), "Disk contrast (clip):"),
         inFinish(hinted(edit("EditDiskContrast", "0", {}),
                         "Local contrast of the disk: the equalisation's clip limit, 1 to 20 "
                         "(0: none), as compose --disk-contrast")),
-        inFinish(panel("PanelProminenceContrast", "PC", {}, kLabel), "Prominence contrast (clip):"),
+        inFinish(panel("PanelProminenceClip", "PC", {}, kLabel), "Prominence contrast (clip):"),
         inFinish(hinted(edit("EditProminenceContrast", "0", {}),
                         "Local contrast of the prominences: the equalisation's clip limit, 1 to "
                         "20 (0: none), as compose --prominence-contrast")),

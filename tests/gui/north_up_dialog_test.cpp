@@ -50,7 +50,7 @@ TEST_F(ControlDialogTest, TheBandsOpenersOpenTheDialogsHoldingTheirControls) {
     const Dialog dialogs[] = {
         {"ButtonNorthUp", QRect(1297, 133, 35, 22), "NorthUpDialog", "North Up",
          ControlPlace::NorthUpDialog},
-        {"ButtonFinish", QRect(845, 17, 23, 16), "FinishDialog", "Finish",
+        {"ButtonFinish", QRect(844, 17, 24, 16), "FinishDialog", "Finish",
          ControlPlace::FinishDialog},
     };
     for (const Dialog& d : dialogs) {
