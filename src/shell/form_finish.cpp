@@ -28,7 +28,7 @@ StepResult<FinishSettings> SolarImageProcessorForm::readFinishing() const {
                                      : controls_.text(design.name);
         if (const std::string why = setting->take(choices, text); !why.empty()) {
             return StepFailure{FailureKind::BadSetting,
-                               "Invalid finish: " + design.dialogCaption + " " + why};
+                               "Invalid finish: " + setting->nightCaption + " " + why};
         }
     }
     return choices.frame.finish;

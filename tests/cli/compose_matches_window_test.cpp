@@ -204,6 +204,43 @@ TEST(ComposeMatchesWindow, NorthUpTurnsTheWindowsSavesAsComposeTurnsItsResults) 
     }
 }
 
+// The curves the window saves among its results give compose, as @FILE, the window's composite
+// byte for byte; a curve the window cannot use refuses the insertion and writes nothing.
+TEST(ComposeMatchesWindow, CurvesTheWindowSavedGiveComposeTheSameComposite) {
+    fixtures::TempFolder session, night;
+    writeFrame(session / "a.tif");
+    writeFrame(night / "a.tif");
+    const std::string load = "set CameraBit 12\nset RadioGroupSavings 2\ndialog " +
+                             (session / "a.tif").string() +
+                             "\nclick ButtonLoadImage\nset EditSuffix -a\nclick PanelAutoLimb\n";
+    const ScriptRun refused = runScript(
+        session.path(), load + "set EditDiskCurve \"0,0 0.5\"\nclick ButtonCopyHighToLow\n");
+    ASSERT_EQ(refused.status, 0) << refused.err;
+    EXPECT_NE(refused.out.find("message: Invalid finish: disk curve \"0.5\" is no point IN,OUT"),
+              std::string::npos)
+        << refused.out;
+    EXPECT_FALSE(fs::exists(session / "processed" / "BlendedVersion-a.png")) << refused.out;
+
+    const ScriptRun window =
+        runScript(session.path(), load +
+                                      "set EditDiskCurve \"0,0.02 0.4,0.3 0.9,0.95 1,1\"\n"
+                                      "set EditProminenceCurve \"straight:0,0 0.1,0.3 1,1\"\n"
+                                      "click PanelSaveCurves\nclick ButtonCopyHighToLow\n");
+    ASSERT_EQ(window.status, 0) << window.err;
+    const fs::path folder = session / "processed";
+    EXPECT_NE(window.out.find("message: Curves saved"), std::string::npos) << window.out;
+    const CommandRun composed = compose(
+        night.path(), {(night / "a.tif").string(), "--camera-bit", "12", "--format", "png",
+                       "--disk-curve", "@" + (folder / "disk.curve").string(), "--prominence-curve",
+                       "@" + (folder / "prominences.curve").string()});
+    ASSERT_EQ(composed.status, 0) << composed.err;
+    const auto fromWindow = resultsIn(folder);
+    const auto fromCompose = resultsIn(night / "processed");
+    ASSERT_EQ(fromWindow.count("BlendedVersion-a.png"), 1u) << window.out;
+    ASSERT_EQ(fromCompose.count("BlendedVersion-a.png"), 1u) << composed.out;
+    EXPECT_TRUE(fromWindow.at("BlendedVersion-a.png") == fromCompose.at("BlendedVersion-a.png"));
+}
+
 // compose names why the frame has no round disk, as the libraries tell it.
 TEST(ComposeMatchesWindow, RoundDiskOnAFrameWithoutADiskNamesTheRealReason) {
     fixtures::TempFolder night;
