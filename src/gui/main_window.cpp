@@ -22,6 +22,7 @@
 #include "image_view.h"
 #include "night_window.h"
 #include "panel.h"
+#include "pipeline/setting_declarations.h"
 #include "shell/general_error_box.h"
 #include "view_pair.h"
 #include "viewer_window.h"
@@ -62,6 +63,7 @@ constexpr QRect kNightButtonPlace(1489, 4, 35, 33);
 constexpr QRect kNorthUpButtonPlace(1297, 133, 35, 22);
 // Between "Insert Sun Disk" and the composite's check boxes: the opener of the Finish dialog.
 constexpr QRect kFinishButtonPlace(844, 17, 24, 16);
+constexpr int kCurveColumns = 36;
 constexpr const char* kCaptureTimePanel = "PanelCaptureTime";
 constexpr const char* kNorthUpButtonTip =
     "North Up: the capture time, the Sun's P and B0 angles and how the results are saved "
@@ -268,6 +270,11 @@ ControlDialog* MainWindow::buildDialog(ControlPlace place, const QString& title,
 }
 
 void MainWindow::buildFinish() {
+    // Room for a curve of four or five points.
+    for (const char* option : {"--disk-curve", "--prominence-curve"}) {
+        QWidget& edit = *control(settingOf(option).storedKey);
+        edit.setMinimumWidth(edit.fontMetrics().averageCharWidth() * kCurveColumns);
+    }
     finish_ = buildDialog(ControlPlace::FinishDialog, "Finish", "FinishDialog");
     finishButton_ = bandOpener("Fin\u2026", "ButtonFinish", kFinishButtonPlace, 8, this);
     finishButton_->setToolTip(
