@@ -160,7 +160,8 @@ private:
 }  // namespace
 
 void flattenDisk(Image16& picture, const LimbCircle& limb, double feather) {
-    if (picture.empty() || !(limb.radius >= kSmallestRadius)) {
+    if (picture.empty() || !(limb.radius >= kSmallestRadius) || !std::isfinite(limb.radius) ||
+        !std::isfinite(limb.centerX) || !std::isfinite(limb.centerY)) {
         return;
     }
     // The law first, then the illumination it leaves, then the law again without it: a tilt

@@ -214,7 +214,8 @@ private:
 
 void equaliseLocally(Image16& picture, const LimbCircle& limb, ContrastRegion region,
                      double clipLimit) {
-    if (picture.empty() || clipLimit <= 1 || !(limb.radius >= 1)) {
+    if (picture.empty() || clipLimit <= 1 || !(limb.radius >= 1) || !std::isfinite(limb.radius) ||
+        !std::isfinite(limb.centerX) || !std::isfinite(limb.centerY)) {
         return;
     }
     const Region within{limb, region};

@@ -89,8 +89,9 @@ TEST(FlatDisk, EvensOutTheRealFullDisk) {
 TEST(FlatDisk, LeavesWhatItCannotMeasure) {
     fixtures::DarkenedDisk scene;
     const Image16 before = fixtures::drawDarkenedDisk(scene);
-    for (const LimbCircle& limb : {LimbCircle{180, 170, 10}, LimbCircle{-5000, 170, 140},
-                                   LimbCircle{180, 170, std::nan("")}}) {
+    for (const LimbCircle& limb :
+         {LimbCircle{180, 170, 10}, LimbCircle{-5000, 170, 140}, LimbCircle{180, 170, std::nan("")},
+          LimbCircle{std::nan(""), 170, 140}, LimbCircle{180, 170, HUGE_VAL}}) {
         Image16 after = before;
         flattenDisk(after, limb, kFeather);
         EXPECT_EQ(after, before) << limb.centerX << " " << limb.radius;

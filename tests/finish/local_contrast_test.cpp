@@ -82,13 +82,19 @@ TEST(LocalContrast, RaisesTheRealFullDisksContrastWithoutARing) {
               1.2 * fineContrast(real->picture, real->limb, true));
 }
 
-TEST(LocalContrast, AClipOfOneOrLessChangesNothing) {
+TEST(LocalContrast, AClipOfOneOrLessOrALimbOfNoUseChangesNothing) {
     fixtures::DarkenedDisk scene;
     const Image16 before = fixtures::drawDarkenedDisk(scene);
     for (const double clip : {0.0, 1.0}) {
         Image16 after = before;
         equaliseBoth(after, scene.limb, clip, clip);
         EXPECT_EQ(after, before) << clip;
+    }
+    for (const LimbCircle& limb : {LimbCircle{std::nan(""), 170, 140}, LimbCircle{180, 170, 0.5},
+                                   LimbCircle{180, 170, HUGE_VAL}}) {
+        Image16 after = before;
+        equaliseBoth(after, limb, 3, 3);
+        EXPECT_EQ(after, before) << limb.centerX << " " << limb.radius;
     }
 }
 
