@@ -18,10 +18,11 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include "control_dialog.h"
 #include "image_view.h"
 #include "night_window.h"
-#include "north_up_dialog.h"
 #include "panel.h"
+#include "pipeline/setting_declarations.h"
 #include "shell/general_error_box.h"
 #include "view_pair.h"
 #include "viewer_window.h"
@@ -60,6 +61,9 @@ constexpr QRect kNightButtonPlace(1489, 4, 35, 33);
 // The largest free cell of the band, between the planet's reminder and "Clear Right Image to
 // black": the opener of the North Up dialog.
 constexpr QRect kNorthUpButtonPlace(1297, 133, 35, 22);
+// Between "Insert Sun Disk" and the composite's check boxes: the opener of the Finish dialog.
+constexpr QRect kFinishButtonPlace(844, 17, 24, 16);
+constexpr int kCurveColumns = 36;
 constexpr const char* kCaptureTimePanel = "PanelCaptureTime";
 constexpr const char* kNorthUpButtonTip =
     "North Up: the capture time, the Sun's P and B0 angles and how the results are saved "
@@ -116,6 +120,7 @@ MainWindow::MainWindow(Host& host, const ProgramFolders& folders)
     buildZoomShortcuts();
     buildNightButton();
     buildNorthUp();
+    buildFinish();
     viewer_ = new ViewerWindow(form_->state().DebugImage, this);
     setWindowTitle(QString::fromStdString(controls_.windowCaption()));
 
@@ -251,15 +256,42 @@ NightWindow& MainWindow::showNightWindow() {
     return *night_;
 }
 
-void MainWindow::buildNorthUp() {
-    std::vector<NorthUpDialog::Control> controls;
+ControlDialog* MainWindow::buildDialog(ControlPlace place, const QString& title,
+                                       const QString& name) {
+    std::vector<ControlDialog::Control> controls;
     for (const ControlDesign& design : mainWindowControls()) {
-        if (design.place == ControlPlace::NorthUpDialog) {
+        if (design.place == place) {
             controls.emplace_back(&design, control(design.name));
         }
     }
-    northUp_ = new NorthUpDialog(controls, this);
-    gate_.guard(*northUp_);
+    auto* dialog = new ControlDialog(title, name, controls, this);
+    gate_.guard(*dialog);
+    return dialog;
+}
+
+void MainWindow::buildFinish() {
+    // Room for a curve of four or five points.
+    for (const char* option : {"--disk-curve", "--prominence-curve"}) {
+        QWidget& edit = *control(settingOf(option).storedKey);
+        edit.setMinimumWidth(edit.fontMetrics().averageCharWidth() * kCurveColumns);
+    }
+    finish_ = buildDialog(ControlPlace::FinishDialog, "Finish", "FinishDialog");
+    finishButton_ = bandOpener("Fin\u2026", "ButtonFinish", kFinishButtonPlace, 8, this);
+    finishButton_->setToolTip(
+        "Finish: the flat disk, local contrast and tone curves of the composite, at full depth, "
+        "in a dialog of their own");
+    connect(finishButton_, &Panel::clicked, this, [this] { showFinishDialog(); });
+}
+
+ControlDialog& MainWindow::showFinishDialog() {
+    finish_->show();
+    finish_->raise();
+    finish_->activateWindow();
+    return *finish_;
+}
+
+void MainWindow::buildNorthUp() {
+    northUp_ = buildDialog(ControlPlace::NorthUpDialog, "North Up", "NorthUpDialog");
 
     northUpButton_ = bandOpener("N\u2191\u2026", "ButtonNorthUp", kNorthUpButtonPlace, 11, this);
     showNorthUpTip();
@@ -274,7 +306,7 @@ void MainWindow::showNorthUpTip() {
         QString::fromStdString(captureTime.empty() ? std::string() : "\n" + captureTime));
 }
 
-NorthUpDialog& MainWindow::showNorthUpDialog() {
+ControlDialog& MainWindow::showNorthUpDialog() {
     northUp_->show();
     northUp_->raise();
     northUp_->activateWindow();
@@ -478,6 +510,7 @@ void MainWindow::scrollBand(int offset) {
     }
     nightButton_->move(kNightButtonPlace.left() - offset, kNightButtonPlace.top());
     northUpButton_->move(kNorthUpButtonPlace.left() - offset, kNorthUpButtonPlace.top());
+    finishButton_->move(kFinishButtonPlace.left() - offset, kFinishButtonPlace.top());
 }
 
 void MainWindow::revealControl(QWidget* focused) {

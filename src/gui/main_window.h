@@ -21,7 +21,7 @@ namespace pyrelume {
 
 class ImageView;
 class NightWindow;
-class NorthUpDialog;
+class ControlDialog;
 class Panel;
 class ViewPair;
 class ViewerWindow;
@@ -54,7 +54,9 @@ public:
     // The night's window, made on first use, shown and in front.
     NightWindow& showNightWindow();
     // The North Up dialog, shown and in front.
-    NorthUpDialog& showNorthUpDialog();
+    ControlDialog& showNorthUpDialog();
+    // The Finish dialog, shown and in front.
+    ControlDialog& showFinishDialog();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -70,6 +72,9 @@ private:
     void buildZoomShortcuts();
     void buildNightButton();
     void buildNorthUp();
+    void buildFinish();
+    // The dialog of the controls the catalog places in `place`.
+    ControlDialog* buildDialog(ControlPlace place, const QString& title, const QString& name);
     void showNorthUpTip();
     void setTabOrder();
     void showControlState(const std::string& name);
@@ -92,7 +97,9 @@ private:
     Panel* nightButton_ = nullptr;
     NightWindow* night_ = nullptr;
     Panel* northUpButton_ = nullptr;
-    NorthUpDialog* northUp_ = nullptr;
+    ControlDialog* northUp_ = nullptr;
+    Panel* finishButton_ = nullptr;
+    ControlDialog* finish_ = nullptr;
     std::unique_ptr<SolarImageProcessorForm> form_;
 };
 

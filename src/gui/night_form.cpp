@@ -16,8 +16,8 @@ namespace pyrelume {
 namespace {
 
 // The rows of the form, in the order a night is thought through.
-const char* const kRows[] = {"Composite", "Results",    "Colouring", "Sharpening", "Orientation",
-                             "Crop",      "Annotation", "Movie",     "Run"};
+const char* const kRows[] = {"Composite",   "Finish", "Results",    "Colouring", "Sharpening",
+                             "Orientation", "Crop",   "Annotation", "Movie",     "Run"};
 
 bool inForm(const Setting& setting) {
     return !setting.nightRow.empty();

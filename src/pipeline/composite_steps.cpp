@@ -3,6 +3,8 @@
 #include "disk/disk_copy.h"
 #include "disk/round_disk.h"
 #include "disk/seam_blend.h"
+#include "finish/flat_disk.h"
+#include "finish/local_contrast.h"
 #include "image/checked.h"
 #include "image/image16_convert.h"
 #include "image/source16.h"
@@ -65,8 +67,32 @@ LimbOutline outlineOf(const FittedLimb& limb) {
     return ellipse ? LimbOutline::ellipse(*ellipse) : LimbOutline::circle(limb.circle);
 }
 
-Image16 joinSeamlessly(const Image16& source, Image16 view, const FittedLimb& limb, Point offset,
-                       const SeamlessOptions& options) {
+bool joinsSeamlessly(const CompositeSettings& composite, const FinishSettings& finish) {
+    return composite.kind == CompositeKind::Seamless || finish.active();
+}
+
+namespace {
+
+void finishSide(Image16& side, const LimbCircle& limb, double contrast,
+                const std::optional<ToneCurve>& curve, ContrastRegion region) {
+    equaliseLocally(side, limb, region, contrast);
+    if (curve) {
+        applyToneTable(side, toneTable(*curve));
+    }
+}
+
+}  // namespace
+
+Image16 joinSeamlessly(Image16 source, Image16 view, const FittedLimb& limb, Point offset,
+                       const SeamlessOptions& options, const FinishSettings& finish) {
+    const CircleFit& circle = limb.circle;
+    const LimbCircle onSource{circle.centerX, circle.centerY, circle.radius};
+    if (finish.flatDisk) {
+        flattenDisk(source, onSource, options.feather);
+    }
+    finishSide(source, onSource, finish.diskContrast, finish.diskCurve, ContrastRegion::Disk);
+    finishSide(view, {circle.centerX + offset.X, circle.centerY + offset.Y, circle.radius},
+               finish.prominenceContrast, finish.prominenceCurve, ContrastRegion::Prominences);
     composeSeamless(source, view, outlineOf(limb), offset, options);
     return view;
 }

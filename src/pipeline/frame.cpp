@@ -110,11 +110,11 @@ public:
     StepResult<Done> composite(const FittedLimb& limb) {
         const CompositeSettings& composite = settings_.composite;
         const bool fullDepth = settings_.output.fullDepth.has_value();
-        if (composite.kind == CompositeKind::Seamless) {
-            const Image16 source = fullDepthSource(limb.roundingSteps);
-            frame_.composite16 = joinSeamlessly(
-                source, prominenceViewAtFullDepth(source, frame_.target, settings_.intake), limb,
-                {0, 0}, composite.seamless);
+        if (joinsSeamlessly(composite, settings_.finish)) {
+            Image16 source = fullDepthSource(limb.roundingSteps);
+            Image16 view = prominenceViewAtFullDepth(source, frame_.target, settings_.intake);
+            frame_.composite16 = joinSeamlessly(std::move(source), std::move(view), limb, {0, 0},
+                                                composite.seamless, settings_.finish);
             frame_.target = reduceTo8Bits(frame_.composite16, 255);
             return saveView(View::Target, frame_.target, "BlendedVersion");
         }

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "pipeline/composite_steps.h"
+
 namespace pyrelume {
 
 namespace {
@@ -109,6 +111,10 @@ void settleChoices(RunChoices& choices) {
     choices.sharpen = choices.sharpen && choices.frame.intake.sharpening.active();
     if (!choices.sharpen) {
         choices.frame.intake.sharpening = {};
+    }
+    // A finished composite is joined seamlessly, and its record says so.
+    if (joinsSeamlessly(choices.frame.composite, choices.frame.finish)) {
+        choices.frame.composite.kind = CompositeKind::Seamless;
     }
     // The window's save-as format, whether chosen or left to it.
     if (!choices.format && choices.depth == 8) {

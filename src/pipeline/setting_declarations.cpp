@@ -27,6 +27,24 @@ struct SettingCodec<LucyRichardson> {
     }
 };
 
+// A curve as typed, or "@FILE" for the curve a file holds, which is kept as its text, so that a
+// record tells the curve itself.
+template <>
+struct SettingCodec<ToneCurve> {
+    static std::vector<std::string> format(const Setting&, const ToneCurve& curve) {
+        return {formatToneCurve(curve)};
+    }
+    static std::string parse(const Setting&, std::string_view text, ToneCurve& curve) {
+        try {
+            curve = text.starts_with('@') ? readToneCurveFile(std::string(text.substr(1)))
+                                          : parseToneCurve(text);
+            return {};
+        } catch (const ToneCurveError& error) {
+            return error.what();
+        }
+    }
+};
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -331,6 +349,67 @@ std::vector<Setting> limbAndCompositeSettings() {
     };
 }
 
+// The composite's finish at full depth.
+std::vector<Setting> finishSettings() {
+    using K = SettingKind;
+    const auto curve = [](const char* option, const char* side, const char* key,
+                          const char* caption) {
+        return Setting{
+            .option = option,
+            .help = std::string("shape the tones of ") + side +
+                    " at full depth, before the seamless composite joins it: points IN,OUT "
+                    "(fractions of full scale, IN rising) of a smooth curve that rises where "
+                    "they do, \"straight:\" before them for straight segments, gamma:G, or "
+                    "@FILE for a curve file the window saved (default: the window's, else none)",
+            .typeName = "CURVE",
+            .storedKey = key,
+            .window = WindowStore::OnceChanged,
+            .nightRow = "Finish",
+            .nightCaption = caption,
+            .placeholder = "none; e.g. 0,0 0.3,0.4 1,1"};
+    };
+    const auto contrast = [](const char* option, const char* side, const char* key,
+                             const char* caption) {
+        return Setting{.option = option,
+                       .kind = K::Number,
+                       .help = std::string("raise the local contrast of ") + side +
+                               " (adaptive histogram equalisation clipped at CLIP times the mean, "
+                               "1 to 20; 0 or 1: none), without a bright or dark ring at the limb "
+                               "(default: the window's, else 0)",
+                       .typeName = "CLIP",
+                       .range = NumberRange{0, 20},
+                       .storedKey = key,
+                       .window = WindowStore::OnceChanged,
+                       .windowDefault = "0",
+                       .nightRow = "Finish",
+                       .nightCaption = caption};
+    };
+    return {
+        bindSetting({.option = "--flat-disk",
+                     .negation = "--no-flat-disk",
+                     .kind = K::Flag,
+                     .help = "divide out the disk's limb darkening and uneven illumination, so "
+                             "that it is as bright from centre to limb (composes seamlessly; "
+                             "default: as the window stored, else off)",
+                     .storedKey = "CheckBoxFlatDisk",
+                     .window = WindowStore::OnceChanged,
+                     .windowDefault = "0",
+                     .nightRow = "Finish",
+                     .nightCaption = "Flat disk"},
+                    FIELD(frame.finish.flatDisk)),
+        bindSetting(contrast("--disk-contrast", "the disk", "EditDiskContrast", "disk contrast"),
+                    FIELD(frame.finish.diskContrast)),
+        bindSetting(contrast("--prominence-contrast", "the prominences", "EditProminenceContrast",
+                             "prominence contrast"),
+                    FIELD(frame.finish.prominenceContrast)),
+        bindSetting(curve("--disk-curve", "the disk", "EditDiskCurve", "disk curve"),
+                    FIELD(frame.finish.diskCurve)),
+        bindSetting(curve("--prominence-curve", "the prominences", "EditProminenceCurve",
+                          "prominence curve"),
+                    FIELD(frame.finish.prominenceCurve)),
+    };
+}
+
 // Colouring.
 std::vector<Setting> colourSettings() {
     using K = SettingKind;
@@ -632,8 +711,8 @@ std::vector<Setting> buildSettings() {
     std::vector<Setting> table;
     for (const auto& group :
          {loadSettings, sharpeningSettings, deringingSettings, limbAndCompositeSettings,
-          colourSettings, timeSettings, orientationSettings, cropSettings, resultSettings,
-          factSettings, runningSettings, movieSettings}) {
+          finishSettings, colourSettings, timeSettings, orientationSettings, cropSettings,
+          resultSettings, factSettings, runningSettings, movieSettings}) {
         for (Setting& setting : group()) {
             table.push_back(std::move(setting));
         }

@@ -60,8 +60,9 @@ ControlDesign hinted(ControlDesign design, std::string hint) {
     return design;
 }
 
-ControlDesign inDialog(ControlDesign design, std::string dialogCaption = {}) {
-    design.place = ControlPlace::NorthUpDialog;
+ControlDesign inDialog(ControlDesign design, std::string dialogCaption = {},
+                       ControlPlace place = ControlPlace::NorthUpDialog) {
+    design.place = place;
     design.dialogCaption = std::move(dialogCaption);
     return design;
 }
@@ -189,11 +190,46 @@ std::vector<ControlDesign> northUpDialogControls() {
     };
 }
 
+std::vector<ControlDesign> finishDialogControls() {
+    constexpr bool kLabel = false;
+    const auto inFinish = [](ControlDesign design, std::string dialogCaption = {}) {
+        return inDialog(std::move(design), std::move(dialogCaption), ControlPlace::FinishDialog);
+    };
+    const std::string curveHint =
+        " at full depth, before the composite joins them, as compose's option of the same name "
+        "does: points IN,OUT in fractions of full scale (\"0,0 0.3,0.4 1,1\"), \"straight:\" "
+        "before them for straight segments, gamma:G, or @FILE; empty: none";
+    // The composite's finish, off until set; any of it composes seamlessly.
+    return {
+        inFinish(hinted(checkBox("CheckBoxFlatDisk", "Flat", false, {}),
+                        "Divide out the disk's limb darkening and uneven illumination, as "
+                        "compose --flat-disk does"),
+                 "Flat disk"),
+        inFinish(panel("PanelDiskClip", "DC", {}, kLabel), "Disk contrast (clip):"),
+        inFinish(hinted(edit("EditDiskContrast", "0", {}),
+                        "Local contrast of the disk: the equalisation's clip limit, 1 to 20 "
+                        "(0: none), as compose --disk-contrast")),
+        inFinish(panel("PanelProminenceClip", "PC", {}, kLabel), "Prominence contrast (clip):"),
+        inFinish(hinted(edit("EditProminenceContrast", "0", {}),
+                        "Local contrast of the prominences: the equalisation's clip limit, 1 to "
+                        "20 (0: none), as compose --prominence-contrast")),
+        inFinish(panel("PanelDiskCurve", "DCv", {}, kLabel), "Disk curve:"),
+        inFinish(hinted(edit("EditDiskCurve", "", {}), "The disk's tone curve" + curveHint)),
+        inFinish(panel("PanelProminenceCurve", "PCv", {}, kLabel), "Prominence curve:"),
+        inFinish(
+            hinted(edit("EditProminenceCurve", "", {}), "The prominences' tone curve" + curveHint)),
+        inFinish(hinted(panel("PanelSaveCurves", "Save curves", {}, true),
+                        "Save the two curves as disk.curve and prominences.curve among the loaded "
+                        "picture's results, for compose's --disk-curve @FILE and "
+                        "--prominence-curve @FILE")),
+    };
+}
+
 // In the window's order, which is that of its focus and of the controls listing.
 std::vector<ControlDesign> buildCatalog() {
     std::vector<ControlDesign> catalog;
     for (const auto& part : {commandControls, sharpenBandControls, editControls, choiceControls,
-                             labelControls, northUpDialogControls}) {
+                             labelControls, northUpDialogControls, finishDialogControls}) {
         for (ControlDesign& design : part()) {
             catalog.push_back(std::move(design));
         }

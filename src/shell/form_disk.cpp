@@ -176,9 +176,13 @@ void SolarImageProcessorForm::ButtonCopyHighToLowClick() {
         host_.refuse("Undefined circle.");
         return;
     }
+    const auto composite = compositeChoice();
+    if (!composite) {
+        return;
+    }
     restoreWorkingImages(false);
-    if (controls_.checked("CheckBoxSeamless")) {
-        insertSeamless({0, 0}, "BlendedVersion");
+    if (composite->second) {
+        insertSeamless({0, 0}, "BlendedVersion", composite->first);
         return;
     }
     copyDisk(state_.ImageHigh, state_.ImageLow, state_.CircleCenter, state_.CircleRadius, {0, 0});
@@ -211,9 +215,13 @@ void SolarImageProcessorForm::ApplyMovement(std::int32_t deltaX, std::int32_t de
         host_.refuse("Undefined circle.");
         return;
     }
+    const auto composite = compositeChoice();
+    if (!composite) {
+        return;
+    }
     restoreWorkingImages(true);
-    if (controls_.checked("CheckBoxSeamless")) {
-        insertSeamless({deltaX, deltaY}, "Moved");
+    if (composite->second) {
+        insertSeamless({deltaX, deltaY}, "Moved", composite->first);
         return;
     }
     copyDisk(state_.ImageHigh, state_.ImageLow, state_.CircleCenter, state_.CircleRadius,

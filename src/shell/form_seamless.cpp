@@ -29,7 +29,7 @@ bool SolarImageProcessorForm::toggled(std::string_view name) {
         northUpSettingChanged(name);
         return true;
     }
-    return false;
+    return finishSettingChanged(name);
 }
 
 void SolarImageProcessorForm::CheckBoxSeamlessClick() {
@@ -51,10 +51,12 @@ Image16 SolarImageProcessorForm::prominenceViewAtFullDepth(const Image16& source
                             controls_.checked("CheckBoxGaussian"));
 }
 
-void SolarImageProcessorForm::insertSeamless(Point offset, const std::string& baseName) {
-    const Image16 source = decodeSourceAtFullDepth();
-    state_.Composite16 = joinSeamlessly(source, prominenceViewAtFullDepth(source), fittedLimb(),
-                                        offset, seamlessOptions_);
+void SolarImageProcessorForm::insertSeamless(Point offset, const std::string& baseName,
+                                             const FinishSettings& finish) {
+    Image16 source = decodeSourceAtFullDepth();
+    Image16 view = prominenceViewAtFullDepth(source);
+    state_.Composite16 = joinSeamlessly(std::move(source), std::move(view), fittedLimb(), offset,
+                                        seamlessOptions_, finish);
     state_.ImageLow = reduceTo8Bits(state_.Composite16, 255);
     host_.repaint(View::Right);
     saveViewResult(View::Right, state_.ImageLow, baseName);

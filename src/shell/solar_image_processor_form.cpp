@@ -56,6 +56,7 @@ bool SolarImageProcessorForm::click(std::string_view name) {
         {"PanelLoadDir", &SolarImageProcessorForm::TBatchColorizationClick},
         {"PanelAutoLimb", &SolarImageProcessorForm::PanelAutoLimbClick},
         {"PanelRoundDisk", &SolarImageProcessorForm::PanelRoundDiskClick},
+        {"PanelSaveCurves", &SolarImageProcessorForm::PanelSaveCurvesClick},
     };
     for (const auto& [control, handler] : kClickHandlers) {
         if (control == name) {
@@ -79,7 +80,7 @@ bool SolarImageProcessorForm::leave(std::string_view name) {
         northUpSettingChanged(name);
         return true;
     }
-    return false;
+    return finishSettingChanged(name);
 }
 
 void SolarImageProcessorForm::ButtonRestartClick() {

@@ -80,6 +80,15 @@ TEST(ComposeMatchesWindow, TheSameSettingsWriteTheSameFiles) {
          "click ButtonCopyHighToLow\n"},
         {{"--lr", "1.5:8", "--unsharp", "2:0.5"},
          "click PanelAutoLimb\nclick ButtonCopyHighToLow\n"},
+        // Any finish composes seamlessly, the window's curves as compose's.
+        {{"--flat-disk", "--disk-contrast", "3", "--prominence-contrast", "2.5", "--disk-curve",
+          "0,0 0.3,0.45 0.8,0.9 1,1", "--prominence-curve", "gamma:0.7", "--colorize", "target"},
+         "set CheckBoxFlatDisk 1\nset EditDiskContrast 3\nset EditProminenceContrast 2.5\n"
+         "set EditDiskCurve \"0,0 0.3,0.45 0.8,0.9 1,1\"\nset EditProminenceCurve gamma:0.7\n"
+         "click PanelAutoLimb\nclick ButtonCopyHighToLow\nanswer yes\nclick TColorization\n"},
+        {{"--disk-curve", "straight:0,0.05 0.5,0.6 1,1"},
+         "set EditDiskCurve \"straight:0,0.05 0.5,0.6 1,1\"\nclick PanelAutoLimb\n"
+         "click ButtonCopyHighToLow\n"},
     };
     for (const SameSettings& settings : cases) {
         const std::string& name = settings.composeArguments.front();
@@ -193,6 +202,43 @@ TEST(ComposeMatchesWindow, NorthUpTurnsTheWindowsSavesAsComposeTurnsItsResults) 
             plain = fromWindow;
         }
     }
+}
+
+// The curves the window saves among its results give compose, as @FILE, the window's composite
+// byte for byte; a curve the window cannot use refuses the insertion and writes nothing.
+TEST(ComposeMatchesWindow, CurvesTheWindowSavedGiveComposeTheSameComposite) {
+    fixtures::TempFolder session, night;
+    writeFrame(session / "a.tif");
+    writeFrame(night / "a.tif");
+    const std::string load = "set CameraBit 12\nset RadioGroupSavings 2\ndialog " +
+                             (session / "a.tif").string() +
+                             "\nclick ButtonLoadImage\nset EditSuffix -a\nclick PanelAutoLimb\n";
+    const ScriptRun refused = runScript(
+        session.path(), load + "set EditDiskCurve \"0,0 0.5\"\nclick ButtonCopyHighToLow\n");
+    ASSERT_EQ(refused.status, 0) << refused.err;
+    EXPECT_NE(refused.out.find("message: Invalid finish: disk curve \"0.5\" is no point IN,OUT"),
+              std::string::npos)
+        << refused.out;
+    EXPECT_FALSE(fs::exists(session / "processed" / "BlendedVersion-a.png")) << refused.out;
+
+    const ScriptRun window =
+        runScript(session.path(), load +
+                                      "set EditDiskCurve \"0,0.02 0.4,0.3 0.9,0.95 1,1\"\n"
+                                      "set EditProminenceCurve \"straight:0,0 0.1,0.3 1,1\"\n"
+                                      "click PanelSaveCurves\nclick ButtonCopyHighToLow\n");
+    ASSERT_EQ(window.status, 0) << window.err;
+    const fs::path folder = session / "processed";
+    EXPECT_NE(window.out.find("message: Curves saved"), std::string::npos) << window.out;
+    const CommandRun composed = compose(
+        night.path(), {(night / "a.tif").string(), "--camera-bit", "12", "--format", "png",
+                       "--disk-curve", "@" + (folder / "disk.curve").string(), "--prominence-curve",
+                       "@" + (folder / "prominences.curve").string()});
+    ASSERT_EQ(composed.status, 0) << composed.err;
+    const auto fromWindow = resultsIn(folder);
+    const auto fromCompose = resultsIn(night / "processed");
+    ASSERT_EQ(fromWindow.count("BlendedVersion-a.png"), 1u) << window.out;
+    ASSERT_EQ(fromCompose.count("BlendedVersion-a.png"), 1u) << composed.out;
+    EXPECT_TRUE(fromWindow.at("BlendedVersion-a.png") == fromCompose.at("BlendedVersion-a.png"));
 }
 
 // compose names why the frame has no round disk, as the libraries tell it.

@@ -31,7 +31,8 @@ TEST(Compose, ComposesEveryGoodFileAndReportsTheBadOne) {
     EXPECT_EQ(run.status, 1);
     EXPECT_TRUE(run.out.starts_with(
         "settings: --camera-bit 12 --bg 5 --intensity bright --denoise --no-sharpen --deringing "
-        "--limb auto --no-blend --composite paste --feather 12 --limb-offset 0 --colorize none "
+        "--limb auto --no-blend --composite paste --feather 12 --limb-offset 0 --no-flat-disk "
+        "--disk-contrast 0 --prominence-contrast 0 --colorize none "
         "--palette Bright --utc-offset 0 --camera-angle 0 --flip none --format png --depth 8 "
         "--suffix -\n"))
         << run.out;

@@ -1,7 +1,5 @@
-// The North Up dialog: the window's own North Up controls at a readable size, opened from a
-// small button of the band.
-
-#include "north_up_dialog.h"
+// The North Up and Finish dialogs: the window's own North Up and Finish controls at a readable
+// size, each opened from a small button of the band.
 
 #include <gtest/gtest.h>
 
@@ -12,6 +10,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "control_dialog.h"
 #include "fixture_files.h"
 #include "main_window.h"
 #include "scripted_dialogs_host.h"
@@ -20,9 +19,9 @@
 namespace pyrelume {
 namespace {
 
-class NorthUpDialogTest : public ::testing::Test {
+class ControlDialogTest : public ::testing::Test {
 protected:
-    NorthUpDialogTest() {
+    ControlDialogTest() {
         qtHost.attach(&window);
         window.show();
     }
@@ -40,26 +39,44 @@ protected:
     MainWindow window{qtHost, home.path()};
 };
 
-TEST_F(NorthUpDialogTest, TheBandsOpenerOpensTheDialogHoldingTheNorthUpControls) {
-    EXPECT_EQ(opener().geometry(), QRect(1297, 133, 35, 22));
-    for (const ControlDesign& design : mainWindowControls()) {
-        const ControlRect& r = design.bounds;
-        EXPECT_FALSE(opener().geometry().intersects(QRect(r.left, r.top, r.width, r.height)))
-            << design.name;
-    }
-    auto* dialog = window.findChild<NorthUpDialog*>();
-    ASSERT_NE(dialog, nullptr);
-    EXPECT_FALSE(dialog->isVisible());
+TEST_F(ControlDialogTest, TheBandsOpenersOpenTheDialogsHoldingTheirControls) {
+    struct Dialog {
+        const char* opener;
+        QRect openerPlace;
+        const char* name;
+        const char* title;
+        ControlPlace place;
+    };
+    const Dialog dialogs[] = {
+        {"ButtonNorthUp", QRect(1297, 133, 35, 22), "NorthUpDialog", "North Up",
+         ControlPlace::NorthUpDialog},
+        {"ButtonFinish", QRect(844, 17, 24, 16), "FinishDialog", "Finish",
+         ControlPlace::FinishDialog},
+    };
+    for (const Dialog& d : dialogs) {
+        SCOPED_TRACE(d.name);
+        QWidget& opener = *window.findChild<QWidget*>(d.opener);
+        EXPECT_EQ(opener.geometry(), d.openerPlace);
+        for (const ControlDesign& design : mainWindowControls()) {
+            const ControlRect& r = design.bounds;
+            EXPECT_FALSE(opener.geometry().intersects(QRect(r.left, r.top, r.width, r.height)))
+                << design.name;
+        }
+        auto* dialog = window.findChild<ControlDialog*>(d.name);
+        ASSERT_NE(dialog, nullptr);
+        EXPECT_FALSE(dialog->isVisible());
 
-    QTest::mouseClick(&opener(), Qt::LeftButton);
-    EXPECT_TRUE(dialog->isVisible());
-    EXPECT_EQ(dialog->windowTitle(), "North Up");
-    EXPECT_FALSE(dialog->isModal());
-    for (const ControlDesign& design : mainWindowControls()) {
-        const bool inDialog = design.place == ControlPlace::NorthUpDialog;
-        EXPECT_EQ(window.control(design.name)->window(),
-                  inDialog ? static_cast<QWidget*>(dialog) : &window)
-            << design.name;
+        QTest::mouseClick(&opener, Qt::LeftButton);
+        EXPECT_TRUE(dialog->isVisible());
+        EXPECT_EQ(dialog->windowTitle(), d.title);
+        EXPECT_FALSE(dialog->isModal());
+        for (const ControlDesign& design : mainWindowControls()) {
+            if (design.place == d.place) {
+                EXPECT_EQ(window.control(design.name)->window(), dialog) << design.name;
+            } else if (design.place == ControlPlace::Band) {
+                EXPECT_EQ(window.control(design.name)->window(), &window) << design.name;
+            }
+        }
     }
     EXPECT_EQ(window.findChild<QCheckBox*>("CheckBoxNorthUp")->text(), "North Up");
     EXPECT_EQ(window.findChild<QLabel*>("PanelCameraAngle")->text(), "Camera angle (\u00b0):");
@@ -70,7 +87,7 @@ TEST_F(NorthUpDialogTest, TheBandsOpenerOpensTheDialogHoldingTheNorthUpControls)
 
 // What a person does in the dialog is what a script does to the shell's controls, handlers and
 // stored settings included; what the program sets shows in the dialog.
-TEST_F(NorthUpDialogTest, ItsWidgetsAreTheShellsControls) {
+TEST_F(ControlDialogTest, ItsWidgetsAreTheShellsControls) {
     // An edit is left, and its handler run, as the focus moves within the active dialog.
     ASSERT_TRUE(QTest::qWaitForWindowActive(&window.showNorthUpDialog()));
     auto* tick = window.findChild<QCheckBox*>("CheckBoxNorthUp");
@@ -92,7 +109,31 @@ TEST_F(NorthUpDialogTest, ItsWidgetsAreTheShellsControls) {
     EXPECT_FALSE(tick->isChecked());
 }
 
-TEST_F(NorthUpDialogTest, TheCaptureTimeShowsWholeInTheDialogAndTheOpenersTip) {
+// The finish a person sets in its dialog is stored as compose's options are named, and read
+// back by the next window.
+TEST_F(ControlDialogTest, TheFinishDialogsControlsAreStored) {
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window.showFinishDialog()));
+    auto* flat = window.findChild<QCheckBox*>("CheckBoxFlatDisk");
+    EXPECT_EQ(flat->text(), "Flat disk");
+    QTest::mouseClick(flat, Qt::LeftButton, {}, QPoint(6, flat->height() / 2));
+    EXPECT_TRUE(window.controls().checked("CheckBoxFlatDisk"));
+    EXPECT_NE(storedSettings().find("CheckBoxFlatDisk=1"), std::string::npos) << storedSettings();
+
+    auto* curve = window.findChild<QLineEdit*>("EditDiskCurve");
+    curve->setFocus();
+    QTest::keyClicks(curve, "0,0 0.4,0.5 1,1");
+    window.findChild<QLineEdit*>("EditProminenceCurve")->setFocus();
+    EXPECT_NE(storedSettings().find("EditDiskCurve=0,0 0.4,0.5 1,1"), std::string::npos)
+        << storedSettings();
+
+    ScriptedHost nextHost{[](const std::string&) {}};
+    ScriptedDialogsHost nextQtHost{nextHost};
+    MainWindow next{nextQtHost, home.path()};
+    EXPECT_TRUE(next.controls().checked("CheckBoxFlatDisk"));
+    EXPECT_EQ(next.controls().text("EditDiskCurve"), "0,0 0.4,0.5 1,1");
+}
+
+TEST_F(ControlDialogTest, TheCaptureTimeShowsWholeInTheDialogAndTheOpenersTip) {
     EXPECT_FALSE(opener().toolTip().isEmpty());
     fixtures::SunScene scene{160, 140, 80.4, 70.6, 50, 3};
     scene.cameraBits = 12;
@@ -106,7 +147,7 @@ TEST_F(NorthUpDialogTest, TheCaptureTimeShowsWholeInTheDialogAndTheOpenersTip) {
     EXPECT_TRUE(opener().toolTip().endsWith("\n" + line)) << opener().toolTip().toStdString();
 
     window.showNorthUpDialog();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.findChild<NorthUpDialog*>()));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.findChild<ControlDialog*>("NorthUpDialog")));
     const auto* label = window.findChild<QLabel*>("PanelCaptureTime");
     EXPECT_EQ(label->text(), line);
     const QRect room = label->contentsRect();

@@ -12,9 +12,9 @@
 #include <QStyle>
 #include <QTest>
 
+#include "control_dialog.h"
 #include "fixture_files.h"
 #include "main_window.h"
-#include "north_up_dialog.h"
 #include "scripted_dialogs_host.h"
 #include "view_pair.h"
 #include "zoom_bar.h"
@@ -60,8 +60,9 @@ void expectFits(const QLabel& label, const std::string& name) {
 }
 
 TEST_F(ScaleTest, EveryCaptionFitsItsControl) {
-    // The dialog's controls have their room once it has laid them out.
+    // The dialogs' controls have their room once they have laid them out.
     EXPECT_TRUE(QTest::qWaitForWindowExposed(&window.showNorthUpDialog()));
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(&window.showFinishDialog()));
     for (const ControlDesign& design : mainWindowControls()) {
         const QWidget& widget = *window.control(design.name);
         const QRect room = widget.contentsRect();
@@ -88,7 +89,7 @@ TEST_F(ScaleTest, EveryCaptionFitsItsControl) {
         }
     }
     // The band's openers of other windows, outside the catalog.
-    for (const char* opener : {"ButtonNight", "ButtonNorthUp"}) {
+    for (const char* opener : {"ButtonNight", "ButtonNorthUp", "ButtonFinish"}) {
         expectFits(*window.findChild<QLabel*>(opener), opener);
     }
 }

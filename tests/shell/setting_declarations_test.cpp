@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <map>
 
+#include "fixture_files.h"
 #include "shell/control_catalog.h"
 
 namespace pyrelume {
@@ -87,6 +88,11 @@ TEST(SettingDeclarations, ValuesReadBackAsTyped) {
         {"--composite", {"seamless"}},
         {"--feather", {"7.5"}},
         {"--limb-offset", {"-3"}},
+        {"--flat-disk", {"1"}},
+        {"--disk-contrast", {"2.5"}},
+        {"--prominence-contrast", {"4"}},
+        {"--disk-curve", {"0,0 0.25,0.35 1,1"}},
+        {"--prominence-curve", {"gamma:0.6"}},
         {"--suffix", {"night"}},
         {"--sharpen", {"0"}},
         {"--lr", {"1.5:30"}},
@@ -151,6 +157,9 @@ TEST(SettingDeclarations, RefuseWhatTheyCannotTake) {
         {"--suffix", "a/b", "holds a /"},
         {"--time", "yesterday", "\"yesterday\" is no date and time"},
         {"--shard", "3/2", "\"3/2\" is not K/N with 1 <= K <= N"},
+        {"--disk-curve", "0,0 0.5", "\"0.5\" is no point IN,OUT"},
+        {"--prominence-curve", "@/nonexistent/p.curve", "cannot read the curve file"},
+        {"--disk-contrast", "50", "\"50\" is not a number from 0 to 20"},
     };
     for (const Refused& c : cases) {
         RunChoices choices;
@@ -159,6 +168,19 @@ TEST(SettingDeclarations, RefuseWhatTheyCannotTake) {
         EXPECT_NE(why.find(c.why), std::string::npos) << c.option << " " << c.text << ": " << why;
         EXPECT_EQ(recordText(choices), before) << c.option;
     }
+}
+
+// A curve given as "@FILE" is the curve the file holds, and is recorded as its text, so that the
+// record tells the curve whatever becomes of the file.
+TEST(SettingDeclarations, ACurveFileGivesTheCurveItHolds) {
+    fixtures::TempFolder folder;
+    const ToneCurve curve = parseToneCurve("straight:0,0.1 0.4,0.5 1,1");
+    writeToneCurveFile((folder / "disk.curve").string(), curve);
+    RunChoices choices;
+    const Setting& setting = settingOf("--disk-curve");
+    EXPECT_EQ(setting.take(choices, "@" + (folder / "disk.curve").string()), "");
+    EXPECT_EQ(choices.frame.finish.diskCurve, curve);
+    EXPECT_EQ(setting.values(choices), std::vector<std::string>{"straight:0,0.1 0.4,0.5 1,1"});
 }
 
 // A record reads back as the choices it was made of, and so do the lines the program's earlier

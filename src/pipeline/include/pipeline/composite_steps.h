@@ -40,9 +40,15 @@ void pasteDisk(const Image16& source, Image16& target, const CircleFit& circle, 
 // one, else the circle.
 LimbOutline outlineOf(const FittedLimb& limb);
 
+// Whether the disk joins the prominences seamlessly: when chosen, and whenever the composite is
+// finished, whose sides are joined along the seamless transition.
+bool joinsSeamlessly(const CompositeSettings& composite, const FinishSettings& finish);
+
 // The seamless composite of `source` (full depth) into `view` (its prominence view at full
-// depth), moved by `offset`.
-Image16 joinSeamlessly(const Image16& source, Image16 view, const FittedLimb& limb, Point offset,
-                       const SeamlessOptions& options);
+// depth), moved by `offset`. Each side finished first as `finish` says: the disk evened out from
+// centre to limb, the local contrast of each raised within its side of the limb, each through its
+// own curve.
+Image16 joinSeamlessly(Image16 source, Image16 view, const FittedLimb& limb, Point offset,
+                       const SeamlessOptions& options, const FinishSettings& finish);
 
 }  // namespace pyrelume

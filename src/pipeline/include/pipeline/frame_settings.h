@@ -8,6 +8,7 @@
 #include "colour/save_result.h"
 #include "disk/circle_fit.h"
 #include "disk/seamless.h"
+#include "finish/tone_curve.h"
 #include "image/image_format.h"
 #include "image/point.h"
 #include "intake/recombine.h"
@@ -48,6 +49,22 @@ struct CompositeSettings {
     SeamlessOptions seamless{};
 };
 
+// The finish of the composite at full depth: each side evened out, its local contrast raised and
+// its tones shaped before the two are joined. Any of it composes seamlessly.
+struct FinishSettings {
+    std::optional<ToneCurve> diskCurve;
+    std::optional<ToneCurve> prominenceCurve;
+    bool flatDisk = false;
+    // The clip limits of the local contrast within the limb and beyond it; 1 or less: none.
+    double diskContrast = 0;
+    double prominenceContrast = 0;
+
+    bool active() const {
+        return diskCurve || prominenceCurve || flatDisk || diskContrast > 1 ||
+               prominenceContrast > 1;
+    }
+};
+
 struct ColourSettings {
     ColouredViews views = ColouredViews::None;
     bool negative = false;
@@ -77,6 +94,7 @@ struct FrameSettings {
     IntakeSettings intake;
     LimbSettings limb;
     CompositeSettings composite;
+    FinishSettings finish;
     ColourSettings colour;
     OutputSettings output;
     CaptureTimeSettings capture;

@@ -10,8 +10,9 @@ namespace pyrelume {
 enum class ControlKind { Button, Panel, Edit, RadioGroup, CheckBox };
 
 // Where the desktop shows a control: at its bounds in the band over the views, or in the
-// North Up dialog, which lays its controls out by itself in their catalog order.
-enum class ControlPlace { Band, NorthUpDialog };
+// North Up or the Finish dialog, which lay their controls out by themselves in their catalog
+// order.
+enum class ControlPlace { Band, NorthUpDialog, FinishDialog };
 
 struct ControlRect {
     int left = 0;

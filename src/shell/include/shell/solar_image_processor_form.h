@@ -132,6 +132,9 @@ public:
     void PanelAutoLimbClick();
     // Stretches every image along the limb's ellipse so the disk is round, then fits it again.
     void PanelRoundDiskClick();
+    // Writes the Finish dialog's curves as curve files into the loaded picture's result folder
+    // ("disk.curve", "prominences.curve"), for compose's --disk-curve @FILE and the like.
+    void PanelSaveCurvesClick();
     // How the seamless composite joins disk and prominences (the window keeps the defaults).
     void setSeamlessOptions(const SeamlessOptions& options) { seamlessOptions_ = options; }
     // Writes the results of the disk and colouring commands at full depth, 16 bits a sample,
@@ -191,8 +194,17 @@ private:
     void ButtonBlend1Click();
     void ApplyMovement(std::int32_t deltaX, std::int32_t deltaY);
     // The disk moved by offset joined to a fresh prominence view without a seam, from the
-    // source at full depth; it becomes the right image and is saved under baseName.
-    void insertSeamless(Point offset, const std::string& baseName);
+    // source at full depth, each side finished as `finish` says; it becomes the right image and
+    // is saved under baseName.
+    void insertSeamless(Point offset, const std::string& baseName, const FinishSettings& finish);
+    // The composite's finish (form_finish.cpp): the settings of the Finish dialog's controls,
+    // read as compose reads its options, or why one cannot be used.
+    StepResult<FinishSettings> readFinishing() const;
+    // The finish the composite takes and whether it composes seamlessly, or, refused to the
+    // person, nothing.
+    std::optional<std::pair<FinishSettings, bool>> compositeChoice();
+    // Stores the Finish dialog's controls once one changed; false for any other control.
+    bool finishSettingChanged(std::string_view name);
     Image16 decodeSourceAtFullDepth() const;
     // The prominence view at full depth as the load made it at 8 bits, or the right image
     // itself where no recombination made it.

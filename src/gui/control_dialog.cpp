@@ -1,4 +1,4 @@
-#include "north_up_dialog.h"
+#include "control_dialog.h"
 
 #include <QDialogButtonBox>
 #include <QFormLayout>
@@ -23,10 +23,11 @@ constexpr int kTextColumns = 60;
 
 }  // namespace
 
-NorthUpDialog::NorthUpDialog(const std::vector<Control>& controls, QWidget* parent)
+ControlDialog::ControlDialog(const QString& title, const QString& name,
+                             const std::vector<Control>& controls, QWidget* parent)
     : QDialog(parent) {
-    setObjectName("NorthUpDialog");
-    setWindowTitle("North Up");
+    setObjectName(name);
+    setWindowTitle(title);
     auto* form = new QFormLayout;
     form->setRowWrapPolicy(QFormLayout::DontWrapRows);
     form->setFieldGrowthPolicy(QFormLayout::FieldsStayAtSizeHint);
@@ -41,6 +42,8 @@ NorthUpDialog::NorthUpDialog(const std::vector<Control>& controls, QWidget* pare
                 label->setBuddy(field);
             }
             form->addRow(widget, field);
+        } else if (design->clickable) {
+            form->addRow(widget);
         } else {
             asFormText(*widget, Qt::AlignLeft | Qt::AlignTop);
             if (auto* label = qobject_cast<QLabel*>(widget)) {
