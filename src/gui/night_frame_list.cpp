@@ -65,19 +65,6 @@ FrameFacts readFrameFacts(const std::string& file, const CaptureTimeSettings& ti
 
 }  // namespace
 
-std::vector<std::string> framesIn(const std::filesystem::path& folder) {
-    std::vector<std::string> files;
-    std::error_code error;
-    for (const std::filesystem::directory_entry& entry :
-         std::filesystem::directory_iterator(folder, error)) {
-        if (entry.is_regular_file() && isLoadableFrame(entry.path().string())) {
-            files.push_back(entry.path().string());
-        }
-    }
-    std::sort(files.begin(), files.end());
-    return files;
-}
-
 void yieldToTheWindow() {
     ::setpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()), 10);
 }

@@ -10,12 +10,10 @@
 #include <vector>
 
 #include "night/frame_results.h"
+#include "night/night_watch.h"
 #include "pipeline/capture_steps.h"
 
 namespace pyrelume {
-
-// The frames the load reads (TIFF, PNG, FITS) among the files of a folder, by name.
-std::vector<std::string> framesIn(const std::filesystem::path& folder);
 
 // On Linux a thread's niceness is its own and passes to the threads it starts: the night's
 // work, its helpers and encoder included, gives way to the window's thread.

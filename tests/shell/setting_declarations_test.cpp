@@ -107,6 +107,10 @@ TEST(SettingDeclarations, ValuesReadBackAsTyped) {
         {"--jobs", {"3"}},
         {"--skip-existing", {"1"}},
         {"--shard", {"2/5"}},
+        {"--watch", {"/tmp/capture"}},
+        {"--settle", {"0.5"}},
+        {"--until", {"06:05"}},
+        {"--idle", {"12.5"}},
         {"--animate", {"/tmp/night.mp4"}},
         {"--fps", {"12.5"}},
         {"--quality", {"30"}},
@@ -151,6 +155,9 @@ TEST(SettingDeclarations, RefuseWhatTheyCannotTake) {
         {"--suffix", "a/b", "holds a /"},
         {"--time", "yesterday", "\"yesterday\" is no date and time"},
         {"--shard", "3/2", "\"3/2\" is not K/N with 1 <= K <= N"},
+        {"--until", "24:00", "\"24:00\" is no time of day hh:mm"},
+        {"--until", "6:5", "\"6:5\" is no time of day hh:mm"},
+        {"--until", "06", "\"06\" is no time of day hh:mm"},
     };
     for (const Refused& c : cases) {
         RunChoices choices;

@@ -31,6 +31,12 @@ struct NightSettings {
 // The settings of one frame of the night: the suffix takes the frame's name.
 FrameSettings frameSettingsFor(const NightSettings& settings, const std::string& file);
 
+// A frame's results as its job ended (composed, or left as they were), or why it has none.
+struct EndedFrame {
+    std::optional<FrameRecord> results;
+    std::string failure;
+};
+
 // What a night tells as it goes. Called from the worker threads, one call at a time.
 class NightProgress {
 public:
@@ -40,7 +46,15 @@ public:
     virtual void leftOutOfMovie(const std::string& file, const std::string& reason) = 0;
     // Puts a composed frame's results in place (see PublicationGate).
     virtual void publishing(const std::function<void()>& publish) { publish(); }
+    // After frameComposed or frameSkipped, what the frame's job ended with.
+    virtual void frameEnded(const std::string&, const EndedFrame&) {}
 };
+
+// Shows a frame's result in `movie`, or names the frame in the movie's table with why it is
+// not shown; `leftOut` hears of a result the movie could not take. False once the movie itself
+// broke (its failure is the movie's, not the frame's).
+bool showInMovie(NightMovie& movie, const std::string& file, const EndedFrame& frame,
+                 const std::function<void(const std::string& reason)>& leftOut);
 
 // The frames in the order a movie shows them: by capture time, else by name (see captureOrder).
 struct NightOrder {
