@@ -39,7 +39,8 @@ public:
         out_ << "watch: " << line << std::endl;
     }
 
-    void movieMade(const StepResult<MovieSummary>& made) override {
+    void movieMade(const StepResult<MovieSummary>& made,
+                   const std::vector<std::filesystem::path>&) override {
         const std::lock_guard lock(mutex_);
         last_ = made;
         const std::string movie = night_.settings.animation.movie.string();

@@ -44,11 +44,7 @@ QString frameSizeText(const std::string& file) {
     }
 }
 
-// What the list shows of a frame before it is composed, read from the file alone.
-struct FrameFacts {
-    QString taken;
-    QString size;
-};
+}  // namespace
 
 FrameFacts readFrameFacts(const std::string& file, const CaptureTimeSettings& times) {
     FrameFacts facts{.taken = {}, .size = frameSizeText(file)};
@@ -62,8 +58,6 @@ FrameFacts readFrameFacts(const std::string& file, const CaptureTimeSettings& ti
     }
     return facts;
 }
-
-}  // namespace
 
 void yieldToTheWindow() {
     ::setpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()), 10);
@@ -107,6 +101,20 @@ void NightFrameList::list(const std::vector<std::string>& files, const CaptureTi
     }
     resizeColumnToContents(kName);
     readFactsAside(files, times);
+}
+
+void NightFrameList::add(const std::string& file, const FrameFacts& facts) {
+    if (rows_.contains(file)) {
+        return;
+    }
+    auto* row = new QTreeWidgetItem(this);
+    row->setText(kName, QString::fromStdString(std::filesystem::path(file).filename().string()));
+    row->setData(kName, Qt::UserRole, QString::fromStdString(file));
+    row->setToolTip(kName, QString::fromStdString(file));
+    row->setText(kTaken, facts.taken);
+    row->setText(kSize, facts.size);
+    rows_.emplace(file, row);
+    scrollToItem(row);
 }
 
 void NightFrameList::readFactsAside(const std::vector<std::string>& files,

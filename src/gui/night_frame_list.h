@@ -19,6 +19,13 @@ namespace pyrelume {
 // work, its helpers and encoder included, gives way to the window's thread.
 void yieldToTheWindow();
 
+// What the list shows of a frame before it is composed, read from the file alone.
+struct FrameFacts {
+    QString taken;
+    QString size;
+};
+FrameFacts readFrameFacts(const std::string& file, const CaptureTimeSettings& times);
+
 // The frames of a night, a row each: its name, when it was taken and its size (read on a thread
 // of their own as the rows are listed), then what its composition made of it.
 class NightFrameList : public QTreeWidget {
@@ -29,6 +36,8 @@ public:
 
     // Lists the frames, reading local times that name no zone with `times`.
     void list(const std::vector<std::string>& files, const CaptureTimeSettings& times);
+    // A row for a frame that came while the folder was watched, unless it is listed.
+    void add(const std::string& file, const FrameFacts& facts);
     // Clears what a run told of each frame.
     void clearResults();
     // What the run made of a frame; nothing when its results were up to date and left alone.

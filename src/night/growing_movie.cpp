@@ -1,5 +1,7 @@
 #include "night/growing_movie.h"
 
+#include "colour/save_result.h"
+
 namespace pyrelume {
 
 GrowingMovie::GrowingMovie(AnimationSettings settings, std::vector<Color32> palette)
@@ -11,7 +13,9 @@ void GrowingMovie::add(const std::string& file, std::optional<TimePoint> moment,
 }
 
 StepResult<MovieSummary> GrowingMovie::remake(
-    const std::function<void(const std::string& file, const std::string& reason)>& leftOut) {
+    const std::function<void(const std::string& file, const std::string& reason)>& leftOut,
+    std::vector<std::filesystem::path>& pictures) {
+    pictures.clear();
     std::vector<std::string> files;
     std::vector<std::optional<TimePoint>> moments;
     std::vector<EndedFrame> ended;
@@ -26,12 +30,16 @@ StepResult<MovieSummary> GrowingMovie::remake(
     NightMovie movie(settings_, palette_);
     for (const std::size_t i : orderOfMoments(files, moments).indices) {
         const std::string& file = files[i];
-        if (!showInMovie(movie, file, ended[i], [&](const std::string& reason) {
-                if (told_.insert(file).second) {
-                    leftOut(file, reason);
-                }
-            })) {
+        const MovieStep step = showInMovie(movie, file, ended[i], [&](const std::string& reason) {
+            if (told_.insert(file).second) {
+                leftOut(file, reason);
+            }
+        });
+        if (step == MovieStep::Broken) {
             break;
+        }
+        if (step == MovieStep::Shown) {
+            pictures.push_back(resultFolder(file) / *movieResultOf(ended[i].results->results));
         }
     }
     return movie.finish();

@@ -55,9 +55,9 @@ std::optional<StepResult<MovieSummary>> makeMovie(const std::vector<std::string>
         if (!frame) {
             return std::nullopt;
         }
-        if (!showInMovie(movie, file, *frame, [&](const std::string& reason) {
+        if (showInMovie(movie, file, *frame, [&](const std::string& reason) {
                 progress.leftOutOfMovie(file, reason);
-            })) {
+            }) == MovieStep::Broken) {
             break;  // said once, as the movie's failure
         }
     }
@@ -66,24 +66,25 @@ std::optional<StepResult<MovieSummary>> makeMovie(const std::vector<std::string>
 
 }  // namespace
 
-bool showInMovie(NightMovie& movie, const std::string& file, const EndedFrame& frame,
-                 const std::function<void(const std::string& reason)>& leftOut) {
+MovieStep showInMovie(NightMovie& movie, const std::string& file, const EndedFrame& frame,
+                      const std::function<void(const std::string& reason)>& leftOut) {
     const std::optional<FrameRecord>& results = frame.results;
     const std::optional<std::string> shown =
         results ? movieResultOf(results->results) : std::nullopt;
     if (!shown) {
         movie.leaveOut(file, results ? "it has no result to show" : frame.failure);
-        return true;
+        return MovieStep::LeftOut;
     }
     const StepResult<Done> added =
         movie.add(file, resultFolder(file) / *shown, results->placement.value_or(FramePlacement{}));
     if (movie.broken()) {
-        return false;
+        return MovieStep::Broken;
     }
     if (!added) {
         leftOut(added.failure().reason);
+        return MovieStep::LeftOut;
     }
-    return true;
+    return MovieStep::Shown;
 }
 
 FrameSettings frameSettingsFor(const NightSettings& settings, const std::string& file) {

@@ -59,10 +59,13 @@ private:
                 }
                 due_ = false;
             }
-            progress_.movieMade(
-                movie_.remake([this](const std::string& file, const std::string& why) {
+            std::vector<fs::path> pictures;
+            const StepResult<MovieSummary> made = movie_.remake(
+                [this](const std::string& file, const std::string& why) {
                     progress_.leftOutOfMovie(file, why);
-                }));
+                },
+                pictures);
+            progress_.movieMade(made, pictures);
         }
     }
 

@@ -61,11 +61,13 @@ public:
         const std::lock_guard lock(mutex_);
         lines.push_back(line);
     }
-    void movieMade(const StepResult<MovieSummary>& made) override {
+    void movieMade(const StepResult<MovieSummary>& made,
+                   const std::vector<fs::path>& pictures) override {
         const std::lock_guard lock(mutex_);
         if (made) {
             shown = made->frames;
             leftOut = made->leftOut;
+            EXPECT_EQ(pictures.size(), static_cast<std::size_t>(shown));
         }
         changed_.notify_all();
     }
@@ -113,7 +115,7 @@ struct WatchedFolder {
 
     NightWatch watch() const {
         NightWatch watch = *night.watch;
-        watch.timing.settle = 300ms;
+        watch.timing.settle = 150ms;
         return watch;
     }
 
@@ -169,7 +171,7 @@ TEST(WatchNight, TheMovieGrowsWithEachFrameInTheOrderTheyWereTaken) {
             slow.write(reinterpret_cast<const char*>(second.data() + at),
                        static_cast<std::streamsize>(std::min(piece, second.size() - at)));
             slow.flush();
-            std::this_thread::sleep_for(400ms);  // longer than the settle: the close decides
+            std::this_thread::sleep_for(200ms);  // longer than the settle: the close decides
         }
     }
     ASSERT_TRUE(seen.waitForMovie(2));
@@ -192,7 +194,7 @@ TEST(WatchNight, TheMovieGrowsWithEachFrameInTheOrderTheyWereTaken) {
 
     Seen again;
     NightWatch idle = capture.watch();
-    idle.idle = 1s;
+    idle.idle = 500ms;
     stop = false;
     EXPECT_EQ(watchNight(idle, capture.night.settings, capture.night.palette, again, stop),
               WatchEnd::Idle);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <mutex>
@@ -26,9 +27,11 @@ public:
     void add(const std::string& file, std::optional<TimePoint> moment, EndedFrame frame);
 
     // Makes the movie again of every frame so far; `leftOut` hears once of each frame whose
-    // result the movie cannot take. One making at a time.
+    // result the movie cannot take, and `pictures` gets the results it shows, in its order. One
+    // making at a time.
     StepResult<MovieSummary> remake(
-        const std::function<void(const std::string& file, const std::string& reason)>& leftOut);
+        const std::function<void(const std::string& file, const std::string& reason)>& leftOut,
+        std::vector<std::filesystem::path>& pictures);
 
 private:
     struct Frame {

@@ -50,11 +50,14 @@ public:
     virtual void frameEnded(const std::string&, const EndedFrame&) {}
 };
 
+// What became of a frame handed to a movie: shown, named in its table with why it is not, or
+// not taken because the movie itself broke (its failure is the movie's, not the frame's).
+enum class MovieStep { Shown, LeftOut, Broken };
+
 // Shows a frame's result in `movie`, or names the frame in the movie's table with why it is
-// not shown; `leftOut` hears of a result the movie could not take. False once the movie itself
-// broke (its failure is the movie's, not the frame's).
-bool showInMovie(NightMovie& movie, const std::string& file, const EndedFrame& frame,
-                 const std::function<void(const std::string& reason)>& leftOut);
+// not shown; `leftOut` hears of a result the movie could not take.
+MovieStep showInMovie(NightMovie& movie, const std::string& file, const EndedFrame& frame,
+                      const std::function<void(const std::string& reason)>& leftOut);
 
 // The frames in the order a movie shows them: by capture time, else by name (see captureOrder).
 struct NightOrder {

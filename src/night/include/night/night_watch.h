@@ -34,8 +34,10 @@ public:
     virtual void fileTaken(const std::string&) {}
     // What the watch says of the folder, or of a file it takes and does not compose.
     virtual void watchLine(const std::string& line) = 0;
-    // The movie made again with every frame so far, or why it could not be.
-    virtual void movieMade(const StepResult<MovieSummary>& made) = 0;
+    // The movie made again with every frame so far, and the results it shows in its order; or
+    // why it could not be.
+    virtual void movieMade(const StepResult<MovieSummary>& made,
+                           const std::vector<std::filesystem::path>& pictures) = 0;
 };
 
 // The frames in `folder` the load takes, in name order.
