@@ -19,11 +19,15 @@ for i in $(seq -w 1 "$frames"); do
     "$build/bench/make-sun" "$aside/sun_$i.tif" "$side" "$side" 2.5
 done
 mkdir "$night/capture"
+cp "$build"/bin/*.bmp "$night/"
 "$build/bin/pyrelume-cli" --home "$night" compose --watch "$night/capture" --camera-bit 12 \
     --colorize target --format jpg --crop 1.4 --size "$movie_side" --animate "$night/night.mp4" \
     >"$night/out.txt" 2>"$night/err.txt" &
 pid=$!
-until grep -q "Ctrl+C ends the watch" "$night/out.txt"; do sleep 0.05; done
+until grep -q "Ctrl+C ends the watch" "$night/out.txt"; do
+    kill -0 "$pid" 2>/dev/null || { cat "$night/err.txt"; exit 1; }
+    sleep 0.05
+done
 
 shown() { [ -f "$night/night.mp4.csv" ] && grep -c "sun_$1.tif" "$night/night.mp4.csv" || true; }
 printf "%d frames of %d x %d, movie %d px, MP4, one every %s s at least\n" \

@@ -497,6 +497,10 @@ TEST_F(NightWindowTest, AnswersWhileItRuns) {
 // the movie up to the latest frame in the order the frames were taken, until Cancel.
 TEST_F(NightWindowTest, WatchesTheFolderAsFramesArrive) {
     writeNight(frames, 1, 3);
+    // Written long before the watch, the frame is taken without waiting for its size to settle.
+    for (const fs::path& frame : fs::directory_iterator(frames)) {
+        fs::last_write_time(frame, fs::file_time_type::clock::now() - std::chrono::hours(1));
+    }
     NightWindow window(home.path(), scriptedDesktop());
     window.takeFolder(frames);
     control<QLineEdit>(window, "animate").setText("night.mp4");
