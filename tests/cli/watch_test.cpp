@@ -13,6 +13,7 @@
 #include "night/night_preparation.h"
 #include "night/night_watch.h"
 #include "pipeline/setting_declarations.h"
+#include "ser_bytes.h"
 #include "small_tmpfs.h"
 
 namespace pyrelume {
@@ -243,13 +244,16 @@ TEST(WatchNight, GoesOnAfterTheDiskFillsUp) {
     EXPECT_EQ(capture.shownTimes(), (std::vector<std::string>{"09:41", "09:43"}));
 }
 
-// compose --watch composes the frames already there, ends after --idle with its closing lines
-// and the movie's; begun again it composes nothing twice.
+// compose --watch composes the frames already there and names the video it does not stack, ends
+// after --idle with its closing lines and the movie's; begun again it composes nothing twice.
 TEST(ComposeWatch, EndsAfterIdleMinutesAndBegunAgainComposesNothingTwice) {
     WatchedFolder capture;
     for (const int minute : {41, 42}) {
         fixtures::writeBytes(capture.folder / nameAt(minute), frameTakenAt(minute));
     }
+    std::vector<std::uint8_t> video = fixtures::serHeader(0, 4, 4, 8, 1);
+    video.resize(video.size() + 16);
+    fixtures::writeBytes(capture.folder / "capture.ser", video);
     const std::vector<std::string> arguments = {
         "--watch",   capture.folder.string(), "--idle", "0.01", "--settle", "0.1",
         "--animate", capture.movie.string(),  "--size", "64",   "--format", "png"};
@@ -261,6 +265,10 @@ TEST(ComposeWatch, EndsAfterIdleMinutesAndBegunAgainComposesNothingTwice) {
               std::string::npos)
         << first.out;
     EXPECT_NE(first.out.find("movie " + capture.movie.string() + ": 2 frames at 10 fps"),
+              std::string::npos)
+        << first.out;
+    EXPECT_NE(first.out.find("watch: " + (capture.folder / "capture.ser").string() +
+                             ": left alone: compose takes frames, videos are not stacked here\n"),
               std::string::npos)
         << first.out;
 

@@ -120,8 +120,8 @@ TEST(FolderWatch, GivesOutEachFileOnceAndOnlyOnceItsWriterIsDone) {
                  std::ofstream out(capture / ".a.tif.part", std::ios::binary);
                  Capture::writePieces(out, 3, 40ms);
              }
+             capture.finished("a.tif");  // by the rename
              fs::rename(capture / ".a.tif.part", capture / "a.tif");
-             capture.finished("a.tif");
          },
          {"a.tif"}},
         {"kept open through pauses longer than the settle",
