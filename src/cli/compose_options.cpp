@@ -10,7 +10,7 @@ void declareComposeOptions(CLI::App& app, ComposeRequest& request) {
         "Loads each FILE (.tif, .png, .fit, .fits) as the window does, fits the limb, inserts\n"
         "the disk, colours and saves, writing the results into the folder \"processed\" beside\n"
         "it. Options left out take the values the window last stored.");
-    app.add_option("FILE", request.files, "the frames to compose")->required();
+    app.add_option("FILE", request.files, "the frames to compose (none with --watch)")->required();
     addSettingOptions(app, request.choices, kComposeCommand);
 }
 

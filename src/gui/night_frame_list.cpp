@@ -44,11 +44,7 @@ QString frameSizeText(const std::string& file) {
     }
 }
 
-// What the list shows of a frame before it is composed, read from the file alone.
-struct FrameFacts {
-    QString taken;
-    QString size;
-};
+}  // namespace
 
 FrameFacts readFrameFacts(const std::string& file, const CaptureTimeSettings& times) {
     FrameFacts facts{.taken = {}, .size = frameSizeText(file)};
@@ -61,21 +57,6 @@ FrameFacts readFrameFacts(const std::string& file, const CaptureTimeSettings& ti
     } catch (const std::exception&) {
     }
     return facts;
-}
-
-}  // namespace
-
-std::vector<std::string> framesIn(const std::filesystem::path& folder) {
-    std::vector<std::string> files;
-    std::error_code error;
-    for (const std::filesystem::directory_entry& entry :
-         std::filesystem::directory_iterator(folder, error)) {
-        if (entry.is_regular_file() && isLoadableFrame(entry.path().string())) {
-            files.push_back(entry.path().string());
-        }
-    }
-    std::sort(files.begin(), files.end());
-    return files;
 }
 
 void yieldToTheWindow() {
@@ -120,6 +101,20 @@ void NightFrameList::list(const std::vector<std::string>& files, const CaptureTi
     }
     resizeColumnToContents(kName);
     readFactsAside(files, times);
+}
+
+void NightFrameList::add(const std::string& file, const FrameFacts& facts) {
+    if (rows_.contains(file)) {
+        return;
+    }
+    auto* row = new QTreeWidgetItem(this);
+    row->setText(kName, QString::fromStdString(std::filesystem::path(file).filename().string()));
+    row->setData(kName, Qt::UserRole, QString::fromStdString(file));
+    row->setToolTip(kName, QString::fromStdString(file));
+    row->setText(kTaken, facts.taken);
+    row->setText(kSize, facts.size);
+    rows_.emplace(file, row);
+    scrollToItem(row);
 }
 
 void NightFrameList::readFactsAside(const std::vector<std::string>& files,

@@ -10,16 +10,21 @@
 #include <vector>
 
 #include "night/frame_results.h"
+#include "night/night_watch.h"
 #include "pipeline/capture_steps.h"
 
 namespace pyrelume {
 
-// The frames the load reads (TIFF, PNG, FITS) among the files of a folder, by name.
-std::vector<std::string> framesIn(const std::filesystem::path& folder);
-
 // On Linux a thread's niceness is its own and passes to the threads it starts: the night's
 // work, its helpers and encoder included, gives way to the window's thread.
 void yieldToTheWindow();
+
+// What the list shows of a frame before it is composed, read from the file alone.
+struct FrameFacts {
+    QString taken;
+    QString size;
+};
+FrameFacts readFrameFacts(const std::string& file, const CaptureTimeSettings& times);
 
 // The frames of a night, a row each: its name, when it was taken and its size (read on a thread
 // of their own as the rows are listed), then what its composition made of it.
@@ -31,6 +36,8 @@ public:
 
     // Lists the frames, reading local times that name no zone with `times`.
     void list(const std::vector<std::string>& files, const CaptureTimeSettings& times);
+    // A row for a frame that came while the folder was watched, unless it is listed.
+    void add(const std::string& file, const FrameFacts& facts);
     // Clears what a run told of each frame.
     void clearResults();
     // What the run made of a frame; nothing when its results were up to date and left alone.

@@ -62,9 +62,23 @@ CaptureTimeSettings listedTimes(const SettingsFile& file) {
 }  // namespace
 
 // Hands the run's news from its thread to the window's, where the widgets live.
-class NightWindow::Progress : public NightProgress {
+class NightWindow::Progress : public WatchProgress {
 public:
-    explicit Progress(NightWindow& window) : window_(window) {}
+    Progress(NightWindow& window, CaptureTimeSettings times) : window_(window), times_(times) {}
+
+    void fileTaken(const std::string& file) override {
+        const FrameFacts facts = readFrameFacts(file, times_);
+        post([file, facts](NightWindow& window) { window.frameArrived(file, facts); });
+    }
+    void watchLine(const std::string& line) override {
+        post([line](NightWindow& window) {
+            window.showMessage(QString::fromStdString(line), false);
+        });
+    }
+    void movieMade(const StepResult<MovieSummary>& made,
+                   const std::vector<fs::path>& pictures) override {
+        post([made, pictures](NightWindow& window) { window.movieGrew(made, pictures); });
+    }
 
     void frameComposed(const std::string& file, const FrameOutcome& outcome) override {
         const std::optional<std::string> shown = movieResultOf(outcome.results);
@@ -92,6 +106,7 @@ public:
 
 private:
     NightWindow& window_;
+    CaptureTimeSettings times_;
 };
 
 NightWindow::NightWindow(const ProgramFolders& folders, NightDesktop desktop, QWidget* parent)
@@ -190,6 +205,12 @@ QWidget* NightWindow::buildRunRow() {
             desktop_.open(resultsFolder());
         }
     });
+    watch_ = new QCheckBox("Watch the folder", row);
+    watch_->setObjectName("Watch");
+    watch_->setToolTip(
+        "Compose the folder's frames, then each new one as it is captured, until Cancel; the "
+        "movie is made again after each");
+    watch_->setEnabled(false);
     progress_ = new QProgressBar(row);
     progress_->setObjectName("Progress");
     progress_->setFormat("%v of %m frames");
@@ -205,6 +226,7 @@ QWidget* NightWindow::buildRunRow() {
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(start_);
     layout->addWidget(cancel_);
+    layout->addWidget(watch_);
     layout->addWidget(progress_, 1);
     layout->addWidget(timing_);
     layout->addWidget(openFolder);
@@ -252,6 +274,8 @@ void NightWindow::takeFolder(const fs::path& folder) {
         showMessage(QString::fromStdString(error.what()), true);
     }
     listFrames(std::move(files));
+    folder_ = folder;
+    watch_->setEnabled(true);
 }
 
 void NightWindow::takeFiles(const std::vector<std::string>& files) {
@@ -272,6 +296,9 @@ void NightWindow::takeFiles(const std::vector<std::string>& files) {
         return;
     }
     listFrames(std::move(frames));
+    folder_.reset();
+    watch_->setChecked(false);
+    watch_->setEnabled(false);
 }
 
 void NightWindow::listFrames(std::vector<std::string> files) {
@@ -312,9 +339,13 @@ StepResult<PreparedNight> NightWindow::prepare() {
         std::error_code ignored;
         madeFolder = fs::create_directories(movie.parent_path(), ignored);
     }
+    const bool watching = watch_->isChecked() && folder_;
+    if (watching) {
+        choices.watch.folder = *folder_;
+    }
     StepResult<PreparedNight> night = prepareNight(
-        files_, choices, [this](const std::string& name) { return folders_.asset(name); },
-        "process");
+        watching ? std::vector<std::string>() : files_, choices,
+        [this](const std::string& name) { return folders_.asset(name); }, "process");
     if (!night) {
         if (madeFolder) {
             std::error_code ignored;
@@ -351,9 +382,22 @@ bool NightWindow::start() {
         false);
     setRunning(true);
     stop_ = false;
+    movie_.reset();
+    if (prepared->watch) {
+        showMessage("Watching " + qtPath(prepared->watch->folder) +
+                        ": each new frame is composed once its writer is done with it",
+                    false);
+        worker_ = std::thread([this, night = std::move(*prepared)] {
+            yieldToTheWindow();
+            Progress progress(*this, night.settings.frame.capture);
+            watchNight(*night.watch, night.settings, night.palette, progress, stop_);
+            progress.post([](NightWindow& window) { window.watchEnded(); });
+        });
+        return true;
+    }
     worker_ = std::thread([this, files = files_, night = std::move(*prepared)] {
         yieldToTheWindow();
-        Progress progress(*this);
+        Progress progress(*this, night.settings.frame.capture);
         // Reading every frame's time takes a while on a long night: done here, not in the window.
         const NightOrder order = night.settings.animates()
                                      ? inNightOrder(files, night.settings.frame.capture)
@@ -381,6 +425,7 @@ void NightWindow::cancel() {
 void NightWindow::setRunning(bool on) {
     start_->setEnabled(!on);
     cancel_->setEnabled(on);
+    watch_->setEnabled(!on && folder_);
     form_->setEnabled(!on);
     findChild<QPushButton*>("ChooseFolder")->setEnabled(!on);
     findChild<QPushButton*>("ChooseFiles")->setEnabled(!on);
@@ -455,6 +500,49 @@ void NightWindow::runFinished(const NightOrder& order,
                     (*movie)->leftOut > 0);
     } else {
         showMessage(done + ".", false);
+    }
+    emit runEnded();
+}
+
+void NightWindow::frameArrived(const std::string& file, const FrameFacts& facts) {
+    if (std::ranges::find(files_, file) == files_.end()) {
+        files_.push_back(file);
+        frames_->add(file, facts);
+    }
+    progress_->setRange(0, static_cast<int>(files_.size()));
+    showProgress();
+}
+
+void NightWindow::movieGrew(const StepResult<MovieSummary>& made,
+                            const std::vector<fs::path>& pictures) {
+    movie_ = made;
+    if (!made) {
+        showMessage("The movie failed: " + QString::fromStdString(made.failure().reason), true);
+        return;
+    }
+    player_->setFrames(pictures);
+    showMessage(QString("The movie has %1 frames so far, %2 left out.")
+                    .arg(made->frames)
+                    .arg(made->leftOut),
+                made->leftOut > 0);
+}
+
+void NightWindow::watchEnded() {
+    worker_.join();
+    setRunning(false);
+    showProgress();
+    frames_->runEnded();
+    const QString done = QString("Watch ended: %1 frames ended in %2")
+                             .arg(framesEnded_)
+                             .arg(QString::fromStdString(minutesAndSeconds(elapsed_.elapsed())));
+    if (movie_ && *movie_) {
+        showMessage(QString("%1; the movie has %2 frames, %3 left out.")
+                        .arg(done)
+                        .arg((*movie_)->frames)
+                        .arg((*movie_)->leftOut),
+                    (*movie_)->leftOut > 0);
+    } else {
+        showMessage(done + ".", movie_.has_value());
     }
     emit runEnded();
 }

@@ -20,6 +20,7 @@
 #include "shell/program_folders.h"
 #include "shell/settings_file.h"
 
+class QCheckBox;
 class QLabel;
 class QProgressBar;
 class QPushButton;
@@ -42,7 +43,9 @@ public:
     // Lists the frames of the folder, or those files, as the frames of the next run.
     void takeFolder(const std::filesystem::path& folder);
     void takeFiles(const std::vector<std::string>& files);
-    // Starts composing the listed frames; false, with the reason shown, when it cannot.
+    // Starts composing the listed frames, or with "Watch the folder" ticked the frames of the
+    // folder taken last and each new one as it is captured, until Cancel; false, with the
+    // reason shown, when it cannot.
     bool start();
     // Frames not yet begun are left alone, and no movie is made.
     void cancel();
@@ -76,6 +79,10 @@ private:
     void frameEnded(const std::string& file, const std::optional<FrameOutcome>& outcome,
                     const QImage& preview);
     void runFinished(const NightOrder& order, const std::optional<StepResult<MovieSummary>>& movie);
+    void frameArrived(const std::string& file, const FrameFacts& facts);
+    void movieGrew(const StepResult<MovieSummary>& made,
+                   const std::vector<std::filesystem::path>& pictures);
+    void watchEnded();
     void showProgress();
     std::filesystem::path resultsFolder() const;
 
@@ -86,6 +93,7 @@ private:
     NightFrameList* frames_ = nullptr;
     NightForm* form_ = nullptr;
     NightPlayer* player_ = nullptr;
+    QCheckBox* watch_ = nullptr;
     QPushButton* start_ = nullptr;
     QPushButton* cancel_ = nullptr;
     QProgressBar* progress_ = nullptr;
@@ -94,6 +102,8 @@ private:
     QLabel* message_ = nullptr;
 
     std::vector<std::string> files_;
+    std::optional<std::filesystem::path> folder_;    // the listed frames are its own
+    std::optional<StepResult<MovieSummary>> movie_;  // the watched night's, as last made
     int framesEnded_ = 0;
     QElapsedTimer elapsed_;
 

@@ -1,5 +1,7 @@
 #include "night/night_preparation.h"
 
+#include <cmath>
+
 #include "annotate/annotation.h"
 #include "colour/palette.h"
 #include "night/frame_results.h"
@@ -72,11 +74,59 @@ std::string chooseAlignment(const std::vector<std::string>& files, RunChoices& c
     return "the frames are aligned on the disk: none tells what it shows of the limb";
 }
 
+// Why the choices of a watched night (or of a night that is not watched) cannot be run, before
+// the watch begins.
+std::optional<StepFailure> watchProblem(const std::vector<std::string>& files,
+                                        const RunChoices& choices) {
+    const WatchChoices& watch = choices.watch;
+    if (!watch.watches()) {
+        if (watch.until || watch.idle > 0) {
+            return refused(std::string(watch.until ? "--until" : "--idle") +
+                           " ends a --watch, and none is asked");
+        }
+        return std::nullopt;
+    }
+    if (!files.empty()) {
+        return refused("--watch composes the frames of its folder: give no FILE");
+    }
+    if (choices.shard.count > 1) {
+        return refused("--watch composes every new frame, not a shard of them");
+    }
+    std::error_code error;
+    if (!fs::is_directory(watch.folder, error)) {
+        return refused("--watch: " + watch.folder.string() + " is no folder");
+    }
+    if (const auto problem = resultFoldersProblem({(watch.folder / "frame").string()})) {
+        return refused(*problem);
+    }
+    return std::nullopt;
+}
+
+NightWatch nightWatchOf(const WatchChoices& choices) {
+    NightWatch watch;
+    watch.folder = choices.folder;
+    watch.timing.settle =
+        std::chrono::milliseconds(static_cast<long>(std::lround(choices.settle * 1000)));
+    if (choices.until) {
+        watch.until = nextTimeOfDay(choices.until->hour, choices.until->minute,
+                                    std::chrono::system_clock::now());
+    }
+    if (choices.idle > 0) {
+        watch.idle = std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+            std::chrono::duration<double, std::ratio<60>>(choices.idle));
+    }
+    return watch;
+}
+
 }  // namespace
 
 StepResult<PreparedNight> prepareNight(const std::vector<std::string>& files, RunChoices choices,
                                        const AssetPath& asset, const std::string& verb) {
-    std::string alignment = chooseAlignment(files, choices);
+    if (const auto problem = watchProblem(files, choices)) {
+        return *problem;
+    }
+    std::string alignment =
+        chooseAlignment(choices.watch.watches() ? framesIn(choices.watch.folder) : files, choices);
     settleChoices(choices);
     // Checked on the whole list, so that every shard refuses the same run.
     if (const auto clash = sameResultNames(files, verb)) {
@@ -124,6 +174,9 @@ StepResult<PreparedNight> prepareNight(const std::vector<std::string>& files, Ru
     settings.recordKey = nightRecordKey(choices, night.palette);
     night.choices = std::move(choices);
     night.alignment = std::move(alignment);
+    if (night.choices.watch.watches()) {
+        night.watch = nightWatchOf(night.choices.watch);
+    }
     return night;
 }
 

@@ -12,12 +12,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// A frame's results, or why it has none.
-struct EndedFrame {
-    std::optional<FrameRecord> results;
-    std::string failure;
-};
-
 // Each frame's results as its job ends, waited for in the night's order by the movie.
 class EndedFrames {
 public:
@@ -61,26 +55,37 @@ std::optional<StepResult<MovieSummary>> makeMovie(const std::vector<std::string>
         if (!frame) {
             return std::nullopt;
         }
-        const std::optional<FrameRecord>& results = frame->results;
-        const std::optional<std::string> shown =
-            results ? movieResultOf(results->results) : std::nullopt;
-        if (!shown) {
-            movie.leaveOut(file, results ? "it has no result to show" : frame->failure);
-            continue;
-        }
-        const StepResult<Done> added = movie.add(file, resultFolder(file) / *shown,
-                                                 results->placement.value_or(FramePlacement{}));
-        if (movie.broken()) {
-            break;  // the movie's failure, not this frame's: said once, as the movie's
-        }
-        if (!added) {
-            progress.leftOutOfMovie(file, added.failure().reason);
+        if (showInMovie(movie, file, *frame, [&](const std::string& reason) {
+                progress.leftOutOfMovie(file, reason);
+            }) == MovieStep::Broken) {
+            break;  // said once, as the movie's failure
         }
     }
     return movie.finish();
 }
 
 }  // namespace
+
+MovieStep showInMovie(NightMovie& movie, const std::string& file, const EndedFrame& frame,
+                      const std::function<void(const std::string& reason)>& leftOut) {
+    const std::optional<FrameRecord>& results = frame.results;
+    const std::optional<std::string> shown =
+        results ? movieResultOf(results->results) : std::nullopt;
+    if (!shown) {
+        movie.leaveOut(file, results ? "it has no result to show" : frame.failure);
+        return MovieStep::LeftOut;
+    }
+    const StepResult<Done> added =
+        movie.add(file, resultFolder(file) / *shown, results->placement.value_or(FramePlacement{}));
+    if (movie.broken()) {
+        return MovieStep::Broken;
+    }
+    if (!added) {
+        leftOut(added.failure().reason);
+        return MovieStep::LeftOut;
+    }
+    return MovieStep::Shown;
+}
 
 FrameSettings frameSettingsFor(const NightSettings& settings, const std::string& file) {
     FrameSettings frame = settings.frame;
@@ -144,6 +149,7 @@ std::optional<StepResult<MovieSummary>> runNight(const std::vector<std::string>&
                     frame.results = FrameRecord{outcome.results, outcome.placement};
                 }
             }
+            progress.frameEnded(file, frame);
             ended.end(i, std::move(frame));
         }
         ended.wakeAll();

@@ -133,13 +133,18 @@ fs::path alignmentTableOf(const fs::path& movie) {
 }
 
 FrameOrder captureOrder(const std::vector<std::string>& files, const CaptureTimeSettings& capture) {
-    FrameOrder order;
     std::vector<std::optional<TimePoint>> moments;
     for (const std::string& file : files) {
         StepResult<FrameMoment> moment = frameMoment(file, capture);
         moments.push_back(moment ? std::optional(moment->utc.time) : std::nullopt);
-        order.withoutTime += moment ? 0 : 1;
     }
+    return orderOfMoments(files, moments);
+}
+
+FrameOrder orderOfMoments(const std::vector<std::string>& files,
+                          const std::vector<std::optional<TimePoint>>& moments) {
+    FrameOrder order;
+    order.withoutTime = static_cast<int>(std::count(moments.begin(), moments.end(), std::nullopt));
     order.indices.resize(files.size());
     for (std::size_t i = 0; i < files.size(); ++i) {
         order.indices[i] = i;

@@ -1,6 +1,7 @@
 #include "pipeline/setting_declarations.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <stdexcept>
 
 #include "image/result_facts.h"
@@ -151,6 +152,31 @@ struct ShardCodec {
             return setting_text::quoted(text) + " is not K/N with 1 <= K <= N";
         }
         shard = {*index, *count};
+        return {};
+    }
+};
+
+// "hh:mm" on the 24-hour clock.
+struct ClockTimeCodec {
+    static std::vector<std::string> format(const Setting&, const std::optional<ClockTime>& time) {
+        if (!time) {
+            return {};
+        }
+        char text[8];
+        std::snprintf(text, sizeof text, "%02d:%02d", time->hour, time->minute);
+        return {text};
+    }
+    static std::string parse(const Setting&, std::string_view text,
+                             std::optional<ClockTime>& time) {
+        const std::size_t colon = text.find(':');
+        const auto hour = parseEditInteger(text.substr(0, colon));
+        const auto minute = colon == std::string_view::npos || colon + 3 != text.size()
+                                ? std::nullopt
+                                : parseEditInteger(text.substr(colon + 1));
+        if (!hour || !minute || *hour < 0 || *hour > 23 || *minute < 0 || *minute > 59) {
+            return setting_text::quoted(text) + " is no time of day hh:mm";
+        }
+        time = ClockTime{*hour, *minute};
         return {};
     }
 };
@@ -648,6 +674,36 @@ std::vector<Setting> runningSettings() {
                                      .typeName = "K/N",
                                      .group = kRunning},
                                     FIELD(shard)),
+        bindSettingWith<PathCodec>(
+            {.option = "--watch",
+             .help = "compose the frames in DIR, then each new one once its writer is done with "
+                     "it, until Ctrl+C, --until or --idle: those whose results are up to date are "
+                     "left as they are, and a movie is made again after each frame",
+             .typeName = "DIR",
+             .group = kRunning},
+            FIELD(watch.folder)),
+        bindSetting({.option = "--settle",
+                     .kind = K::Number,
+                     .help = "seconds a new file's size must stay the same before --watch takes "
+                             "it, where nothing tells that its writer closed it (a network "
+                             "folder, default 2.5)",
+                     .typeName = "SECONDS",
+                     .range = NumberRange{0.01, 3600},
+                     .group = kRunning},
+                    FIELD(watch.settle)),
+        bindSettingWith<ClockTimeCodec>({.option = "--until",
+                                         .help = "end --watch at this time of the local clock",
+                                         .typeName = "hh:mm",
+                                         .group = kRunning},
+                                        FIELD(watch.until)),
+        bindSetting({.option = "--idle",
+                     .kind = K::Number,
+                     .help = "end --watch after this many minutes without a new file (0, the "
+                             "default: never)",
+                     .typeName = "MINUTES",
+                     .range = NumberRange{0, 1440},
+                     .group = kRunning},
+                    FIELD(watch.idle)),
     };
 }
 

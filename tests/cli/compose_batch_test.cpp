@@ -34,21 +34,6 @@ std::vector<std::string> resultsIn(const fs::path& folder) {
     return names;
 }
 
-// What a child writes into `pipe` up to `marker`, or up to its end or a minute's silence.
-std::string readUntil(FILE* pipe, const std::string& marker) {
-    std::string seen;
-    pollfd ready{fileno(pipe), POLLIN, 0};
-    while (seen.find(marker) == std::string::npos && poll(&ready, 1, 60000) == 1) {
-        char buffer[512];
-        const ssize_t got = read(fileno(pipe), buffer, sizeof buffer);
-        if (got <= 0) {
-            break;
-        }
-        seen.append(buffer, static_cast<std::size_t>(got));
-    }
-    return seen;
-}
-
 TEST(ComposeRun, RefusesTwoSourcesThatWouldWriteTheSameResults) {
     Night night;
     const std::string png = (night.folder / "a.png").string();

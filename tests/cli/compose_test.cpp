@@ -264,6 +264,16 @@ TEST(Compose, RefusesABadValueInOneLineBeforeTouchingAFile) {
         {{frame, (blocked / "a.tif").string()},
          "cannot write results into " + (blocked / "processed").string() +
              ": a file of that name is there"},
+        {{"--watch", (night.folder / "nowhere").string()},
+         "--watch: " + (night.folder / "nowhere").string() + " is no folder"},
+        {{frame, "--watch", night.folder.path().string()},
+         "--watch composes the frames of its folder: give no FILE"},
+        {{frame, "--idle", "5"}, "--idle ends a --watch, and none is asked"},
+        {{"--watch", night.folder.path().string(), "--until", "25:00"},
+         "--until: \"25:00\" is no time of day hh:mm"},
+        {{"--watch", blocked.string()},
+         "cannot write results into " + (blocked / "processed").string() +
+             ": a file of that name is there"},
         // No palette strip in the program's folders: every frame would fail at its end.
         {{frame, "--colorize", "target", "--palette", "Dark"},
          "colouring needs the palette strip HalphaPaletteDark.bmp: cannot open file " +

@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 #include <png.h>
+#include <poll.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -99,6 +102,21 @@ inline CommandRun runProgram(const std::filesystem::path& folder, const std::str
         return std::string(std::istreambuf_iterator<char>(file), {});
     };
     return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, text(out), text(err)};
+}
+
+// What a child writes into `pipe` up to `marker`, or up to its end or a minute's silence.
+inline std::string readUntil(FILE* pipe, const std::string& marker) {
+    std::string seen;
+    pollfd ready{fileno(pipe), POLLIN, 0};
+    while (seen.find(marker) == std::string::npos && poll(&ready, 1, 60000) == 1) {
+        char buffer[512];
+        const ssize_t got = read(fileno(pipe), buffer, sizeof buffer);
+        if (got <= 0) {
+            break;
+        }
+        seen.append(buffer, static_cast<std::size_t>(got));
+    }
+    return seen;
 }
 
 }  // namespace pyrelume

@@ -41,9 +41,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Frames of a night named by the minute they were taken, the disk wandering a little.
-void writeNight(const fs::path& folder, int frames) {
-    for (int i = 0; i < frames; ++i) {
+// Frames of a night named by the minute they were taken, the disk wandering a little; the
+// first taken `first` minutes after 09:40.
+void writeNight(const fs::path& folder, int frames, int first = 0) {
+    for (int i = first; i < first + frames; ++i) {
         const fixtures::SunScene scene{.width = 200,
                                        .height = 180,
                                        .centreX = 100.0 + 3 * i,
@@ -506,6 +507,45 @@ TEST_F(NightWindowTest, AnswersWhileItRuns) {
     EXPECT_LT(longestWork, 50);
     EXPECT_LT(longestGap, 1000);
     EXPECT_TRUE(fs::exists(frames / "processed" / "night.mp4")) << window.message().toStdString();
+}
+
+// Watching its folder, the window lists each frame as it comes, shows its result, and plays
+// the movie up to the latest frame in the order the frames were taken, until Cancel.
+TEST_F(NightWindowTest, WatchesTheFolderAsFramesArrive) {
+    writeNight(frames, 1, 3);
+    // Written long before the watch, the frame is taken without waiting for its size to settle.
+    for (const fs::path& frame : fs::directory_iterator(frames)) {
+        fs::last_write_time(frame, fs::file_time_type::clock::now() - std::chrono::hours(1));
+    }
+    NightWindow window(home.path(), scriptedDesktop());
+    window.takeFolder(frames);
+    control<QLineEdit>(window, "animate").setText("night.mp4");
+    control<QLineEdit>(window, "size").setText("64");
+    control<QCheckBox>(window, "Watch").setChecked(true);
+    QSignalSpy ended(&window, &NightWindow::runEnded);
+    ASSERT_TRUE(window.start()) << window.message().toStdString();
+    const auto movieHolds = [&window](std::size_t frames) {
+        return QTest::qWaitFor([&] { return window.movieFrames().size() == frames; }, 60000);
+    };
+    ASSERT_TRUE(movieHolds(1)) << window.message().toStdString();
+    // Taken before the first, and after it.
+    writeNight(frames, 1, 1);
+    writeNight(frames, 1, 5);
+    ASSERT_TRUE(movieHolds(3)) << window.message().toStdString();
+    EXPECT_EQ(window.frameList().topLevelItemCount(), 3);
+    std::vector<std::string> shown;
+    for (const fs::path& picture : window.movieFrames()) {
+        shown.push_back(picture.stem().string().substr(picture.stem().string().size() - 9));
+    }
+    EXPECT_EQ(shown, (std::vector<std::string>{"09:41:00Z", "09:43:00Z", "09:45:00Z"}));
+    EXPECT_TRUE(fs::exists(frames / "processed" / "night.mp4"));
+    EXPECT_FALSE(control<QCheckBox>(window, "Watch").isEnabled());
+
+    window.cancel();
+    ASSERT_TRUE(ended.wait(60000));
+    EXPECT_TRUE(window.message().startsWith("Watch ended: 3 frames ended"))
+        << window.message().toStdString();
+    EXPECT_TRUE(control<QCheckBox>(window, "Watch").isEnabled());
 }
 
 struct Refusal {

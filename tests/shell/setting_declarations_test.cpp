@@ -113,6 +113,10 @@ TEST(SettingDeclarations, ValuesReadBackAsTyped) {
         {"--jobs", {"3"}},
         {"--skip-existing", {"1"}},
         {"--shard", {"2/5"}},
+        {"--watch", {"/tmp/capture"}},
+        {"--settle", {"0.5"}},
+        {"--until", {"06:05"}},
+        {"--idle", {"12.5"}},
         {"--animate", {"/tmp/night.mp4"}},
         {"--fps", {"12.5"}},
         {"--quality", {"30"}},
@@ -160,6 +164,9 @@ TEST(SettingDeclarations, RefuseWhatTheyCannotTake) {
         {"--disk-curve", "0,0 0.5", "\"0.5\" is no point IN,OUT"},
         {"--prominence-curve", "@/nonexistent/p.curve", "cannot read the curve file"},
         {"--disk-contrast", "50", "\"50\" is not a number from 0 to 20"},
+        {"--until", "24:00", "\"24:00\" is no time of day hh:mm"},
+        {"--until", "6:5", "\"6:5\" is no time of day hh:mm"},
+        {"--until", "06", "\"06\" is no time of day hh:mm"},
     };
     for (const Refused& c : cases) {
         RunChoices choices;

@@ -7,6 +7,7 @@
 
 #include "image/color32.h"
 #include "night/night_run.h"
+#include "night/night_watch.h"
 #include "pipeline/run_choices.h"
 #include "pipeline/step_result.h"
 
@@ -22,6 +23,7 @@ struct PreparedNight {
     // How the movie's frames were chosen to be aligned, when the night chose it: "the frames
     // are aligned on the picture: the first frame shows an arc of the limb".
     std::string alignment;
+    std::optional<NightWatch> watch;  // when the night's frames are those of a watched folder
 };
 
 // Where the program's assets are, by file name.
@@ -33,8 +35,9 @@ using AssetPath = std::function<std::filesystem::path(const std::string& name)>;
 // folders that cannot be written, result names too long for their folder, a capture time beyond the
 // Sun's ephemeris, a format that cannot hold the results' depth, limb points with a round disk, a
 // movie that cannot be made (or of a shard of the night), the annotation's font and the palette
-// strip. The first that fails is the failure (FailureKind::BadSetting), its reason in a
-// person's words.
+// strip. A watched night is given no files: its folder's frames choose the movie's alignment,
+// and the folder must be there with a result folder that can be written. The first that fails is
+// the failure (FailureKind::BadSetting), its reason in a person's words.
 StepResult<PreparedNight> prepareNight(const std::vector<std::string>& files, RunChoices choices,
                                        const AssetPath& asset, const std::string& verb);
 

@@ -32,6 +32,12 @@ struct NightSettings {
 // The settings of one frame of the night: the suffix takes the frame's name.
 FrameSettings frameSettingsFor(const NightSettings& settings, const std::string& file);
 
+// A frame's results as its job ended (composed, or left as they were), or why it has none.
+struct EndedFrame {
+    std::optional<FrameRecord> results;
+    std::string failure;
+};
+
 // What a night tells as it goes. Called from the worker threads, one call at a time.
 class NightProgress {
 public:
@@ -43,7 +49,18 @@ public:
     virtual void sequenceLimbFound(const SceneLimbs& /*scene*/) {}
     // Puts a composed frame's results in place (see PublicationGate).
     virtual void publishing(const std::function<void()>& publish) { publish(); }
+    // After frameComposed or frameSkipped, what the frame's job ended with.
+    virtual void frameEnded(const std::string&, const EndedFrame&) {}
 };
+
+// What became of a frame handed to a movie: shown, named in its table with why it is not, or
+// not taken because the movie itself broke (its failure is the movie's, not the frame's).
+enum class MovieStep { Shown, LeftOut, Broken };
+
+// Shows a frame's result in `movie`, or names the frame in the movie's table with why it is
+// not shown; `leftOut` hears of a result the movie could not take.
+MovieStep showInMovie(NightMovie& movie, const std::string& file, const EndedFrame& frame,
+                      const std::function<void(const std::string& reason)>& leftOut);
 
 // The frames in the order a movie shows them: by capture time, else by name (see captureOrder).
 struct NightOrder {

@@ -53,6 +53,10 @@ struct FrameOrder {
     std::vector<std::vector<std::string>> sameTime;
 };
 FrameOrder captureOrder(const std::vector<std::string>& files, const CaptureTimeSettings& capture);
+// The same order, of frames whose capture times were read before (nothing for one that tells
+// none).
+FrameOrder orderOfMoments(const std::vector<std::string>& files,
+                          const std::vector<std::optional<TimePoint>>& moments);
 
 // What a frame's own composition did to place it, as the table and the frame's record keep it.
 struct FramePlacement {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
@@ -25,6 +26,25 @@ struct Shard {
     bool operator==(const Shard&) const = default;
 };
 
+// A time on the local clock: the next time it shows.
+struct ClockTime {
+    int hour = 0;
+    int minute = 0;
+    bool operator==(const ClockTime&) const = default;
+};
+
+// A folder watched for the frames of a night as they are captured, and when the watch ends.
+struct WatchChoices {
+    std::filesystem::path folder;  // none: the run composes the files it is given
+    // Seconds a file must keep its size before it is taken, when nothing tells that its writer
+    // closed it.
+    double settle = 2.5;
+    std::optional<ClockTime> until;
+    double idle = 0;  // minutes without a new file; 0: no end but a signal or `until`
+
+    bool watches() const { return !folder.empty(); }
+};
+
 // Every setting of a run, as the declarations (pipeline/setting_declarations.h) bind them: each
 // front end fills it from its options, its form or the stored settings, and the night's
 // preparation settles it into the settings of the run.
@@ -40,6 +60,7 @@ struct RunChoices {
     int jobs = defaultJobs();  // frames worked on at once
     bool skipExisting = false;
     Shard shard;
+    WatchChoices watch;
 };
 
 // The formats of the results: the save-as words, then the formats only full-depth results are
