@@ -1,0 +1,137 @@
+#include "stack/stack.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <iostream>
+
+#include "seeing_video.h"
+#include "video/ser_reader.h"
+
+namespace pyrelume {
+namespace {
+
+namespace fs = std::filesystem;
+
+VideoFrames framesOf(const SerReader& reader) {
+    return {reader.frameCount(), [&](int i) { return reader.readFrame(i); },
+            [&](int i) { return reader.frameTime(i); }};
+}
+
+class StackTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        folder_ = fs::temp_directory_path() /
+                  ("stack-test-" + std::to_string(::getpid()) + "-" +
+                   ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::create_directories(folder_);
+    }
+    void TearDown() override { fs::remove_all(folder_); }
+
+    fs::path folder_;
+};
+
+struct Scene {
+    const char* name;
+    fixtures::SeeingVideoSpec spec;
+};
+
+class StackSceneTest : public StackTest, public ::testing::WithParamInterface<Scene> {};
+
+// Against a whole-frame stacker's best and the best single frames, on a full disk and on a
+// close-up through the same air: the points must undo the warp the whole frames cannot.
+TEST_P(StackSceneTest, BeatsTheWholeFrameStackerAndTheBestFrame) {
+    const Scene& scene = GetParam();
+    const fs::path path = folder_ / "seeing.ser";
+    const fixtures::SeeingVideo truth = fixtures::writeSeeingVideo(path, scene.spec);
+    const SerReader reader(path);
+    const StackedVideo stacked = stackVideo(framesOf(reader), {}, 2);
+    const double error = fixtures::errorAgainstTruth(stacked.image, truth);
+    const fixtures::BaselineErrors baseline = fixtures::baselineErrors(path, truth);
+    std::cout << scene.name << ": stack " << error << ", whole frames " << baseline.wholeFrame
+              << " (best " << baseline.wholeFramePercent << " %), best frame "
+              << baseline.bestFrame << "; " << stacked.points.size() << " points, "
+              << stacked.framesUsed << " frames used, " << stacked.shiftsFailed << " of "
+              << stacked.shiftsMeasured << " shifts failed\n";
+    EXPECT_LE(error, 0.7 * baseline.wholeFrame);
+    EXPECT_LE(error, 0.5 * baseline.bestFrame);
+    EXPECT_FALSE(stacked.points.empty());
+    EXPECT_LT(stacked.shiftsFailed * 5, stacked.shiftsMeasured);
+    // The result's moment lies within the video's.
+    ASSERT_TRUE(stacked.middle);
+    EXPECT_GE(*stacked.middle, *reader.frameTime(0));
+    EXPECT_LE(*stacked.middle, *reader.frameTime(reader.frameCount() - 1));
+    if (scene.spec.fullDisk) {
+        // No point in empty sky: each patch holds disk or prominence.
+        const int n = truth.size;
+        const int half = StackSettings{}.pointSize / 2;
+        for (const AlignmentPoint& point : stacked.points) {
+            float brightest = 0;
+            for (int y = point.y - half; y < point.y + half; ++y) {
+                for (int x = point.x - half; x < point.x + half; ++x) {
+                    brightest = std::max(brightest, truth.truth[std::size_t(y) * n + x]);
+                }
+            }
+            EXPECT_GT(brightest, 0.04f) << point.x << ", " << point.y;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Scenes, StackSceneTest,
+                         ::testing::Values(Scene{"full disk", {.frames = 60, .seed = 3}},
+                                           Scene{"close-up",
+                                                 {.frames = 60, .seed = 4, .fullDisk = false}}),
+                         [](const auto& info) {
+                             return std::string(info.param.name) == "full disk" ? "FullDisk"
+                                                                               : "CloseUp";
+                         });
+
+TEST_F(StackTest, LeavesOutAFrameThatCannotBeRead) {
+    const fs::path path = folder_ / "seeing.ser";
+    const fixtures::SeeingVideo truth = fixtures::writeSeeingVideo(path, {.frames = 24, .seed = 5});
+    const SerReader reader(path);
+    VideoFrames frames = framesOf(reader);
+    const auto read = frames.read;
+    frames.read = [&](int i) {
+        if (i % 4 == 1) {
+            throw SerError(SerFault::ReadFailed, "frame cannot be read");
+        }
+        return read(i);
+    };
+    const StackedVideo stacked = stackVideo(frames, {.keepPercent = 50, .pointSize = 48});
+    EXPECT_LE(stacked.framesUsed, 18);
+    EXPECT_GT(stacked.framesUsed, 0);
+    EXPECT_EQ(stacked.framesAligned, 18);
+    EXPECT_EQ(stacked.image.width(), 256);
+}
+
+TEST(Stack, RefusesWhatCannotBeStackedWithItsReason) {
+    const auto frameOf = [](int size, int channels) {
+        return [=](int) { return Image16(size, size, channels, 1000); };
+    };
+    struct Refusal {
+        const char* name;
+        VideoFrames frames;
+        StackFault fault;
+    };
+    const std::vector<Refusal> refusals = {
+        {"no frames", {0, frameOf(128, 1)}, StackFault::NoFrames},
+        {"too small", {3, frameOf(40, 1)}, StackFault::TooSmall},
+        {"uneven", {3, [](int i) { return Image16(128, 128, i == 2 ? 3 : 1, 1000); }},
+         StackFault::UnevenFrames},
+        {"unreadable", {3, [](int) -> Image16 { throw SerError(SerFault::ReadFailed, "gone"); }},
+         StackFault::NoUsableFrame},
+    };
+    for (const Refusal& r : refusals) {
+        SCOPED_TRACE(r.name);
+        try {
+            stackVideo(r.frames, {});
+            ADD_FAILURE() << "stacked";
+        } catch (const StackError& error) {
+            EXPECT_EQ(error.fault(), r.fault) << error.what();
+        }
+    }
+}
+
+}  // namespace
+}  // namespace pyrelume
