@@ -60,9 +60,9 @@ PatchCorrelator::PatchCorrelator(int size) : size_(size), plans_(std::make_uniqu
         const double fv = (v <= size / 2 ? v : v - size) / static_cast<double>(size);
         for (int u = 0; u < half; ++u) {
             const double fu = u / static_cast<double>(size);
-            lowPass_[std::size_t(v) * half + u] = static_cast<float>(std::exp(
-                -2 * std::numbers::pi * std::numbers::pi * kPeakSigma * kPeakSigma *
-                (fu * fu + fv * fv)));
+            lowPass_[std::size_t(v) * half + u] =
+                static_cast<float>(std::exp(-2 * std::numbers::pi * std::numbers::pi * kPeakSigma *
+                                            kPeakSigma * (fu * fu + fv * fv)));
         }
     }
     const std::lock_guard lock(plannerLock());
@@ -127,10 +127,12 @@ PatchShift PatchCorrelator::shiftOf(const std::vector<std::complex<float>>& refe
     // The peak, searched within a quarter of the patch of no shift: beyond, too little of the
     // patches is shared to trust.
     const int reach = n / 4;
+    const auto at = [&](int x, int y) {
+        return c[std::size_t(y < 0 ? y + n : y) * n + (x < 0 ? x + n : x)];
+    };
     int bestX = 0;
     int bestY = 0;
     float best = -1e30f;
-    const auto at = [&](int x, int y) { return c[std::size_t((y + n) % n) * n + (x + n) % n]; };
     for (int y = -reach; y <= reach; ++y) {
         for (int x = -reach; x <= reach; ++x) {
             if (at(x, y) > best) {
@@ -140,17 +142,24 @@ PatchShift PatchCorrelator::shiftOf(const std::vector<std::complex<float>>& refe
             }
         }
     }
+    // The highest value beyond the peak's neighbourhood, over the whole correlation (stored
+    // with no shift at the corners).
     float beyond = 0;
-    for (int y = -n / 2; y < n / 2; ++y) {
-        for (int x = -n / 2; x < n / 2; ++x) {
-            if (std::abs(x - bestX) > 3 || std::abs(y - bestY) > 3) {
-                beyond = std::max(beyond, at(x, y));
+    for (int y = 0; y < n; ++y) {
+        const int dy = (y > n / 2 ? y - n : y) - bestY;
+        const bool nearRow = dy >= -3 && dy <= 3;
+        const float* row = c + std::size_t(y) * n;
+        for (int x = 0; x < n; ++x) {
+            const int dx = (x > n / 2 ? x - n : x) - bestX;
+            if (!nearRow || dx < -3 || dx > 3) {
+                beyond = std::max(beyond, row[x]);
             }
         }
     }
     PatchShift shift;
-    shift.dx = bestX + vertexOf(at(bestX - 1, bestY), best, at(bestX + 1, bestY));
-    shift.dy = bestY + vertexOf(at(bestX, bestY - 1), best, at(bestX, bestY + 1));
+    const auto wrapped = [&](int x, int y) { return at((x + n) % n, (y + n) % n); };
+    shift.dx = bestX + vertexOf(wrapped(bestX - 1, bestY), best, wrapped(bestX + 1, bestY));
+    shift.dy = bestY + vertexOf(wrapped(bestX, bestY - 1), best, wrapped(bestX, bestY + 1));
     shift.clarity = beyond > 0 ? best / beyond : (best > 0 ? 1e9 : 0);
     if (std::abs(bestX) == reach || std::abs(bestY) == reach) {
         shift.clarity = 0;  // on the edge of the search: the true peak lies beyond

@@ -43,11 +43,10 @@ Planes planesOf(const Image16& frame) {
 
 Image16 image16Of(const Planes& planes) {
     Image16 image(planes.width, planes.height, planes.channels);
-    std::transform(planes.samples.begin(), planes.samples.end(), image.samples().begin(),
-                   [](float v) {
-                       return static_cast<std::uint16_t>(
-                           std::clamp(std::lround(v * 65535.0f), 0L, 65535L));
-                   });
+    std::transform(
+        planes.samples.begin(), planes.samples.end(), image.samples().begin(), [](float v) {
+            return static_cast<std::uint16_t>(std::clamp(std::lround(v * 65535.0f), 0L, 65535L));
+        });
     return image;
 }
 
@@ -56,6 +55,26 @@ void sampleShifted(const Planes& source, double dx, double dy, int x0, int y0, i
     const int c = source.channels;
     const double fx = std::floor(dx);
     const double fy = std::floor(dy);
+    if (fx == dx && fy == dy) {
+        // A whole pixel's shift: the samples as they are, the edge repeated beyond.
+        const std::size_t rowLength = static_cast<std::size_t>(w) * c;
+        for (int y = 0; y < h; ++y) {
+            const float* row =
+                source.row(std::clamp(y0 + y + static_cast<int>(fy), 0, source.height - 1));
+            float* o = out + rowLength * y;
+            const int first = x0 + static_cast<int>(fx);
+            if (first >= 0 && first + w <= source.width) {
+                std::copy(row + std::size_t(first) * c, row + std::size_t(first + w) * c, o);
+                continue;
+            }
+            for (int x = 0; x < w; ++x) {
+                const float* from =
+                    row + std::size_t(std::clamp(first + x, 0, source.width - 1)) * c;
+                std::copy(from, from + c, o + std::size_t(x) * c);
+            }
+        }
+        return;
+    }
     const std::array<float, 4> wx = catmullRom(dx - fx);
     const std::array<float, 4> wy = catmullRom(dy - fy);
     const int ix = x0 + static_cast<int>(fx) - 1;

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <limits>
 #include <mutex>
 #include <new>
-#include <limits>
 #include <numeric>
 
 #include "align/phase_correlation.h"
@@ -39,7 +39,9 @@ std::int16_t toShift(double pixels) {
     const double units = std::round(pixels * 64);
     return std::abs(units) < 32767 ? static_cast<std::int16_t>(units) : kFailedShift;
 }
-double fromShift(std::int16_t units) { return units / 64.0; }
+double fromShift(std::int16_t units) {
+    return units / 64.0;
+}
 
 struct FrameFacts {
     bool usable = false;
@@ -132,16 +134,6 @@ std::vector<AlignmentPoint> placePoints(const Planes& reference, int size) {
     return points;
 }
 
-// The tent of a patch of `size` pixels: 1 at its middle, falling to nothing at its edges, so that
-// patches half a patch apart add up to the same weight everywhere.
-std::vector<float> tentOf(int size) {
-    std::vector<float> tent(static_cast<std::size_t>(size));
-    for (int i = 0; i < size; ++i) {
-        tent[i] = 1.0f - std::abs(static_cast<float>(i) + 0.5f - size / 2.0f) / (size / 2.0f);
-    }
-    return tent;
-}
-
 }  // namespace
 
 StackedVideo stackVideo(const VideoFrames& video, const StackSettings& settings, int jobs,
@@ -177,7 +169,8 @@ StackedVideo stackVideo(const VideoFrames& video, const StackSettings& settings,
     int channels = 0;
     const int scouted = std::min(count, kScoutedFrames);
     for (int i = 0; i < scouted; ++i) {
-        std::optional<Image16> frame = readFrame(static_cast<int>(std::int64_t(i) * count / scouted));
+        std::optional<Image16> frame =
+            readFrame(static_cast<int>(std::int64_t(i) * count / scouted));
         if (!frame) {
             continue;
         }
@@ -240,9 +233,9 @@ StackedVideo stackVideo(const VideoFrames& video, const StackSettings& settings,
                     const std::vector<float> own = stacking::detailOfCells(luminance, cell, c, r);
                     std::copy(own.begin(), own.end(), cells.begin() + cellCount * index);
                     frameFacts.brightness = meanOf(luminance);
-                    frameFacts.quality = std::accumulate(own.begin(), own.end(), 0.0) /
-                                         std::max(frameFacts.brightness * frameFacts.brightness,
-                                                  1e-12);
+                    frameFacts.quality =
+                        std::accumulate(own.begin(), own.end(), 0.0) /
+                        std::max(frameFacts.brightness * frameFacts.brightness, 1e-12);
                     const ImageShift shift = aligner.shiftOf(binnedGray(luminance, bin));
                     frameFacts.dx = shift.dx * bin;
                     frameFacts.dy = shift.dy * bin;
@@ -253,8 +246,7 @@ StackedVideo stackVideo(const VideoFrames& video, const StackSettings& settings,
             report(1, ++done, count);
         });
     if (uneven) {
-        throw StackError(StackFault::UnevenFrames,
-                         "its frames are not all of one size and colour");
+        throw StackError(StackFault::UnevenFrames, "its frames are not all of one size and colour");
     }
     std::vector<int> usable;
     for (int i = 0; i < count; ++i) {
@@ -325,10 +317,9 @@ StackedVideo stackVideo(const VideoFrames& video, const StackSettings& settings,
     // The points, and each one's best frames by the detail of the cells under its patch.
     result.points = placePoints(referenceLuminance, size);
     const int half = size / 2;
-    const int keep = std::clamp(
-        static_cast<int>(std::lround(settings.keepPercent / 100 * static_cast<double>(usable.size()))),
-        1,
-        static_cast<int>(usable.size()));
+    const int keep = std::clamp(static_cast<int>(std::lround(settings.keepPercent / 100 *
+                                                             static_cast<double>(usable.size()))),
+                                1, static_cast<int>(usable.size()));
     std::vector<std::vector<int>> pointsOfFrame(static_cast<std::size_t>(count));
     {
         std::vector<std::pair<double, int>> ranked;
@@ -339,9 +330,11 @@ StackedVideo stackVideo(const VideoFrames& video, const StackSettings& settings,
                 const double left = point.x - half + facts[index].dx;
                 const double top = point.y - half + facts[index].dy;
                 const int c0 = std::max(0, static_cast<int>(std::ceil(left / cell - 0.5)));
-                const int c1 = std::min(columns - 1, static_cast<int>(std::floor((left + size) / cell - 0.5)));
+                const int c1 =
+                    std::min(columns - 1, static_cast<int>(std::floor((left + size) / cell - 0.5)));
                 const int r0 = std::max(0, static_cast<int>(std::ceil(top / cell - 0.5)));
-                const int r1 = std::min(rows - 1, static_cast<int>(std::floor((top + size) / cell - 0.5)));
+                const int r1 =
+                    std::min(rows - 1, static_cast<int>(std::floor((top + size) / cell - 0.5)));
                 double detail = 0;
                 const float* frameCells = cells.data() + cellCount * index;
                 for (int r = r0; r <= r1; ++r) {
@@ -439,8 +432,14 @@ StackedVideo stackVideo(const VideoFrames& video, const StackSettings& settings,
     // Fourth pass, each frame some point keeps: the points' shifts make a smooth field of
     // displacement over the frame, each spread under its point's tent, and the frame warped by
     // that field is added where the points that keep it lie, under their tents. A point whose
-    // shift failed neither moves the field nor adds the frame.
-    const std::vector<float> tent = tentOf(size);
+    // shift failed neither moves the field nor adds the frame. The points lie on a lattice half
+    // a patch apart, so each pixel is under the tents of the four nodes about it, and the field
+    // is the mean of their shifts weighted by the tents.
+    const int nodesX = (width - size) / half + 1;
+    const int nodesY = (height - size) / half + 1;
+    const auto nodeOf = [&](const AlignmentPoint& point) {
+        return static_cast<std::size_t>((point.y - half) / half) * nodesX + (point.x - half) / half;
+    };
     std::vector<int> keptFrames;
     for (int i = 0; i < count; ++i) {
         if (!pointsOfFrame[i].empty()) {
@@ -450,85 +449,107 @@ StackedVideo stackVideo(const VideoFrames& video, const StackSettings& settings,
     struct Canvas {
         Planes sum;
         std::vector<float> weight;
-        // The frame's field: its shifts summed under the tents, the tents' sum, and the tents of
-        // the points that keep the frame.
-        std::vector<float> fieldX;
-        std::vector<float> fieldY;
-        std::vector<float> fieldWeight;
-        std::vector<float> keptWeight;
+        // The nodes' shifts in the frame, whether each holds one, and whether it keeps the frame.
+        std::vector<float> nodeX;
+        std::vector<float> nodeY;
+        std::vector<float> nodeMeasured;
+        std::vector<float> nodeKeeps;
     };
     std::vector<std::unique_ptr<Canvas>> canvases;
     std::mutex canvasLock;
-    const std::size_t pixels = static_cast<std::size_t>(width) * height;
+    const std::size_t nodes = static_cast<std::size_t>(nodesX) * nodesY;
     done = 0;
     overFrames(
         keptFrames, threads,
         [&](std::size_t) {
             auto canvas = std::make_unique<Canvas>();
             canvas->sum = Planes(width, height, channels);
-            canvas->weight.assign(pixels, 0.0f);
-            canvas->fieldX.assign(pixels, 0.0f);
-            canvas->fieldY.assign(pixels, 0.0f);
-            canvas->fieldWeight.assign(pixels, 0.0f);
-            canvas->keptWeight.assign(pixels, 0.0f);
+            canvas->weight.assign(static_cast<std::size_t>(width) * height, 0.0f);
             const std::lock_guard lock(canvasLock);
             canvases.push_back(std::move(canvas));
             return canvases.back().get();
         },
         [&](int index, Canvas& canvas) {
-            std::vector<char> keeps(pointCount, 0);
-            for (const int p : pointsOfFrame[index]) {
-                keeps[static_cast<std::size_t>(p)] = 1;
-            }
-            std::fill(canvas.fieldX.begin(), canvas.fieldX.end(), 0.0f);
-            std::fill(canvas.fieldY.begin(), canvas.fieldY.end(), 0.0f);
-            std::fill(canvas.fieldWeight.begin(), canvas.fieldWeight.end(), 0.0f);
-            std::fill(canvas.keptWeight.begin(), canvas.keptWeight.end(), 0.0f);
-            bool any = false;
+            canvas.nodeX.assign(nodes, 0.0f);
+            canvas.nodeY.assign(nodes, 0.0f);
+            canvas.nodeMeasured.assign(nodes, 0.0f);
+            canvas.nodeKeeps.assign(nodes, 0.0f);
             for (std::size_t p = 0; p < pointCount; ++p) {
                 const std::int16_t shiftX = shiftsX[std::size_t(index) * pointCount + p];
-                if (shiftX == kFailedShift) {
-                    continue;
+                if (shiftX != kFailedShift) {
+                    const std::size_t node = nodeOf(result.points[p]);
+                    canvas.nodeX[node] = static_cast<float>(fromShift(shiftX) - meanX[p]);
+                    canvas.nodeY[node] = static_cast<float>(
+                        fromShift(shiftsY[std::size_t(index) * pointCount + p]) - meanY[p]);
+                    canvas.nodeMeasured[node] = 1;
                 }
-                const auto dx = static_cast<float>(fromShift(shiftX) - meanX[p]);
-                const auto dy = static_cast<float>(
-                    fromShift(shiftsY[std::size_t(index) * pointCount + p]) - meanY[p]);
-                any = any || keeps[p];
-                const int left = result.points[p].x - half;
-                const int top = result.points[p].y - half;
-                for (int y = 0; y < size; ++y) {
-                    const std::size_t row = std::size_t(top + y) * width + left;
-                    for (int x = 0; x < size; ++x) {
-                        const float w = tent[y] * tent[x];
-                        canvas.fieldX[row + x] += w * dx;
-                        canvas.fieldY[row + x] += w * dy;
-                        canvas.fieldWeight[row + x] += w;
-                        if (keeps[p]) {
-                            canvas.keptWeight[row + x] += w;
-                        }
-                    }
-                }
+            }
+            bool any = false;
+            for (const int p : pointsOfFrame[index]) {
+                const std::size_t node = nodeOf(result.points[static_cast<std::size_t>(p)]);
+                canvas.nodeKeeps[node] = canvas.nodeMeasured[node];
+                any = any || canvas.nodeKeeps[node] > 0;
             }
             std::optional<Image16> frame = any ? readFrame(index) : std::nullopt;
             if (frame) {
                 const Planes planes = stacking::planesOf(*frame);
                 frame.reset();
                 contributed[static_cast<std::size_t>(index)] = 1;
-                for (int y = 0; y < height; ++y) {
-                    float* sum = canvas.sum.row(y);
-                    for (int x = 0; x < width; ++x) {
-                        const std::size_t i = std::size_t(y) * width + x;
-                        const float w = canvas.keptWeight[i];
-                        if (w <= 0) {
+                const auto node = [&](int i, int j, const std::vector<float>& values) {
+                    return i >= 0 && j >= 0 && i < nodesX && j < nodesY
+                               ? values[std::size_t(j) * nodesX + i]
+                               : 0.0f;
+                };
+                // Block by block between four nodes, those where none keeps the frame skipped.
+                for (int j = -1; j < nodesY; ++j) {
+                    for (int i = -1; i < nodesX; ++i) {
+                        const float keeps[4] = {
+                            node(i, j, canvas.nodeKeeps), node(i + 1, j, canvas.nodeKeeps),
+                            node(i, j + 1, canvas.nodeKeeps), node(i + 1, j + 1, canvas.nodeKeeps)};
+                        if (keeps[0] + keeps[1] + keeps[2] + keeps[3] <= 0) {
                             continue;
                         }
-                        const double sx = x + canvas.fieldX[i] / canvas.fieldWeight[i];
-                        const double sy = y + canvas.fieldY[i] / canvas.fieldWeight[i];
-                        canvas.weight[i] += w;
-                        float samples[3];
-                        stacking::samplePixel(planes, sx, sy, samples);
-                        for (int c = 0; c < channels; ++c) {
-                            sum[x * channels + c] += w * samples[c];
+                        const float measured[4] = {node(i, j, canvas.nodeMeasured),
+                                                   node(i + 1, j, canvas.nodeMeasured),
+                                                   node(i, j + 1, canvas.nodeMeasured),
+                                                   node(i + 1, j + 1, canvas.nodeMeasured)};
+                        const float fieldX[4] = {
+                            node(i, j, canvas.nodeX), node(i + 1, j, canvas.nodeX),
+                            node(i, j + 1, canvas.nodeX), node(i + 1, j + 1, canvas.nodeX)};
+                        const float fieldY[4] = {
+                            node(i, j, canvas.nodeY), node(i + 1, j, canvas.nodeY),
+                            node(i, j + 1, canvas.nodeY), node(i + 1, j + 1, canvas.nodeY)};
+                        const int x0 = half + i * half;
+                        const int y0 = half + j * half;
+                        for (int y = std::max(y0, 0); y < std::min(y0 + half, height); ++y) {
+                            const float fy = (static_cast<float>(y - y0) + 0.5f) / half;
+                            float* sum = canvas.sum.row(y);
+                            float* weight = canvas.weight.data() + std::size_t(y) * width;
+                            for (int x = std::max(x0, 0); x < std::min(x0 + half, width); ++x) {
+                                const float fx = (static_cast<float>(x - x0) + 0.5f) / half;
+                                const float tents[4] = {(1 - fx) * (1 - fy), fx * (1 - fy),
+                                                        (1 - fx) * fy, fx * fy};
+                                float kept = 0;
+                                float spread = 0;
+                                float dx = 0;
+                                float dy = 0;
+                                for (int k = 0; k < 4; ++k) {
+                                    kept += tents[k] * keeps[k];
+                                    spread += tents[k] * measured[k];
+                                    dx += tents[k] * measured[k] * fieldX[k];
+                                    dy += tents[k] * measured[k] * fieldY[k];
+                                }
+                                if (kept <= 0) {
+                                    continue;
+                                }
+                                float samples[3];
+                                stacking::samplePixel(planes, x + dx / spread, y + dy / spread,
+                                                      samples);
+                                weight[x] += kept;
+                                for (int c = 0; c < channels; ++c) {
+                                    sum[x * channels + c] += kept * samples[c];
+                                }
+                            }
                         }
                     }
                 }

@@ -30,9 +30,9 @@ void writeStacked(const std::filesystem::path& path, const StackedVideo& stacked
     facts.observedUtc = stacked.middle;
     imageFormatEntry(format).writeFullDepth(path, stacked.image, facts);
     std::string record = "frames: " + std::to_string(stacked.framesUsed) + " of " +
-                         std::to_string(frames) + "\npoints: " +
-                         std::to_string(stacked.points.size()) + "\nfailed shifts: " +
-                         std::to_string(stacked.shiftsFailed) + " of " +
+                         std::to_string(frames) +
+                         "\npoints: " + std::to_string(stacked.points.size()) +
+                         "\nfailed shifts: " + std::to_string(stacked.shiftsFailed) + " of " +
                          std::to_string(stacked.shiftsMeasured) + "\n";
     if (stacked.middle) {
         record += "middle: " + isoTimeText(*stacked.middle) + "Z\n";

@@ -89,8 +89,8 @@ Image16 debayer(std::span<const std::uint16_t> mosaic, int width, int height,
     const std::array<int, 4>& cell = kCells[static_cast<int>(pattern)];
     Image16 result(width, height, 3);
     const auto at = [&](int x, int y) {
-        return static_cast<float>(mosaic[static_cast<std::size_t>(mirrored(y, height)) * width +
-                                         mirrored(x, width)]);
+        return static_cast<float>(
+            mosaic[static_cast<std::size_t>(mirrored(y, height)) * width + mirrored(x, width)]);
     };
     const auto apply = [&](const auto& taps, int x, int y) {
         float sum = 0;

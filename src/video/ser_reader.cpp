@@ -23,10 +23,9 @@ constexpr std::int64_t kTicksToUnixEpoch = 621355968000000000LL;
 constexpr std::int64_t kTicksPerMillisecond = 10000;
 
 std::int32_t int32At(const std::uint8_t* bytes) {
-    return static_cast<std::int32_t>(static_cast<std::uint32_t>(bytes[0]) |
-                                     static_cast<std::uint32_t>(bytes[1]) << 8 |
-                                     static_cast<std::uint32_t>(bytes[2]) << 16 |
-                                     static_cast<std::uint32_t>(bytes[3]) << 24);
+    return static_cast<std::int32_t>(
+        static_cast<std::uint32_t>(bytes[0]) | static_cast<std::uint32_t>(bytes[1]) << 8 |
+        static_cast<std::uint32_t>(bytes[2]) << 16 | static_cast<std::uint32_t>(bytes[3]) << 24);
 }
 
 std::int64_t int64At(const std::uint8_t* bytes) {
@@ -48,14 +47,22 @@ std::string textAt(const std::uint8_t* bytes, std::size_t length) {
 
 std::optional<SerColour> colourOf(std::int32_t id) {
     switch (id) {
-    case 0: return SerColour::Mono;
-    case 8: return SerColour::BayerRggb;
-    case 9: return SerColour::BayerGrbg;
-    case 10: return SerColour::BayerGbrg;
-    case 11: return SerColour::BayerBggr;
-    case 100: return SerColour::Rgb;
-    case 101: return SerColour::Bgr;
-    default: return std::nullopt;
+        case 0:
+            return SerColour::Mono;
+        case 8:
+            return SerColour::BayerRggb;
+        case 9:
+            return SerColour::BayerGrbg;
+        case 10:
+            return SerColour::BayerGbrg;
+        case 11:
+            return SerColour::BayerBggr;
+        case 100:
+            return SerColour::Rgb;
+        case 101:
+            return SerColour::Bgr;
+        default:
+            return std::nullopt;
     }
 }
 
@@ -99,7 +106,8 @@ void gatherEvidence(const std::vector<std::uint8_t>& bytes, int rowSamples, Orde
         if (i % static_cast<std::size_t>(rowSamples) != 0) {
             const auto prevLittle =
                 static_cast<std::uint16_t>(bytes[2 * i - 2] | bytes[2 * i - 1] << 8);
-            const auto prevBig = static_cast<std::uint16_t>(bytes[2 * i - 2] << 8 | bytes[2 * i - 1]);
+            const auto prevBig =
+                static_cast<std::uint16_t>(bytes[2 * i - 2] << 8 | bytes[2 * i - 1]);
             e.littleJumps += std::abs(little - prevLittle);
             e.bigJumps += std::abs(big - prevBig);
         }
@@ -117,20 +125,26 @@ int depthOfLargest(unsigned largest) {
 
 std::string describeQuirk(SerQuirk quirk) {
     switch (quirk) {
-    case SerQuirk::ByteOrderAgainstFlag:
-        return "its samples are in the other byte order than the header's LittleEndian flag says; "
-               "read as they are";
-    case SerQuirk::DepthAgainstHeader:
-        return "its samples have another depth than the header's PixelDepthPerPlane; read at the "
-               "depth they have";
-    case SerQuirk::FrameCountFromSize:
-        return "the header's frame count does not match the file; the frames are counted from its "
-               "size";
-    case SerQuirk::LastFrameCut: return "the last frame is cut short and left out";
-    case SerQuirk::TimestampsMissing: return "it has no timestamps of its frames";
-    case SerQuirk::TimestampsShort:
-        return "its timestamps are fewer than its frames; the frames beyond have no time";
-    case SerQuirk::TimestampsOutOfOrder: return "its timestamps are not in order";
+        case SerQuirk::ByteOrderAgainstFlag:
+            return "its samples are in the other byte order than the header's LittleEndian flag "
+                   "says; "
+                   "read as they are";
+        case SerQuirk::DepthAgainstHeader:
+            return "its samples have another depth than the header's PixelDepthPerPlane; read at "
+                   "the "
+                   "depth they have";
+        case SerQuirk::FrameCountFromSize:
+            return "the header's frame count does not match the file; the frames are counted from "
+                   "its "
+                   "size";
+        case SerQuirk::LastFrameCut:
+            return "the last frame is cut short and left out";
+        case SerQuirk::TimestampsMissing:
+            return "it has no timestamps of its frames";
+        case SerQuirk::TimestampsShort:
+            return "its timestamps are fewer than its frames; the frames beyond have no time";
+        case SerQuirk::TimestampsOutOfOrder:
+            return "its timestamps are not in order";
     }
     return {};
 }
@@ -170,8 +184,8 @@ SerReader::SerReader(const std::filesystem::path& path) {
             throw SerError(SerFault::NotSer, name + " is too short for a SER video");
         }
         if (std::memcmp(header, kFileId, sizeof kFileId - 1) != 0) {
-            throw SerError(SerFault::NotSer, name + " is no SER video: it does not begin with " +
-                                                 kFileId);
+            throw SerError(SerFault::NotSer,
+                           name + " is no SER video: it does not begin with " + kFileId);
         }
         const std::optional<SerColour> colour = colourOf(int32At(header + 18));
         if (!colour) {
@@ -267,15 +281,14 @@ SerReader::SerReader(const std::filesystem::path& path) {
         for (const int index : {0, layout_.frameCount / 2, layout_.frameCount - 1}) {
             if (!readAt(descriptor_, bytes.data(), bytes.size(),
                         kSerHeaderBytes + static_cast<std::uint64_t>(index) * layout_.frameBytes)) {
-                throw SerError(SerFault::ReadFailed, name + ": frame " + std::to_string(index + 1) +
-                                                         " cannot be read");
+                throw SerError(SerFault::ReadFailed,
+                               name + ": frame " + std::to_string(index + 1) + " cannot be read");
             }
             if (layout_.bytesPerSample() == 2) {
                 gatherEvidence(bytes, layout_.width * layout_.planes(), evidence);
             } else {
-                evidence.littleMax =
-                    std::max<std::uint16_t>(evidence.littleMax, *std::max_element(bytes.begin(),
-                                                                                  bytes.end()));
+                evidence.littleMax = std::max<std::uint16_t>(
+                    evidence.littleMax, *std::max_element(bytes.begin(), bytes.end()));
             }
         }
         unsigned largest = evidence.littleMax;
@@ -362,23 +375,31 @@ Image16 SerReader::readFrame(int index) const {
     }
     Image16 frame;
     switch (layout_.colour) {
-    case SerColour::BayerRggb: frame = debayer(raw, layout_.width, layout_.height, BayerPattern::Rggb); break;
-    case SerColour::BayerGrbg: frame = debayer(raw, layout_.width, layout_.height, BayerPattern::Grbg); break;
-    case SerColour::BayerGbrg: frame = debayer(raw, layout_.width, layout_.height, BayerPattern::Gbrg); break;
-    case SerColour::BayerBggr: frame = debayer(raw, layout_.width, layout_.height, BayerPattern::Bggr); break;
-    case SerColour::Mono:
-    case SerColour::Rgb:
-    case SerColour::Bgr: {
-        frame = Image16(layout_.width, layout_.height, layout_.planes());
-        std::copy(raw.begin(), raw.end(), frame.samples().begin());
-        if (layout_.colour == SerColour::Bgr) {
-            const std::span<std::uint16_t> samples = frame.samples();
-            for (std::size_t i = 0; i + 2 < samples.size(); i += 3) {
-                std::swap(samples[i], samples[i + 2]);
+        case SerColour::BayerRggb:
+            frame = debayer(raw, layout_.width, layout_.height, BayerPattern::Rggb);
+            break;
+        case SerColour::BayerGrbg:
+            frame = debayer(raw, layout_.width, layout_.height, BayerPattern::Grbg);
+            break;
+        case SerColour::BayerGbrg:
+            frame = debayer(raw, layout_.width, layout_.height, BayerPattern::Gbrg);
+            break;
+        case SerColour::BayerBggr:
+            frame = debayer(raw, layout_.width, layout_.height, BayerPattern::Bggr);
+            break;
+        case SerColour::Mono:
+        case SerColour::Rgb:
+        case SerColour::Bgr: {
+            frame = Image16(layout_.width, layout_.height, layout_.planes());
+            std::copy(raw.begin(), raw.end(), frame.samples().begin());
+            if (layout_.colour == SerColour::Bgr) {
+                const std::span<std::uint16_t> samples = frame.samples();
+                for (std::size_t i = 0; i + 2 < samples.size(); i += 3) {
+                    std::swap(samples[i], samples[i + 2]);
+                }
             }
+            break;
         }
-        break;
-    }
     }
     frame.setSourceBits(layout_.bitsUsed <= 8 ? 8 : 16);
     return frame;

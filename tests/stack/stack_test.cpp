@@ -6,6 +6,7 @@
 #include <iostream>
 
 #include "seeing_video.h"
+#include "ser_writer.h"
 #include "video/ser_reader.h"
 
 namespace pyrelume {
@@ -49,10 +50,10 @@ TEST_P(StackSceneTest, BeatsTheWholeFrameStackerAndTheBestFrame) {
     const double error = fixtures::errorAgainstTruth(stacked.image, truth);
     const fixtures::BaselineErrors baseline = fixtures::baselineErrors(path, truth);
     std::cout << scene.name << ": stack " << error << ", whole frames " << baseline.wholeFrame
-              << " (best " << baseline.wholeFramePercent << " %), best frame "
-              << baseline.bestFrame << "; " << stacked.points.size() << " points, "
-              << stacked.framesUsed << " frames used, " << stacked.shiftsFailed << " of "
-              << stacked.shiftsMeasured << " shifts failed\n";
+              << " (best " << baseline.wholeFramePercent << " %), best frame " << baseline.bestFrame
+              << "; " << stacked.points.size() << " points, " << stacked.framesUsed
+              << " frames used, " << stacked.shiftsFailed << " of " << stacked.shiftsMeasured
+              << " shifts failed\n";
     EXPECT_LE(error, 0.7 * baseline.wholeFrame);
     EXPECT_LE(error, 0.5 * baseline.bestFrame);
     EXPECT_FALSE(stacked.points.empty());
@@ -83,7 +84,7 @@ INSTANTIATE_TEST_SUITE_P(Scenes, StackSceneTest,
                                                  {.frames = 60, .seed = 4, .fullDisk = false}}),
                          [](const auto& info) {
                              return std::string(info.param.name) == "full disk" ? "FullDisk"
-                                                                               : "CloseUp";
+                                                                                : "CloseUp";
                          });
 
 TEST_F(StackTest, LeavesOutAFrameThatCannotBeRead) {
@@ -105,6 +106,42 @@ TEST_F(StackTest, LeavesOutAFrameThatCannotBeRead) {
     EXPECT_EQ(stacked.image.width(), 256);
 }
 
+// A gray scene seen through a Bayer mosaic stacks into the same picture in each colour as the
+// mono video of the same samples does in gray.
+TEST_F(StackTest, StacksColourFramesAsTheirGrayTwins) {
+    const fs::path mono = folder_ / "mono.ser";
+    fixtures::writeSeeingVideo(mono, {.size = 128, .frames = 12, .seed = 6});
+    const SerReader monoReader(mono);
+    const fs::path bayer = folder_ / "bayer.ser";
+    {
+        fixtures::SerWriter writer(
+            bayer, {.width = 128, .height = 128, .colourId = 8, .declaredDepth = 12});
+        for (int i = 0; i < monoReader.frameCount(); ++i) {
+            writer.append(monoReader.readRawFrame(i));
+        }
+        writer.finish();
+    }
+    const SerReader bayerReader(bayer);
+    const StackedVideo gray = stackVideo(framesOf(monoReader), {}, 2);
+    const StackedVideo colour = stackVideo(framesOf(bayerReader), {}, 2);
+    ASSERT_EQ(colour.image.channels(), 3);
+    EXPECT_EQ(colour.points.size(), gray.points.size());
+    double worst = 0;
+    double sum = 0;
+    for (int y = 0; y < 128; ++y) {
+        for (int x = 0; x < 128; ++x) {
+            for (int c = 0; c < 3; ++c) {
+                const double difference =
+                    std::abs(colour.image.sample(x, y, c) - gray.image.sample(x, y));
+                worst = std::max(worst, difference);
+                sum += difference;
+            }
+        }
+    }
+    EXPECT_LT(sum / (128 * 128 * 3), 300);  // of 65535
+    EXPECT_LT(worst, 3000) << worst;
+}
+
 TEST(Stack, RefusesWhatCannotBeStackedWithItsReason) {
     const auto frameOf = [](int size, int channels) {
         return [=](int) { return Image16(size, size, channels, 1000); };
@@ -117,9 +154,11 @@ TEST(Stack, RefusesWhatCannotBeStackedWithItsReason) {
     const std::vector<Refusal> refusals = {
         {"no frames", {0, frameOf(128, 1)}, StackFault::NoFrames},
         {"too small", {3, frameOf(40, 1)}, StackFault::TooSmall},
-        {"uneven", {3, [](int i) { return Image16(128, 128, i == 2 ? 3 : 1, 1000); }},
+        {"uneven",
+         {3, [](int i) { return Image16(128, 128, i == 2 ? 3 : 1, 1000); }},
          StackFault::UnevenFrames},
-        {"unreadable", {3, [](int) -> Image16 { throw SerError(SerFault::ReadFailed, "gone"); }},
+        {"unreadable",
+         {3, [](int) -> Image16 { throw SerError(SerFault::ReadFailed, "gone"); }},
          StackFault::NoUsableFrame},
     };
     for (const Refusal& r : refusals) {

@@ -64,8 +64,8 @@ std::vector<float> smoothNoise(int size, double scale, std::mt19937& random) {
     std::vector<float> values(static_cast<std::size_t>(size) * size);
     for (int y = 0; y < size; ++y) {
         for (int x = 0; x < size; ++x) {
-            values[std::size_t(y) * size + x] = step == 1 ? field.samples[std::size_t(y) * coarse + x]
-                                                          : 0.0f;
+            values[std::size_t(y) * size + x] =
+                step == 1 ? field.samples[std::size_t(y) * coarse + x] : 0.0f;
             if (step > 1) {
                 stacking::samplePixel(field, 2 + double(x) / step, 2 + double(y) / step,
                                       &values[std::size_t(y) * size + x]);
@@ -146,8 +146,9 @@ double fittedError(const Planes& picture, const SeeingVideo& video, double dx, d
 
 Image16 truthImage(const SeeingVideo& video) {
     Image16 image(video.size, video.size, 1);
-    std::transform(video.truth.begin(), video.truth.end(), image.samples().begin(),
-                   [](float v) { return static_cast<std::uint16_t>(std::clamp(v, 0.0f, 1.0f) * 65535); });
+    std::transform(video.truth.begin(), video.truth.end(), image.samples().begin(), [](float v) {
+        return static_cast<std::uint16_t>(std::clamp(v, 0.0f, 1.0f) * 65535);
+    });
     return image;
 }
 
@@ -169,8 +170,7 @@ SeeingVideo writeSeeingVideo(const std::filesystem::path& path, const SeeingVide
     double tipY = 0;
     SerWriter writer(path, {.width = n, .height = n, .declaredDepth = 12});
     std::vector<std::int64_t> ticks;
-    const std::int64_t start =
-        serTicksOf(VideoTime(std::chrono::milliseconds(1722850830000)));
+    const std::int64_t start = serTicksOf(VideoTime(std::chrono::milliseconds(1722850830000)));
     std::vector<float> warped(static_cast<std::size_t>(n) * n);
     for (int f = 0; f < spec.frames; ++f) {
         tipX = 0.8 * tipX + spec.wander * normal(random);
@@ -201,19 +201,18 @@ SeeingVideo writeSeeingVideo(const std::filesystem::path& path, const SeeingVide
         }
         std::vector<std::uint16_t> samples(warped.size());
         for (std::size_t i = 0; i < warped.size(); ++i) {
-            const double sigma = std::clamp(
-                seeing * (1 + spec.acrossField * std::clamp(spread[i] / 1.5, -1.0, 1.0)),
-                kLevels.front(), kLevels.back());
+            const double sigma =
+                std::clamp(seeing * (1 + spec.acrossField * std::clamp(spread[i] / 1.5, -1.0, 1.0)),
+                           kLevels.front(), kLevels.back());
             std::size_t level = 0;
             while (level + 2 < kLevels.size() && kLevels[level + 1] < sigma) {
                 ++level;
             }
             const double t = (sigma - kLevels[level]) / (kLevels[level + 1] - kLevels[level]);
-            const double signal =
-                (1 - t) * levels[level][i] + t * levels[level + 1][i];
+            const double signal = (1 - t) * levels[level][i] + t * levels[level + 1][i];
             const double electrons = std::max(0.0, signal) * spec.electrons;
-            const double noisy = electrons + std::sqrt(electrons + spec.readNoise * spec.readNoise) *
-                                                 normal(random);
+            const double noisy =
+                electrons + std::sqrt(electrons + spec.readNoise * spec.readNoise) * normal(random);
             samples[i] = static_cast<std::uint16_t>(
                 std::clamp(std::lround(noisy / spec.electrons * 4095), 0L, 4095L));
         }
@@ -270,12 +269,13 @@ BaselineErrors baselineErrors(const std::filesystem::path& path, const SeeingVid
     }
     std::vector<int> ranked(static_cast<std::size_t>(count));
     std::iota(ranked.begin(), ranked.end(), 0);
-    std::sort(ranked.begin(), ranked.end(), [&](int a, int b) { return sharpness[a] > sharpness[b]; });
+    std::sort(ranked.begin(), ranked.end(),
+              [&](int a, int b) { return sharpness[a] > sharpness[b]; });
     BaselineErrors errors;
     errors.bestFrame = 1e9;
     for (int k = 0; k < std::min(count, 3); ++k) {
-        errors.bestFrame = std::min(errors.bestFrame,
-                                    errorAgainstTruth(reader.readFrame(ranked[k]), truth));
+        errors.bestFrame =
+            std::min(errors.bestFrame, errorAgainstTruth(reader.readFrame(ranked[k]), truth));
     }
     const Image16 best = reader.readFrame(ranked.front());
     const PhaseCorrelator correlator(best);
@@ -286,8 +286,8 @@ BaselineErrors baselineErrors(const std::filesystem::path& path, const SeeingVid
     for (int k = 0; k < std::max(1, count / 2); ++k) {
         const Image16 frame = reader.readFrame(ranked[k]);
         const ImageShift shift = correlator.shiftOf(frame);
-        stacking::sampleShifted(stacking::planesOf(frame), shift.dx, shift.dy, 0, 0,
-                                frame.width(), frame.height(), shifted.data());
+        stacking::sampleShifted(stacking::planesOf(frame), shift.dx, shift.dy, 0, 0, frame.width(),
+                                frame.height(), shifted.data());
         for (int s = 0; s < 3; ++s) {
             const int used = std::max(1, count * kPercents[s] / 100);
             if (k < used) {

@@ -15,15 +15,15 @@ struct SeeingVideoSpec {
     int size = 256;
     int frames = 80;
     unsigned seed = 1;
-    bool fullDisk = true;       // a disk with prominences in dark sky; else a close-up of texture
-    double wander = 1.0;        // the tip-tilt's step from frame to frame, pixels RMS
-    double warpRms = 1.3;       // the displacement's length, pixels RMS over the frame
-    double warpPatch = 60;      // the size of its patches, pixels
-    double sharpest = 0.6;      // the frames' seeing, Gaussian sigma in pixels, from ...
-    double blurriest = 2.4;     // ... to
-    double acrossField = 0.5;   // the seeing's spread over a frame: sigma times 1 -+ this
-    double electrons = 4000;    // at full scale
-    double readNoise = 3;       // electrons
+    bool fullDisk = true;      // a disk with prominences in dark sky; else a close-up of texture
+    double wander = 1.0;       // the tip-tilt's step from frame to frame, pixels RMS
+    double warpRms = 1.3;      // the displacement's length, pixels RMS over the frame
+    double warpPatch = 60;     // the size of its patches, pixels
+    double sharpest = 0.6;     // the frames' seeing, Gaussian sigma in pixels, from ...
+    double blurriest = 2.4;    // ... to
+    double acrossField = 0.5;  // the seeing's spread over a frame: sigma times 1 -+ this
+    double electrons = 4000;   // at full scale
+    double readNoise = 3;      // electrons
 };
 
 struct SeeingVideo {

@@ -14,9 +14,9 @@ namespace pyrelume::fixtures {
 struct SerSpec {
     int width = 64;
     int height = 64;
-    int colourId = 0;         // 0 mono, 8..11 Bayer RGGB GRBG GBRG BGGR, 100 RGB, 101 BGR
-    int declaredDepth = 16;   // PixelDepthPerPlane; 1..8 writes one byte a sample, else two
-    int littleEndianFlag = 1; // as written in the header
+    int colourId = 0;          // 0 mono, 8..11 Bayer RGGB GRBG GBRG BGGR, 100 RGB, 101 BGR
+    int declaredDepth = 16;    // PixelDepthPerPlane; 1..8 writes one byte a sample, else two
+    int littleEndianFlag = 1;  // as written in the header
     bool bigEndianSamples = false;
     // The header's FrameCount; nothing writes the count of frames appended.
     std::optional<std::int32_t> declaredFrames = {};

@@ -43,7 +43,8 @@ TEST(Debayer, GivesTheColoursOfEveryPatternBack) {
     std::vector<std::uint16_t> flat(kWidth * kHeight);
     for (int y = 0; y < kHeight; ++y) {
         for (int x = 0; x < kWidth; ++x) {
-            flat[y * kWidth + x] = static_cast<std::uint16_t>(((x ^ y) & 1) ? 30000 : 10000 + 10000 * (y & 1));
+            flat[y * kWidth + x] =
+                static_cast<std::uint16_t>(((x ^ y) & 1) ? 30000 : 10000 + 10000 * (y & 1));
         }
     }
     const Image16 rgb = debayer(flat, kWidth, kHeight, BayerPattern::Rggb);

@@ -19,9 +19,10 @@ using fixtures::SerWriter;
 class SerReaderTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        folder_ = fs::temp_directory_path() /
-                  ("ser-reader-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-                   "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        folder_ =
+            fs::temp_directory_path() /
+            ("ser-reader-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
+             "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(folder_);
         fs::create_directories(folder_);
     }
@@ -75,29 +76,100 @@ TEST_F(SerReaderTest, ReadsEveryPitfallAsTheDataReallyIs) {
     using Q = SerQuirk;
     const std::vector<PitfallCase> cases = {
         {"plain", {.width = 40, .height = 24, .declaredDepth = 12}, 5, 5, false, 0, 5, 12, {}},
-        {"flag0 little", {.width = 40, .height = 24, .declaredDepth = 12, .littleEndianFlag = 0},
-         5, 5, false, 0, 5, 12, {Q::ByteOrderAgainstFlag}},
+        {"flag0 little",
+         {.width = 40, .height = 24, .declaredDepth = 12, .littleEndianFlag = 0},
+         5,
+         5,
+         false,
+         0,
+         5,
+         12,
+         {Q::ByteOrderAgainstFlag}},
         {"flag1 big",
-         {.width = 40, .height = 24, .declaredDepth = 12, .bigEndianSamples = true}, 5, 5, false, 0,
-         5, 12, {Q::ByteOrderAgainstFlag}},
+         {.width = 40, .height = 24, .declaredDepth = 12, .bigEndianSamples = true},
+         5,
+         5,
+         false,
+         0,
+         5,
+         12,
+         {Q::ByteOrderAgainstFlag}},
         {"flag0 big",
-         {.width = 40, .height = 24, .declaredDepth = 12, .littleEndianFlag = 0,
+         {.width = 40,
+          .height = 24,
+          .declaredDepth = 12,
+          .littleEndianFlag = 0,
           .bigEndianSamples = true},
-         5, 5, false, 0, 5, 12, {}},
-        {"16 declared for 12", {.width = 40, .height = 24, .declaredDepth = 16}, 5, 5, false, 0, 5,
-         12, {Q::DepthAgainstHeader}},
-        {"count 0", {.width = 40, .height = 24, .declaredDepth = 12, .declaredFrames = 0}, 5, 5,
-         false, 0, 5, 12, {Q::FrameCountFromSize}},
-        {"count too large", {.width = 40, .height = 24, .declaredDepth = 12, .declaredFrames = 9},
-         5, 0, false, 0, 5, 12, {Q::FrameCountFromSize, Q::TimestampsMissing}},
-        {"last frame cut", {.width = 40, .height = 24, .declaredDepth = 12}, 5, 0, false, 100, 4,
-         12, {Q::FrameCountFromSize, Q::LastFrameCut, Q::TimestampsMissing}},
-        {"no trailer", {.width = 40, .height = 24, .declaredDepth = 12}, 5, 0, false, 0, 5, 12,
+         5,
+         5,
+         false,
+         0,
+         5,
+         12,
+         {}},
+        {"16 declared for 12",
+         {.width = 40, .height = 24, .declaredDepth = 16},
+         5,
+         5,
+         false,
+         0,
+         5,
+         12,
+         {Q::DepthAgainstHeader}},
+        {"count 0",
+         {.width = 40, .height = 24, .declaredDepth = 12, .declaredFrames = 0},
+         5,
+         5,
+         false,
+         0,
+         5,
+         12,
+         {Q::FrameCountFromSize}},
+        {"count too large",
+         {.width = 40, .height = 24, .declaredDepth = 12, .declaredFrames = 9},
+         5,
+         0,
+         false,
+         0,
+         5,
+         12,
+         {Q::FrameCountFromSize, Q::TimestampsMissing}},
+        {"last frame cut",
+         {.width = 40, .height = 24, .declaredDepth = 12},
+         5,
+         0,
+         false,
+         100,
+         4,
+         12,
+         {Q::FrameCountFromSize, Q::LastFrameCut, Q::TimestampsMissing}},
+        {"no trailer",
+         {.width = 40, .height = 24, .declaredDepth = 12},
+         5,
+         0,
+         false,
+         0,
+         5,
+         12,
          {Q::TimestampsMissing}},
-        {"short trailer", {.width = 40, .height = 24, .declaredDepth = 12}, 5, 3, false, 0, 5, 12,
+        {"short trailer",
+         {.width = 40, .height = 24, .declaredDepth = 12},
+         5,
+         3,
+         false,
+         0,
+         5,
+         12,
          {Q::TimestampsShort}},
-        {"trailer out of order", {.width = 40, .height = 24, .declaredDepth = 12}, 5, 5, true, 0,
-         5, 12, {Q::TimestampsOutOfOrder}},
+        {"trailer out of order",
+         {.width = 40, .height = 24, .declaredDepth = 12},
+         5,
+         5,
+         true,
+         0,
+         5,
+         12,
+         {Q::TimestampsOutOfOrder}},
     };
     for (const PitfallCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -125,8 +197,7 @@ TEST_F(SerReaderTest, ReadsEveryPitfallAsTheDataReallyIs) {
         const std::vector<std::uint16_t> raw = reader.readRawFrame(0);
         const Image16 frame = reader.readFrame(0);
         const auto brightest = std::max_element(raw.begin(), raw.end()) - raw.begin();
-        EXPECT_EQ(frame.samples()[brightest],
-                  (raw[brightest] * 65535u + 2047u) / 4095u);
+        EXPECT_EQ(frame.samples()[brightest], (raw[brightest] * 65535u + 2047u) / 4095u);
         const int timed = c.shuffleStamps ? 5 : std::min(c.stamps, c.framesRead);
         for (int i = 0; i < reader.frameCount(); ++i) {
             EXPECT_EQ(reader.frameTime(i).has_value(), i < timed) << "frame " << i;

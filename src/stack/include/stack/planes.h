@@ -15,7 +15,8 @@ struct Planes {
     std::vector<float> samples;
 
     Planes() = default;
-    Planes(int w, int h, int c) : width(w), height(h), channels(c), samples(std::size_t(w) * h * c) {}
+    Planes(int w, int h, int c)
+        : width(w), height(h), channels(c), samples(std::size_t(w) * h * c) {}
     float* row(int y) { return samples.data() + std::size_t(y) * width * channels; }
     const float* row(int y) const { return samples.data() + std::size_t(y) * width * channels; }
 };

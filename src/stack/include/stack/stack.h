@@ -50,13 +50,13 @@ struct AlignmentPoint {
 };
 
 struct StackedVideo {
-    Image16 image;                  // at 16 bits, the best frame's place and channels
-    int bestFrame = 0;              // index of the frame the result is placed on
-    int framesUsed = 0;             // frames that went into at least one point or the background
-    int framesAligned = 0;          // frames whose whole-frame shift could be trusted
+    Image16 image;          // at 16 bits, the best frame's place and channels
+    int bestFrame = 0;      // index of the frame the result is placed on
+    int framesUsed = 0;     // frames that went into at least one point or the background
+    int framesAligned = 0;  // frames whose whole-frame shift could be trusted
     std::vector<AlignmentPoint> points;
-    long shiftsMeasured = 0;        // a point's shift in a frame, measured
-    long shiftsFailed = 0;          // of which found no clear match, and left that frame out there
+    long shiftsMeasured = 0;  // a point's shift in a frame, measured
+    long shiftsFailed = 0;    // of which found no clear match, and left that frame out there
     std::optional<StackTime> middle;  // the middle of the used frames' times, when they have times
 };
 

@@ -15,7 +15,6 @@ enum class BayerPattern { Rggb, Grbg, Gbrg, Bggr };
 // its neighbours, corrected by the Laplacian of the colour the pixel has, so that edges keep
 // their sharpness and gain no coloured fringes. Beyond the frame's edges the mosaic is mirrored
 // (by an even count of pixels, so each colour stays in its place).
-Image16 debayer(std::span<const std::uint16_t> mosaic, int width, int height,
-                BayerPattern pattern);
+Image16 debayer(std::span<const std::uint16_t> mosaic, int width, int height, BayerPattern pattern);
 
 }  // namespace pyrelume

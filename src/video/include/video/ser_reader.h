@@ -45,13 +45,13 @@ private:
 // What the reader found against the header and read as it really is. Each is worth a line to
 // the person, none stops the video being read.
 enum class SerQuirk {
-    ByteOrderAgainstFlag,   // 16-bit samples in the other byte order than the LittleEndian flag says
-    DepthAgainstHeader,     // the samples use other bits than PixelDepthPerPlane declares
-    FrameCountFromSize,     // FrameCount 0, or more frames than the file holds: counted from its size
-    LastFrameCut,           // a last frame cut short, left out
-    TimestampsMissing,      // no trailer of timestamps (or one of impossible times)
-    TimestampsShort,        // a trailer with fewer timestamps than frames: the first ones kept
-    TimestampsOutOfOrder,   // timestamps that go back in time somewhere
+    ByteOrderAgainstFlag,  // 16-bit samples in the other byte order than the LittleEndian flag says
+    DepthAgainstHeader,    // the samples use other bits than PixelDepthPerPlane declares
+    FrameCountFromSize,  // FrameCount 0, or more frames than the file holds: counted from its size
+    LastFrameCut,        // a last frame cut short, left out
+    TimestampsMissing,   // no trailer of timestamps (or one of impossible times)
+    TimestampsShort,     // a trailer with fewer timestamps than frames: the first ones kept
+    TimestampsOutOfOrder,  // timestamps that go back in time somewhere
 };
 
 // A line for each quirk: "the last frame is cut short and left out".
@@ -61,10 +61,10 @@ struct SerLayout {
     int width = 0;
     int height = 0;
     SerColour colour = SerColour::Mono;
-    int declaredDepth = 0;   // PixelDepthPerPlane as written
-    int bitsUsed = 0;        // the depth the samples really have, 1..16
+    int declaredDepth = 0;  // PixelDepthPerPlane as written
+    int bitsUsed = 0;       // the depth the samples really have, 1..16
     bool littleEndian = true;
-    int frameCount = 0;      // whole frames the file holds and the reader gives
+    int frameCount = 0;  // whole frames the file holds and the reader gives
     std::uint64_t frameBytes = 0;
     std::string observer;
     std::string instrument;
