@@ -117,8 +117,9 @@ PatchShift PatchCorrelator::shiftOf(const std::vector<std::complex<float>>& refe
     std::complex<float>* cross = workspace.spectrum_;
     for (std::size_t i = 0; i < lowPass_.size(); ++i) {
         const std::complex<float> product = cross[i] * std::conj(reference[i]);
-        const float magnitude = std::abs(product);
-        cross[i] = magnitude > 0 ? product * (lowPass_[i] / magnitude) : 0.0f;
+        // The magnitude without std::abs's care for overflow, which samples of 0 to 1 never need.
+        const float squared = std::norm(product);
+        cross[i] = squared > 0 ? product * (lowPass_[i] / std::sqrt(squared)) : 0.0f;
     }
     fftwf_execute_dft_c2r(plans_->backward, reinterpret_cast<fftwf_complex*>(cross),
                           workspace.real_);

@@ -312,6 +312,15 @@ SerReader::SerReader(const std::filesystem::path& path) {
         if (layout_.bitsUsed != layout_.declaredDepth) {
             quirks_.push_back(SerQuirk::DepthAgainstHeader);
         }
+        // To 16 bits: the largest value of the depth becomes 65535, larger ones stay there.
+        const std::uint32_t top = (1u << layout_.bitsUsed) - 1;
+        if (top != 65535) {
+            toSixteenBits_.resize(65536);
+            for (std::uint32_t value = 0; value < 65536; ++value) {
+                toSixteenBits_[value] = static_cast<std::uint16_t>(
+                    (std::min(value, top) * 65535u + top / 2) / top);
+            }
+        }
     } catch (...) {
         ::close(descriptor_);
         throw;
@@ -365,12 +374,9 @@ std::vector<std::uint16_t> SerReader::readRawFrame(int index) const {
 
 Image16 SerReader::readFrame(int index) const {
     std::vector<std::uint16_t> raw = readRawFrame(index);
-    // To 16 bits: the largest value of the depth becomes 65535.
-    const std::uint32_t top = (1u << layout_.bitsUsed) - 1;
-    if (top != 65535) {
+    if (!toSixteenBits_.empty()) {
         for (std::uint16_t& value : raw) {
-            value = static_cast<std::uint16_t>(
-                (std::min<std::uint32_t>(value, top) * 65535u + top / 2) / top);
+            value = toSixteenBits_[value];
         }
     }
     Image16 frame;

@@ -109,6 +109,7 @@ private:
     std::vector<SerQuirk> quirks_;
     std::vector<std::optional<VideoTime>> times_;
     std::optional<VideoTime> headerTime_;
+    std::vector<std::uint16_t> toSixteenBits_;  // each stored value's, unless already 16 bits
 };
 
 inline constexpr std::size_t kSerHeaderBytes = 178;
