@@ -79,9 +79,9 @@ TEST_P(StackSceneTest, BeatsTheWholeFrameStackerAndTheBestFrame) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Scenes, StackSceneTest,
-                         ::testing::Values(Scene{"full disk", {.frames = 60, .seed = 3}},
+                         ::testing::Values(Scene{"full disk", {.frames = 48, .seed = 3}},
                                            Scene{"close-up",
-                                                 {.frames = 60, .seed = 4, .fullDisk = false}}),
+                                                 {.frames = 48, .seed = 4, .fullDisk = false}}),
                          [](const auto& info) {
                              return std::string(info.param.name) == "full disk" ? "FullDisk"
                                                                                 : "CloseUp";
@@ -89,7 +89,7 @@ INSTANTIATE_TEST_SUITE_P(Scenes, StackSceneTest,
 
 TEST_F(StackTest, LeavesOutAFrameThatCannotBeRead) {
     const fs::path path = folder_ / "seeing.ser";
-    const fixtures::SeeingVideo truth = fixtures::writeSeeingVideo(path, {.frames = 24, .seed = 5});
+    fixtures::writeSeeingVideo(path, {.size = 128, .frames = 16, .seed = 5});
     const SerReader reader(path);
     VideoFrames frames = framesOf(reader);
     const auto read = frames.read;
@@ -99,11 +99,12 @@ TEST_F(StackTest, LeavesOutAFrameThatCannotBeRead) {
         }
         return read(i);
     };
-    const StackedVideo stacked = stackVideo(frames, {.keepPercent = 50, .pointSize = 48});
-    EXPECT_LE(stacked.framesUsed, 18);
+    const StackedVideo stacked = stackVideo(frames, {.keepPercent = 50});
+    EXPECT_EQ(stacked.framesAligned, 12);
+    EXPECT_LE(stacked.framesUsed, 12);
     EXPECT_GT(stacked.framesUsed, 0);
-    EXPECT_EQ(stacked.framesAligned, 18);
-    EXPECT_EQ(stacked.image.width(), 256);
+    EXPECT_FALSE(stacked.points.empty());
+    EXPECT_EQ(stacked.image.width(), 128);
 }
 
 // A gray scene seen through a Bayer mosaic stacks into the same picture in each colour as the

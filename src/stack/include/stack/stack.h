@@ -60,7 +60,9 @@ struct StackedVideo {
     std::optional<StackTime> middle;  // the middle of the used frames' times, when they have times
 };
 
-// Reported between frames: what is done, of how much, in the current pass (1 to 3).
+// Reported between frames: what is done, of how much, in the current pass: 1 ranks and aligns
+// every frame as a whole, 2 averages the reference, 3 measures the points' shifts in every frame,
+// 4 stacks.
 using StackProgress = std::function<void(int pass, int done, int total)>;
 
 // Works on `jobs` frames at once. Throws StackError; a frame whose reading throws is left out.
