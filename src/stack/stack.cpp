@@ -134,6 +134,77 @@ std::vector<AlignmentPoint> placePoints(const Planes& reference, int size) {
     return points;
 }
 
+// The points' shifts in one frame, on the lattice of the points' places, half a patch apart:
+// each node's shift, whether it holds one, and whether its point keeps the frame.
+struct NodeField {
+    int columns = 0;
+    int rows = 0;
+    std::vector<float> x;
+    std::vector<float> y;
+    std::vector<float> measured;
+    std::vector<float> keeps;
+};
+
+// Adds `frame`, warped by the field, into `sums` and `weights` where the points that keep it lie,
+// under their tents. Each pixel lies under the tents of the four nodes about it; its shift is
+// the mean of theirs weighted by the tents, and its weight the tents of those that keep the frame.
+// Block by block between four nodes, those where none keeps the frame are skipped.
+void addWarped(const Planes& frame, const NodeField& field, int half, Planes& sums,
+               std::vector<float>& weights) {
+    const auto node = [&](int i, int j, const std::vector<float>& values) {
+        return i >= 0 && j >= 0 && i < field.columns && j < field.rows
+                   ? values[std::size_t(j) * field.columns + i]
+                   : 0.0f;
+    };
+    for (int j = -1; j < field.rows; ++j) {
+        for (int i = -1; i < field.columns; ++i) {
+            const float keeps[4] = {node(i, j, field.keeps), node(i + 1, j, field.keeps),
+                                    node(i, j + 1, field.keeps), node(i + 1, j + 1, field.keeps)};
+            if (keeps[0] + keeps[1] + keeps[2] + keeps[3] <= 0) {
+                continue;
+            }
+            const float measured[4] = {node(i, j, field.measured), node(i + 1, j, field.measured),
+                                       node(i, j + 1, field.measured),
+                                       node(i + 1, j + 1, field.measured)};
+            const float fieldX[4] = {node(i, j, field.x), node(i + 1, j, field.x),
+                                     node(i, j + 1, field.x), node(i + 1, j + 1, field.x)};
+            const float fieldY[4] = {node(i, j, field.y), node(i + 1, j, field.y),
+                                     node(i, j + 1, field.y), node(i + 1, j + 1, field.y)};
+            const int x0 = half + i * half;
+            const int y0 = half + j * half;
+            for (int y = std::max(y0, 0); y < std::min(y0 + half, frame.height); ++y) {
+                const float fy = (static_cast<float>(y - y0) + 0.5f) / half;
+                float* sum = sums.row(y);
+                float* weight = weights.data() + std::size_t(y) * frame.width;
+                for (int x = std::max(x0, 0); x < std::min(x0 + half, frame.width); ++x) {
+                    const float fx = (static_cast<float>(x - x0) + 0.5f) / half;
+                    const float tents[4] = {(1 - fx) * (1 - fy), fx * (1 - fy), (1 - fx) * fy,
+                                            fx * fy};
+                    float kept = 0;
+                    float spread = 0;
+                    float dx = 0;
+                    float dy = 0;
+                    for (int k = 0; k < 4; ++k) {
+                        kept += tents[k] * keeps[k];
+                        spread += tents[k] * measured[k];
+                        dx += tents[k] * measured[k] * fieldX[k];
+                        dy += tents[k] * measured[k] * fieldY[k];
+                    }
+                    if (kept <= 0) {
+                        continue;
+                    }
+                    float samples[3];
+                    stacking::samplePixel(frame, x + dx / spread, y + dy / spread, samples);
+                    weight[x] += kept;
+                    for (int c = 0; c < frame.channels; ++c) {
+                        sum[x * frame.channels + c] += kept * samples[c];
+                    }
+                }
+            }
+        }
+    }
+}
+
 }  // namespace
 
 StackedVideo stackVideo(const VideoFrames& video, const StackSettings& settings, int jobs,
@@ -449,11 +520,7 @@ StackedVideo stackVideo(const VideoFrames& video, const StackSettings& settings,
     struct Canvas {
         Planes sum;
         std::vector<float> weight;
-        // The nodes' shifts in the frame, whether each holds one, and whether it keeps the frame.
-        std::vector<float> nodeX;
-        std::vector<float> nodeY;
-        std::vector<float> nodeMeasured;
-        std::vector<float> nodeKeeps;
+        NodeField field;
     };
     std::vector<std::unique_ptr<Canvas>> canvases;
     std::mutex canvasLock;
@@ -470,89 +537,35 @@ StackedVideo stackVideo(const VideoFrames& video, const StackSettings& settings,
             return canvases.back().get();
         },
         [&](int index, Canvas& canvas) {
-            canvas.nodeX.assign(nodes, 0.0f);
-            canvas.nodeY.assign(nodes, 0.0f);
-            canvas.nodeMeasured.assign(nodes, 0.0f);
-            canvas.nodeKeeps.assign(nodes, 0.0f);
+            NodeField& field = canvas.field;
+            field.columns = nodesX;
+            field.rows = nodesY;
+            field.x.assign(nodes, 0.0f);
+            field.y.assign(nodes, 0.0f);
+            field.measured.assign(nodes, 0.0f);
+            field.keeps.assign(nodes, 0.0f);
             for (std::size_t p = 0; p < pointCount; ++p) {
                 const std::int16_t shiftX = shiftsX[std::size_t(index) * pointCount + p];
                 if (shiftX != kFailedShift) {
                     const std::size_t node = nodeOf(result.points[p]);
-                    canvas.nodeX[node] = static_cast<float>(fromShift(shiftX) - meanX[p]);
-                    canvas.nodeY[node] = static_cast<float>(
+                    field.x[node] = static_cast<float>(fromShift(shiftX) - meanX[p]);
+                    field.y[node] = static_cast<float>(
                         fromShift(shiftsY[std::size_t(index) * pointCount + p]) - meanY[p]);
-                    canvas.nodeMeasured[node] = 1;
+                    field.measured[node] = 1;
                 }
             }
             bool any = false;
             for (const int p : pointsOfFrame[index]) {
                 const std::size_t node = nodeOf(result.points[static_cast<std::size_t>(p)]);
-                canvas.nodeKeeps[node] = canvas.nodeMeasured[node];
-                any = any || canvas.nodeKeeps[node] > 0;
+                field.keeps[node] = field.measured[node];
+                any = any || field.keeps[node] > 0;
             }
             std::optional<Image16> frame = any ? readFrame(index) : std::nullopt;
             if (frame) {
                 const Planes planes = stacking::planesOf(*frame);
                 frame.reset();
                 contributed[static_cast<std::size_t>(index)] = 1;
-                const auto node = [&](int i, int j, const std::vector<float>& values) {
-                    return i >= 0 && j >= 0 && i < nodesX && j < nodesY
-                               ? values[std::size_t(j) * nodesX + i]
-                               : 0.0f;
-                };
-                // Block by block between four nodes, those where none keeps the frame skipped.
-                for (int j = -1; j < nodesY; ++j) {
-                    for (int i = -1; i < nodesX; ++i) {
-                        const float keeps[4] = {
-                            node(i, j, canvas.nodeKeeps), node(i + 1, j, canvas.nodeKeeps),
-                            node(i, j + 1, canvas.nodeKeeps), node(i + 1, j + 1, canvas.nodeKeeps)};
-                        if (keeps[0] + keeps[1] + keeps[2] + keeps[3] <= 0) {
-                            continue;
-                        }
-                        const float measured[4] = {node(i, j, canvas.nodeMeasured),
-                                                   node(i + 1, j, canvas.nodeMeasured),
-                                                   node(i, j + 1, canvas.nodeMeasured),
-                                                   node(i + 1, j + 1, canvas.nodeMeasured)};
-                        const float fieldX[4] = {
-                            node(i, j, canvas.nodeX), node(i + 1, j, canvas.nodeX),
-                            node(i, j + 1, canvas.nodeX), node(i + 1, j + 1, canvas.nodeX)};
-                        const float fieldY[4] = {
-                            node(i, j, canvas.nodeY), node(i + 1, j, canvas.nodeY),
-                            node(i, j + 1, canvas.nodeY), node(i + 1, j + 1, canvas.nodeY)};
-                        const int x0 = half + i * half;
-                        const int y0 = half + j * half;
-                        for (int y = std::max(y0, 0); y < std::min(y0 + half, height); ++y) {
-                            const float fy = (static_cast<float>(y - y0) + 0.5f) / half;
-                            float* sum = canvas.sum.row(y);
-                            float* weight = canvas.weight.data() + std::size_t(y) * width;
-                            for (int x = std::max(x0, 0); x < std::min(x0 + half, width); ++x) {
-                                const float fx = (static_cast<float>(x - x0) + 0.5f) / half;
-                                const float tents[4] = {(1 - fx) * (1 - fy), fx * (1 - fy),
-                                                        (1 - fx) * fy, fx * fy};
-                                float kept = 0;
-                                float spread = 0;
-                                float dx = 0;
-                                float dy = 0;
-                                for (int k = 0; k < 4; ++k) {
-                                    kept += tents[k] * keeps[k];
-                                    spread += tents[k] * measured[k];
-                                    dx += tents[k] * measured[k] * fieldX[k];
-                                    dy += tents[k] * measured[k] * fieldY[k];
-                                }
-                                if (kept <= 0) {
-                                    continue;
-                                }
-                                float samples[3];
-                                stacking::samplePixel(planes, x + dx / spread, y + dy / spread,
-                                                      samples);
-                                weight[x] += kept;
-                                for (int c = 0; c < channels; ++c) {
-                                    sum[x * channels + c] += kept * samples[c];
-                                }
-                            }
-                        }
-                    }
-                }
+                addWarped(planes, canvas.field, half, canvas.sum, canvas.weight);
             }
             const std::lock_guard lock(reportLock);
             report(4, ++done, static_cast<int>(keptFrames.size()));
