@@ -24,10 +24,14 @@ std::vector<ImageFormat> stackFormats() {
 
 const char* passName(int pass) {
     switch (pass) {
-    case 1: return "ranking and aligning";
-    case 2: return "averaging the reference";
-    case 3: return "measuring the points";
-    default: return "stacking";
+        case 1:
+            return "ranking and aligning";
+        case 2:
+            return "averaging the reference";
+        case 3:
+            return "measuring the points";
+        default:
+            return "stacking";
     }
 }
 

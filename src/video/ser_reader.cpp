@@ -317,8 +317,8 @@ SerReader::SerReader(const std::filesystem::path& path) {
         if (top != 65535) {
             toSixteenBits_.resize(65536);
             for (std::uint32_t value = 0; value < 65536; ++value) {
-                toSixteenBits_[value] = static_cast<std::uint16_t>(
-                    (std::min(value, top) * 65535u + top / 2) / top);
+                toSixteenBits_[value] =
+                    static_cast<std::uint16_t>((std::min(value, top) * 65535u + top / 2) / top);
             }
         }
     } catch (...) {
