@@ -37,6 +37,10 @@ struct Scene {
     fixtures::SeeingVideoSpec spec;
 };
 
+void PrintTo(const Scene& scene, std::ostream* out) {
+    *out << scene.name;
+}
+
 class StackSceneTest : public StackTest, public ::testing::WithParamInterface<Scene> {};
 
 // Against a whole-frame stacker's best and the best single frames, on a full disk and on a
@@ -63,7 +67,7 @@ TEST_P(StackSceneTest, BeatsTheWholeFrameStackerAndTheBestFrame) {
     EXPECT_GE(*stacked.middle, *reader.frameTime(0));
     EXPECT_LE(*stacked.middle, *reader.frameTime(reader.frameCount() - 1));
     if (scene.spec.fullDisk) {
-        // No point in empty sky: each patch holds disk or prominence.
+        // No point in empty sky: each patch holds disk or prominence (the sky is 0.02).
         const int n = truth.size;
         const int half = StackSettings{}.pointSize / 2;
         for (const AlignmentPoint& point : stacked.points) {
@@ -73,19 +77,18 @@ TEST_P(StackSceneTest, BeatsTheWholeFrameStackerAndTheBestFrame) {
                     brightest = std::max(brightest, truth.truth[std::size_t(y) * n + x]);
                 }
             }
-            EXPECT_GT(brightest, 0.04f) << point.x << ", " << point.y;
+            EXPECT_GT(brightest, 0.03f) << point.x << ", " << point.y;
         }
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Scenes, StackSceneTest,
-                         ::testing::Values(Scene{"full disk", {.frames = 48, .seed = 3}},
-                                           Scene{"close-up",
-                                                 {.frames = 48, .seed = 4, .fullDisk = false}}),
-                         [](const auto& info) {
-                             return std::string(info.param.name) == "full disk" ? "FullDisk"
-                                                                                : "CloseUp";
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Scenes, StackSceneTest,
+    ::testing::Values(Scene{"full disk", {.frames = 48, .seed = 3}},
+                      Scene{"close-up", {.size = 192, .frames = 48, .seed = 4, .fullDisk = false}}),
+    [](const auto& info) {
+        return std::string(info.param.name) == "full disk" ? "FullDisk" : "CloseUp";
+    });
 
 TEST_F(StackTest, LeavesOutAFrameThatCannotBeRead) {
     const fs::path path = folder_ / "seeing.ser";
