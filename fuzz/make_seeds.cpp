@@ -26,6 +26,7 @@
 #include "image/tiff_writer.h"
 #include "jpeg_files.h"
 #include "reader_fuzzing.h"
+#include "ser_writer.h"
 #include "session_fixtures.h"
 #include "settings_input.h"
 #include "shell/control_catalog.h"
@@ -369,11 +370,23 @@ std::vector<std::string> withControlNames(std::vector<std::string> words) {
     return words;
 }
 
+std::vector<fixtures::SerSpec> serLayouts() {
+    return {{.width = 8, .height = 6, .declaredDepth = 12},
+            {.width = 8,
+             .height = 6,
+             .declaredDepth = 12,
+             .littleEndianFlag = 0,
+             .bigEndianSamples = true},
+            {.width = 8, .height = 6, .declaredDepth = 8},
+            {.width = 8, .height = 6, .colourId = 8, .declaredDepth = 16},
+            {.width = 5, .height = 3, .colourId = 101, .declaredDepth = 8}};
+}
+
 void writeAllSeeds(const fs::path& root) {
     SeedFolder tiff(root, "fuzz_tiff_source"), png(root, "fuzz_png_source");
     SeedFolder bmp(root, "fuzz_bmp_reader"), anyFile(root, "fuzz_image_file_reader");
     SeedFolder fits(root, "fuzz_fits_source"), settings(root, "fuzz_settings_file");
-    SeedFolder session(root, "fuzz_session_script");
+    SeedFolder session(root, "fuzz_session_script"), ser(root, "fuzz_ser_reader");
 
     // The batch reader's inputs: the extension's index, then the file.
     const auto addAs = [&](const char* extension, const Bytes& file) {
@@ -426,6 +439,24 @@ void writeAllSeeds(const fs::path& root) {
                            {"BZERO", "100"},
                            {"BLANK", "7"}},
                           Bytes(2880, 7)));
+
+    // Videos of each kind of sample, with and without their trailer of times.
+    for (const fixtures::SerSpec& spec : serLayouts()) {
+        std::vector<std::vector<std::uint16_t>> frames;
+        const int planes = spec.colourId >= 100 ? 3 : 1;
+        for (int f = 0; f < 2; ++f) {
+            std::vector<std::uint16_t> frame(std::size_t(spec.width) * spec.height * planes);
+            for (std::size_t i = 0; i < frame.size(); ++i) {
+                frame[i] = static_cast<std::uint16_t>((i * 37 + f * 5) %
+                                                      (spec.declaredDepth > 8 ? 4096 : 256));
+            }
+            frames.push_back(frame);
+        }
+        const std::vector<std::int64_t> ticks = {638583000000000000LL, 638583000001000000LL};
+        ser.addWrittenBy([&](const fs::path& path) { fixtures::writeSer(path, spec, frames); });
+        ser.addWrittenBy(
+            [&](const fs::path& path) { fixtures::writeSer(path, spec, frames, ticks); });
+    }
 
     for (const std::string& text : settingsTexts()) {
         settings.add(fuzz::settingsInputBytes({"Controls", "CameraBit", "16", text}));

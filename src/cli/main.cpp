@@ -13,6 +13,7 @@
 #include "cli/controls_command.h"
 #include "cli/session_runner.h"
 #include "cli/sharpen_command.h"
+#include "cli/stack_command.h"
 #include "image/picture_memory.h"
 
 namespace pyrelume {
@@ -63,6 +64,8 @@ constexpr Command kCommands[] = {
      "colours every image of DIR into NAME-Clr.png files beside them", colorizeDirCommand},
     {"sharpen", "FILE... [options]",
      "deconvolves and sharpens each FILE into processed/Sharpened-<name>.tif", sharpenCommand},
+    {"stack", "VIDEO... [options]", "stacks each SER VIDEO into one sharp frame in processed/",
+     stackCommand},
     {"controls", "", "lists every control a script can name, with what it accepts",
      controlsCommand},
 };

@@ -203,7 +203,7 @@ constexpr const char* kRunning = "Running";
 constexpr const char* kMovie = "Movie";
 constexpr const char* kSharpening = "sharpening";
 constexpr unsigned kBothCommands = kComposeCommand | kSharpenCommand;
-constexpr unsigned kEveryCommand = kBothCommands | kColorizeDirCommand;
+constexpr unsigned kEveryCommand = kBothCommands | kColorizeDirCommand | kStackCommand;
 
 // Each setting's field in a run's choices.
 #define FIELD(path)          \
@@ -763,12 +763,35 @@ std::vector<Setting> movieSettings() {
     };
 }
 
+// How a video is stacked into one frame.
+std::vector<Setting> stackSettings() {
+    using K = SettingKind;
+    return {
+        bindSetting({.option = "--keep",
+                     .kind = K::Number,
+                     .help = "the share of a video's frames each alignment point stacks: its "
+                             "sharpest there",
+                     .typeName = "PERCENT",
+                     .range = NumberRange{1, 100},
+                     .commands = kStackCommand},
+                    FIELD(stack.keepPercent)),
+        bindSetting({.option = "--point-size",
+                     .kind = K::Number,
+                     .help = "the side of an alignment point's patch, pixels: smaller follows "
+                             "the air's warp closer, larger aligns surer on faint detail",
+                     .typeName = "PIXELS",
+                     .range = NumberRange{kSmallestPointSize, kLargestPointSize, true},
+                     .commands = kStackCommand},
+                    FIELD(stack.pointSize)),
+    };
+}
+
 std::vector<Setting> buildSettings() {
     std::vector<Setting> table;
     for (const auto& group :
          {loadSettings, sharpeningSettings, deringingSettings, limbAndCompositeSettings,
           finishSettings, colourSettings, timeSettings, orientationSettings, cropSettings,
-          resultSettings, factSettings, runningSettings, movieSettings}) {
+          resultSettings, factSettings, runningSettings, movieSettings, stackSettings}) {
         for (Setting& setting : group()) {
             table.push_back(std::move(setting));
         }

@@ -86,7 +86,8 @@ TEST(Program, OffersEveryDeclaredSettingWhereItsDeclarationSays) {
     const std::pair<const char*, SettingCommand> commands[] = {
         {"compose", kComposeCommand},
         {"sharpen", kSharpenCommand},
-        {"colorize-dir", kColorizeDirCommand}};
+        {"colorize-dir", kColorizeDirCommand},
+        {"stack", kStackCommand}};
     const CommandRun controls = runCommand(controlsCommand, home.path(), {});
     for (const auto& [name, command] : commands) {
         const CommandRun help = runProgram(home.path(), std::string(name) + " --help");

@@ -120,6 +120,8 @@ TEST(SettingDeclarations, ValuesReadBackAsTyped) {
         {"--animate", {"/tmp/night.mp4"}},
         {"--fps", {"12.5"}},
         {"--quality", {"30"}},
+        {"--keep", {"12.5"}},
+        {"--point-size", {"64"}},
         {"--bounce", {"1"}},
         {"--align", {"image"}},
     };

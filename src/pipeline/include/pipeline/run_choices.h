@@ -9,6 +9,7 @@
 #include "pipeline/animation.h"
 #include "pipeline/frame_settings.h"
 #include "sharpen/parallel_rows.h"
+#include "stack/stack_settings.h"
 
 // What a person chooses for a run of frames, whichever front end they choose it in, and the
 // rules that join the choices, so that `compose` and the window's night make the same results
@@ -61,6 +62,7 @@ struct RunChoices {
     bool skipExisting = false;
     Shard shard;
     WatchChoices watch;
+    StackSettings stack;  // how a video becomes one frame
 };
 
 // The formats of the results: the save-as words, then the formats only full-depth results are

@@ -48,6 +48,7 @@ enum SettingCommand : unsigned {
     kComposeCommand = 1,
     kSharpenCommand = 2,
     kColorizeDirCommand = 4,
+    kStackCommand = 8,
 };
 
 struct Setting {
