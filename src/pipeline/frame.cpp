@@ -319,7 +319,12 @@ StepResult<ComposedFrame> composeFrame(const std::string& path, const FrameSetti
     composed.limb = limb;
     composed.ownLimbOff = run.ownLimbOff();
     if (const OrientationSettings& orientation = settings.orientation; orientation.active()) {
-        const bool closeUp = seen->sight != LimbSight::WholeDisk;
+        // A disk whose centre the frame holds is turned and cropped about it, however much of
+        // it the frame cuts off; a close-up, whose disk's centre lies far beyond it, about its
+        // own centre.
+        const bool closeUp = !limb || limb->circle.centerX < 0 || limb->circle.centerY < 0 ||
+                             limb->circle.centerX > run.width() - 1 ||
+                             limb->circle.centerY > run.height() - 1;
         composed.keptFrameScale = closeUp && (orientation.cropRadii || orientation.size);
         StepResult<OrientedView> oriented =
             closeUp ? closeUpView(orientation, run.width(), run.height(), composed.moment,

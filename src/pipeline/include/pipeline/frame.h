@@ -43,8 +43,9 @@ struct ComposedFrame {
 // "SNegativeColoring", "NegativeColoring"), each named with the settings' suffix. `palette`
 // is the strip the colourings use (unused without colouring); `jobs` the threads sharpening
 // may take. A close-up has its limb fitted to the arc it shows; a close-up on the disk, which
-// shows no limb, has no composite, its other results made as usual; a close-up is turned about
-// its own centre at its own scale (see closeUpView). Only a frame that shows
+// shows no limb, has no composite, its other results made as usual; a close-up whose disk's
+// centre lies beyond the frame is turned about its own centre at its own scale (see
+// closeUpView). Only a frame that shows
 // nothing of the Sun fails for its limb. Stops at the first failing step with its failure; what
 // was saved before stays.
 StepResult<ComposedFrame> composeFrame(const std::string& path, const FrameSettings& settings,
