@@ -96,7 +96,11 @@ constexpr int kRefinements = 2;
 // [from, to), which may begin and end within a sample, and 0 outside it.
 std::vector<double> fadedBorder(int n, double from, double to) {
     std::vector<double> weights(n, 0.0);
-    const double fade = std::max(1.0, kFadedBorder * (to - from));
+    // On a small frame a fade of kFadedBorder would be short enough for the window's outline
+    // over the bright disk to pass the frequencies kept, where it correlates with itself at no
+    // shift: it fades over at least the longest period kept, as far as the frame allows.
+    const double leastFade = std::min(0.5 / kStoppedFrequency, 0.4 * (to - from));
+    const double fade = std::max({1.0, kFadedBorder * (to - from), leastFade});
     for (int i = 0; i < n; ++i) {
         const double fromEdge = std::min(i + 0.5 - from, to - i - 0.5);
         if (fromEdge > 0) {

@@ -9,6 +9,7 @@
 #include <random>
 #include <vector>
 
+#include "limb_window.h"
 #include "synthetic_sun.h"
 
 namespace pyrelume {
@@ -62,6 +63,35 @@ TEST(PhaseCorrelation, CloseUpsOfTheLimbAlignToAFifthOfAPixel) {
         squares += errorX * errorX + errorY * errorY;
     }
     EXPECT_LE(std::sqrt(squares / (frames.size() - 1)), 0.2) << "root mean square of the errors";
+}
+
+// A small close-up moved by a large part of itself, cut from a real disk: the window's fade
+// over the bright disk, the same in every frame, must not pull the shift to none. Each shift is
+// found, or not trusted.
+TEST(PhaseCorrelation, SmallCloseUpsMovedFarAreNotHeldInPlace) {
+    const fixtures::GreyPicture disk = fixtures::realFullDisk();
+    if (disk.levels.empty()) {
+        GTEST_SKIP() << "the shared test data are absent";
+    }
+    // 20 degrees of the limb at the bottom of the disk, 40 pixels of sky below it.
+    const fixtures::Window window{444, 856, 184, 100};
+    const auto frame = [&](double shiftX, double shiftY, double seeing, unsigned seed) {
+        const fixtures::CloseUpCut cut{window, shiftX, shiftY, seeing, 1, 0.0015, 16, seed};
+        return gray(window.width, window.height, fixtures::cutCloseUp(disk, cut));
+    };
+    const PhaseCorrelator correlator(frame(0, 0, 0.9, 1));
+    const double moves[][3] = {
+        {19.62, 22.9, 1.6}, {-21.78, -16.14, 1.3}, {15.81, 21.28, 0.8}, {13.22, -19.46, 1.1}};
+    for (unsigned i = 0; i < std::size(moves); ++i) {
+        const ImageShift shift =
+            correlator.shiftOf(frame(moves[i][0], moves[i][1], moves[i][2], 2 + i));
+        SCOPED_TRACE(testing::Message()
+                     << "moved (" << moves[i][0] << ", " << moves[i][1] << "): found (" << shift.dx
+                     << ", " << shift.dy << "), quality " << shift.quality);
+        if (trustOf(shift) == ShiftTrust::Trusted) {
+            EXPECT_LT(std::hypot(shift.dx - moves[i][0], shift.dy - moves[i][1]), 0.5);
+        }
+    }
 }
 
 // A whole disk in the frame, in gray or in colour, its limb seen all round, aligns to a tenth
