@@ -52,13 +52,13 @@ FrameFacts videoFactsOf(const std::string& file) {
     if (!video) {
         return {};
     }
-    FrameFacts facts{.taken = {},
-                     .size = QString("%1 x %2, %3 frames")
-                                 .arg(video->width)
-                                 .arg(video->height)
-                                 .arg(video->frames)};
+    FrameFacts facts{
+        .taken = {},
+        .size =
+            QString("%1 x %2, %3 frames").arg(video->width).arg(video->height).arg(video->frames)};
     if (const std::optional<TimePoint> middle = video->middle()) {
-        facts.taken = QString::fromStdString(isoTimeText(*middle).substr(0, 19) + " UTC").replace('T', ' ');
+        facts.taken =
+            QString::fromStdString(isoTimeText(*middle).substr(0, 19) + " UTC").replace('T', ' ');
     }
     return facts;
 }

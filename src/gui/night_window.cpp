@@ -16,6 +16,7 @@
 #include <algorithm>
 
 #include "colour/save_result.h"
+#include "night/video_frame.h"
 #include "pipeline/intake_steps.h"
 #include "pipeline/setting_declarations.h"
 
@@ -266,10 +267,9 @@ void NightWindow::takeFolder(const fs::path& folder) {
     }
     std::vector<std::string> files = framesIn(folder);
     if (files.empty()) {
-        showMessage(
-            "No frames in " + qtPath(folder) +
-                ": the night takes TIFF, PNG and FITS frames and SER videos.",
-            true);
+        showMessage("No frames in " + qtPath(folder) +
+                        ": the night takes TIFF, PNG and FITS frames and SER videos.",
+                    true);
         return;
     }
     try {

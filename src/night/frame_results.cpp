@@ -153,8 +153,8 @@ FrameOutcome composeOneFrame(const std::string& file, const FrameSettings& setti
         const ScratchFolder scratch(fs::temp_directory_path(), "pyrelume-compose-");
         const fs::path staged = scratch.path() / "results";
         fs::create_directory(staged);
-        StepResult<ComposedFrame> composed =
-            composeFrame(picture.empty() ? file : picture, settings, palette, staged, defaultJobs());
+        StepResult<ComposedFrame> composed = composeFrame(picture.empty() ? file : picture,
+                                                          settings, palette, staged, defaultJobs());
         if (!composed) {
             // The results are made in the scratch folder before they go beside the frame.
             outcome.failure = composed.failure().kind == FailureKind::NoSpace

@@ -80,8 +80,8 @@ FrameOutcome composeInput(const std::string& file, const FrameSettings& frameSet
     }
     progress.videoStacking(file);
     // The night's jobs each take a video: the stacking shares the cores among them.
-    const StepResult<VideoStack> stack =
-        stackForNight(file, settings.stack, std::max(1, defaultJobs() / std::max(1, settings.jobs)));
+    const StepResult<VideoStack> stack = stackForNight(
+        file, settings.stack, std::max(1, defaultJobs() / std::max(1, settings.jobs)));
     if (!stack) {
         FrameOutcome failed;
         failed.failure = stack.failure().reason;

@@ -7,9 +7,9 @@
 #include <thread>
 
 #include "night/growing_movie.h"
+#include "night/video_frame.h"
 #include "pipeline/capture_steps.h"
 #include "pipeline/intake_steps.h"
-#include "night/video_frame.h"
 #include "watch/ser_size.h"
 
 namespace pyrelume {

@@ -35,9 +35,8 @@ bool isStackNameOf(const std::string& name, const fs::path& video) {
     }
     const std::size_t stamp = name.size() - prefix.size() - tail.size();
     constexpr std::size_t kStampLength = 17;  // "20240805T094034Z-"
-    return stamp == 0 ||
-           (stamp == kStampLength && name[prefix.size() + 8] == 'T' &&
-            name.compare(prefix.size() + kStampLength - 2, 2, "Z-") == 0);
+    return stamp == 0 || (stamp == kStampLength && name[prefix.size() + 8] == 'T' &&
+                          name.compare(prefix.size() + kStampLength - 2, 2, "Z-") == 0);
 }
 
 std::vector<fs::path> stacksOf(const fs::path& video) {

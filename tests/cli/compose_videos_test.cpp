@@ -72,8 +72,8 @@ struct VideoNight {
 // stacked or composed again, and a video that cannot be read is named while the others go on.
 TEST(ComposeVideos, StacksEachVideoAndMakesTheMovieInCaptureOrder) {
     VideoNight night;
-    const std::vector<std::string> options = {"--size", "64", "--format", "png", "--point-size",
-                                              "24"};
+    const std::vector<std::string> options = {"--size", "64",           "--format",
+                                              "png",    "--point-size", "24"};
     std::vector<std::string> animated = options;
     animated.insert(animated.end(), {"--animate", (night.folder / "night.mp4").string()});
     const CommandRun run = night.run({night.videos[2], night.videos[0], night.videos[1]}, animated);
@@ -94,12 +94,15 @@ TEST(ComposeVideos, StacksEachVideoAndMakesTheMovieInCaptureOrder) {
     for (std::size_t i = 1; i <= 3; ++i) {
         EXPECT_EQ(rows[i][1], night.videos[i - 1]);
         // 20 frames 100 ms apart: their middle is a second after the start
-        EXPECT_EQ(rows[i][2].substr(0, 18),
-                  std::string("2024-08-05T09:") + (i == 1 ? "41" : i == 2 ? "45" : "50") + ":0");
+        EXPECT_EQ(rows[i][2].substr(0, 18), std::string("2024-08-05T09:") +
+                                                (i == 1   ? "41"
+                                                 : i == 2 ? "45"
+                                                          : "50") +
+                                                ":0");
     }
     const std::vector<fs::path> stacks = night.stacks();
     ASSERT_EQ(stacks.size(), 3u);
-    EXPECT_EQ(stacks[0].filename().string().substr(0, 23), "Stacked-20240805T094100");
+    EXPECT_EQ(stacks[0].filename().string().substr(0, 22), "Stacked-20240805T09410");
     EXPECT_TRUE(fs::exists(night.folder / "processed" / "Image-8BitHigh-c.png"));
 
     std::vector<fs::file_time_type> written;

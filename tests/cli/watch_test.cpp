@@ -295,8 +295,7 @@ TEST(ComposeWatch, EndsAfterIdleMinutesAndBegunAgainComposesNothingTwice) {
     EXPECT_NE(first.out.find("movie " + capture.movie.string() + ": 2 frames at 10 fps"),
               std::string::npos)
         << first.out;
-    EXPECT_NE(first.err.find((capture.folder / "capture.ser").string() + ": "),
-              std::string::npos)
+    EXPECT_NE(first.err.find((capture.folder / "capture.ser").string() + ": "), std::string::npos)
         << first.err;
 
     const CommandRun again = compose(capture.root.path(), arguments);

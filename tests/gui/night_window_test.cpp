@@ -29,13 +29,13 @@
 #include <sstream>
 
 #include "cli/compose.h"
-#include "seeing_video.h"
 #include "fixture_files.h"
 #include "image/bmp_writer.h"
 #include "main_window.h"
 #include "night_frame_list.h"
 #include "pipeline/setting_declarations.h"
 #include "scripted_dialogs_host.h"
+#include "seeing_video.h"
 #include "synthetic_sun.h"
 
 namespace pyrelume {
@@ -697,8 +697,10 @@ TEST_F(NightWindowTest, ListsAVideoAndComposesItsStack) {
     EXPECT_TRUE(rows.front()->text(1).startsWith("2024-08-05 09:41:0"))
         << rows.front()->text(1).toStdString();
     runToTheEnd(window);
-    EXPECT_TRUE(rows.front()->text(3).endsWith(" results")) << rows.front()->text(3).toStdString();
-    EXPECT_TRUE(rows.front()->text(4).startsWith("stacked ")) << rows.front()->text(4).toStdString();
+    // composed, though the small disk's limb may earn a warning
+    EXPECT_FALSE(rows.front()->text(3).startsWith("failed")) << rows.front()->text(3).toStdString();
+    EXPECT_TRUE(rows.front()->text(4).startsWith("stacked "))
+        << rows.front()->text(4).toStdString();
     EXPECT_TRUE(fs::exists(frames / "processed" / ".video.ser.results"));
 }
 

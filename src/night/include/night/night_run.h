@@ -81,10 +81,10 @@ std::optional<TimePoint> nightMoment(const std::string& file, const CaptureTimeS
 std::string sameTimeText(const std::vector<std::string>& tied);
 
 // Composes `files` (in that order when a movie is made of them) and makes the movie. A video
-// among them is stacked first (see stackForNight), its stack composed as the video's frame. Close-ups
-// of a movie aligned on the pictures share one limb (see sceneLimbsOf). Frames not
-// yet begun when `stop` is set are left alone; the movie is then not made. The movie's summary,
-// or why it could not be made; nothing without a movie or when stopped.
+// among them is stacked first (see stackForNight), its stack composed as the video's frame.
+// Close-ups of a movie aligned on the pictures share one limb (see sceneLimbsOf). Frames not yet
+// begun when `stop` is set are left alone; the movie is then not made. The movie's summary, or why
+// it could not be made; nothing without a movie or when stopped.
 std::optional<StepResult<MovieSummary>> runNight(const std::vector<std::string>& files,
                                                  const NightSettings& settings,
                                                  const std::vector<Color32>& palette,
