@@ -19,7 +19,8 @@ NightDesktop systemDesktop() {
                 std::vector<std::string> files;
                 for (const QString& file : QFileDialog::getOpenFileNames(
                          parent, "Frames of the night", {},
-                         "Frames (*.tif *.TIF *.png *.PNG *.fit *.FIT *.fits *.FITS)")) {
+                         "Frames and videos (*.tif *.TIF *.png *.PNG *.fit *.FIT *.fits *.FITS "
+                         "*.ser *.SER)")) {
                     files.push_back(file.toStdString());
                 }
                 return files;

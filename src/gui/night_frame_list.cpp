@@ -9,7 +9,9 @@
 
 #include "disk/circle_fit.h"
 #include "image/fits_source.h"
+#include "image/result_facts.h"
 #include "image/tiff_source.h"
+#include "night/video_frame.h"
 #include "pipeline/intake_steps.h"
 
 namespace pyrelume {
@@ -44,9 +46,29 @@ QString frameSizeText(const std::string& file) {
     }
 }
 
+// A video's size and frame count, and the middle of its frames' times when it tells them.
+FrameFacts videoFactsOf(const std::string& file) {
+    const StepResult<VideoFacts> video = videoFacts(file);
+    if (!video) {
+        return {};
+    }
+    FrameFacts facts{
+        .taken = {},
+        .size =
+            QString("%1 x %2, %3 frames").arg(video->width).arg(video->height).arg(video->frames)};
+    if (const std::optional<TimePoint> middle = video->middle()) {
+        facts.taken =
+            QString::fromStdString(isoTimeText(*middle).substr(0, 19) + " UTC").replace('T', ' ');
+    }
+    return facts;
+}
+
 }  // namespace
 
 FrameFacts readFrameFacts(const std::string& file, const CaptureTimeSettings& times) {
+    if (isVideoFile(file)) {
+        return videoFactsOf(file);
+    }
     FrameFacts facts{.taken = {}, .size = frameSizeText(file)};
     // Read on a thread of its own, where an error let through would end the program: a file
     // that cannot tell its time shows none.
@@ -158,6 +180,12 @@ void NightFrameList::stopReading() {
     stopReading_ = true;
     if (reader_.joinable()) {
         reader_.join();
+    }
+}
+
+void NightFrameList::stacking(const std::string& file) {
+    if (const auto row = rows_.find(file); row != rows_.end()) {
+        row->second->setText(kResult, "stacking");
     }
 }
 

@@ -38,6 +38,8 @@ public:
     void list(const std::vector<std::string>& files, const CaptureTimeSettings& times);
     // A row for a frame that came while the folder was watched, unless it is listed.
     void add(const std::string& file, const FrameFacts& facts);
+    // A video's row tells it is being stacked.
+    void stacking(const std::string& file);
     // Clears what a run told of each frame.
     void clearResults();
     // What the run made of a frame; nothing when its results were up to date and left alone.

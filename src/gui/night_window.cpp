@@ -16,6 +16,7 @@
 #include <algorithm>
 
 #include "colour/save_result.h"
+#include "night/video_frame.h"
 #include "pipeline/intake_steps.h"
 #include "pipeline/setting_declarations.h"
 
@@ -89,6 +90,9 @@ public:
     }
     void frameSkipped(const std::string& file) override {
         post([file](NightWindow& window) { window.frameEnded(file, std::nullopt, {}); });
+    }
+    void videoStacking(const std::string& file) override {
+        post([file](NightWindow& window) { window.frames_->stacking(file); });
     }
     void leftOutOfMovie(const std::string& file, const std::string& reason) override {
         post([file, reason](NightWindow& window) {
@@ -263,9 +267,9 @@ void NightWindow::takeFolder(const fs::path& folder) {
     }
     std::vector<std::string> files = framesIn(folder);
     if (files.empty()) {
-        showMessage(
-            "No frames in " + qtPath(folder) + ": the night takes TIFF, PNG and FITS frames.",
-            true);
+        showMessage("No frames in " + qtPath(folder) +
+                        ": the night takes TIFF, PNG and FITS frames and SER videos.",
+                    true);
         return;
     }
     try {
@@ -287,12 +291,14 @@ void NightWindow::takeFiles(const std::vector<std::string>& files) {
         if (fs::is_directory(file)) {
             const std::vector<std::string> inside = framesIn(file);
             frames.insert(frames.end(), inside.begin(), inside.end());
-        } else if (isLoadableFrame(file)) {
+        } else if (isLoadableFrame(file) || isVideoFile(file)) {
             frames.push_back(file);
         }
     }
     if (frames.empty()) {
-        showMessage("None of these is a frame: the night takes TIFF, PNG and FITS frames.", true);
+        showMessage(
+            "None of these is a frame: the night takes TIFF, PNG and FITS frames and SER videos.",
+            true);
         return;
     }
     listFrames(std::move(frames));
@@ -320,7 +326,7 @@ StepResult<PreparedNight> NightWindow::prepare() {
     };
     if (files_.empty()) {
         return refused(
-            "No frames yet: choose a folder or files, or drop them here (TIFF, PNG, FITS).");
+            "No frames yet: choose a folder or files, or drop them here (TIFF, PNG, FITS, SER).");
     }
     RunChoices choices;
     if (const auto refusal =

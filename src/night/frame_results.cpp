@@ -147,14 +147,14 @@ std::string ownLimbText(const std::optional<double>& off) {
 
 FrameOutcome composeOneFrame(const std::string& file, const FrameSettings& settings,
                              const std::vector<Color32>& palette, const std::string& recordKey,
-                             const PublicationGate& gate) {
+                             const PublicationGate& gate, const std::string& picture) {
     FrameOutcome outcome;
     try {
         const ScratchFolder scratch(fs::temp_directory_path(), "pyrelume-compose-");
         const fs::path staged = scratch.path() / "results";
         fs::create_directory(staged);
-        StepResult<ComposedFrame> composed =
-            composeFrame(file, settings, palette, staged, defaultJobs());
+        StepResult<ComposedFrame> composed = composeFrame(picture.empty() ? file : picture,
+                                                          settings, palette, staged, defaultJobs());
         if (!composed) {
             // The results are made in the scratch folder before they go beside the frame.
             outcome.failure = composed.failure().kind == FailureKind::NoSpace

@@ -171,6 +171,7 @@ StepResult<PreparedNight> prepareNight(const std::vector<std::string>& files, Ru
     settings.jobs = choices.jobs;
     settings.skipExisting = choices.skipExisting;
     settings.animation = choices.animation;
+    settings.stack = choices.stack;
     settings.recordKey = nightRecordKey(choices, night.palette);
     night.choices = std::move(choices);
     night.alignment = std::move(alignment);

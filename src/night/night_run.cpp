@@ -6,6 +6,9 @@
 #include <thread>
 
 #include "colour/save_result.h"
+#include "night/video_frame.h"
+#include "pipeline/capture_steps.h"
+#include "sharpen/parallel_rows.h"
 
 namespace pyrelume {
 namespace {
@@ -64,7 +67,50 @@ std::optional<StepResult<MovieSummary>> makeMovie(const std::vector<std::string>
     return movie.finish();
 }
 
+// Composes a frame, or stacks a video and composes its stack: the line of a video tells what
+// went into its stack.
+FrameOutcome composeInput(const std::string& file, const FrameSettings& frameSettings,
+                          const NightSettings& settings, const std::vector<Color32>& palette,
+                          NightProgress& progress) {
+    const PublicationGate gate = [&](const std::function<void()>& publish) {
+        progress.publishing(publish);
+    };
+    if (!isVideoFile(file)) {
+        return composeOneFrame(file, frameSettings, palette, settings.recordKey, gate);
+    }
+    progress.videoStacking(file);
+    // The night's jobs each take a video: the stacking shares the cores among them.
+    const StepResult<VideoStack> stack = stackForNight(
+        file, settings.stack, std::max(1, defaultJobs() / std::max(1, settings.jobs)));
+    if (!stack) {
+        FrameOutcome failed;
+        failed.failure = stack.failure().reason;
+        return failed;
+    }
+    FrameOutcome outcome = composeOneFrame(file, frameSettings, palette, settings.recordKey, gate,
+                                           stack->picture.string());
+    if (!outcome.failure) {
+        outcome.disk = stackedText(*stack) + (outcome.disk.empty() ? "" : "; " + outcome.disk);
+    }
+    return outcome;
+}
+
+// Whether a frame's results, and a video's stack, are those the night would make.
+bool upToDate(const std::string& file, const NightSettings& settings) {
+    return hasFreshResults(file, settings.recordKey) &&
+           (!isVideoFile(file) || freshStackOf(file, settings.stack));
+}
+
 }  // namespace
+
+std::optional<TimePoint> nightMoment(const std::string& file, const CaptureTimeSettings& capture) {
+    if (isVideoFile(file) && !capture.userTime) {
+        const StepResult<VideoFacts> facts = videoFacts(file);
+        return facts ? facts->middle() : std::nullopt;
+    }
+    const StepResult<FrameMoment> moment = frameMoment(file, capture);
+    return moment ? std::optional(moment->utc.time) : std::nullopt;
+}
 
 MovieStep showInMovie(NightMovie& movie, const std::string& file, const EndedFrame& frame,
                       const std::function<void(const std::string& reason)>& leftOut) {
@@ -94,7 +140,11 @@ FrameSettings frameSettingsFor(const NightSettings& settings, const std::string&
 }
 
 NightOrder inNightOrder(const std::vector<std::string>& files, const CaptureTimeSettings& capture) {
-    NightOrder night{{}, captureOrder(files, capture)};
+    std::vector<std::optional<TimePoint>> moments;
+    for (const std::string& file : files) {
+        moments.push_back(nightMoment(file, capture));
+    }
+    NightOrder night{{}, orderOfMoments(files, moments)};
     for (const std::size_t i : night.order.indices) {
         night.files.push_back(files[i]);
     }
@@ -131,7 +181,7 @@ std::optional<StepResult<MovieSummary>> runNight(const std::vector<std::string>&
         for (std::size_t i = next++; i < total && !stop; i = next++) {
             const std::string& file = files[i];
             EndedFrame frame;
-            if (settings.skipExisting && hasFreshResults(file, settings.recordKey)) {
+            if (settings.skipExisting && upToDate(file, settings)) {
                 progress.frameSkipped(file);
                 frame.results = recordedResults(file);
             } else {
@@ -139,9 +189,8 @@ std::optional<StepResult<MovieSummary>> runNight(const std::vector<std::string>&
                 if (!scene.limbs.empty()) {
                     frameSettings.limb.sequence = scene.limbs[i];
                 }
-                const FrameOutcome outcome = composeOneFrame(
-                    file, frameSettings, palette, settings.recordKey,
-                    [&](const std::function<void()>& publish) { progress.publishing(publish); });
+                const FrameOutcome outcome =
+                    composeInput(file, frameSettings, settings, palette, progress);
                 progress.frameComposed(file, outcome);
                 if (outcome.failure) {
                     frame.failure = *outcome.failure;

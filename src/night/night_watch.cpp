@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "night/growing_movie.h"
+#include "night/video_frame.h"
 #include "pipeline/capture_steps.h"
 #include "pipeline/intake_steps.h"
 #include "watch/ser_size.h"
@@ -16,13 +17,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
-
-bool isVideo(const fs::path& file) {
-    std::string extension = file.extension().string();
-    std::transform(extension.begin(), extension.end(), extension.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return extension == ".ser";
-}
 
 // Makes the movie again on a thread of its own whenever frames ended since it was last made,
 // so that composing never waits for the encoder.
@@ -136,7 +130,8 @@ std::vector<std::string> framesIn(const fs::path& folder) {
     std::vector<std::string> files;
     std::error_code error;
     for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
-        if (it->is_regular_file(error) && isLoadableFrame(it->path().string())) {
+        if (it->is_regular_file(error) &&
+            (isLoadableFrame(it->path().string()) || isVideoFile(it->path()))) {
             files.push_back(it->path().string());
         }
     }
@@ -168,7 +163,7 @@ std::optional<HoldsAll> watchedFile(const fs::path& file) {
         // A frame's reader tells a truncated one; nothing in a frame counts what follows.
         return HoldsAll{};
     }
-    if (isVideo(file)) {
+    if (isVideoFile(file)) {
         return HoldsAll{serHoldsItsFrames};
     }
     return std::nullopt;
@@ -211,9 +206,7 @@ WatchEnd watchNight(const NightWatch& watch, const NightSettings& settings,
             std::vector<std::string> withIt = taken;
             withIt.push_back(file);
             std::optional<std::string> refusal;
-            if (isVideo(file)) {
-                refusal = file + ": left alone: compose takes frames, videos are not stacked here";
-            } else if (const auto clash = sameResultNames(withIt, "compose")) {
+            if (const auto clash = sameResultNames(withIt, "compose")) {
                 refusal = *clash;
             } else if (const auto problem = resultNamesProblem({file}, settings.suffix)) {
                 refusal = *problem;
@@ -222,8 +215,7 @@ WatchEnd watchNight(const NightWatch& watch, const NightSettings& settings,
                 progress.watchLine(*refusal);
                 continue;
             }
-            const StepResult<FrameMoment> moment = frameMoment(file, settings.frame.capture);
-            relay.moments[file] = moment ? std::optional(moment->utc.time) : std::nullopt;
+            relay.moments[file] = nightMoment(file, settings.frame.capture);
             taken.push_back(file);
             batch.push_back(file);
             progress.fileTaken(file);

@@ -773,7 +773,7 @@ std::vector<Setting> stackSettings() {
                              "sharpest there",
                      .typeName = "PERCENT",
                      .range = NumberRange{1, 100},
-                     .commands = kStackCommand},
+                     .commands = kStackCommand | kComposeCommand},
                     FIELD(stack.keepPercent)),
         bindSetting({.option = "--point-size",
                      .kind = K::Number,
@@ -781,7 +781,7 @@ std::vector<Setting> stackSettings() {
                              "the air's warp closer, larger aligns surer on faint detail",
                      .typeName = "PIXELS",
                      .range = NumberRange{kSmallestPointSize, kLargestPointSize, true},
-                     .commands = kStackCommand},
+                     .commands = kStackCommand | kComposeCommand},
                     FIELD(stack.pointSize)),
     };
 }

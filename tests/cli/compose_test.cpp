@@ -34,7 +34,7 @@ TEST(Compose, ComposesEveryGoodFileAndReportsTheBadOne) {
         "--limb auto --no-blend --composite paste --feather 12 --limb-offset 0 --no-flat-disk "
         "--disk-contrast 0 --prominence-contrast 0 --colorize none "
         "--palette Bright --utc-offset 0 --camera-angle 0 --flip none --format png --depth 8 "
-        "--suffix -\n"))
+        "--suffix - --keep 25 --point-size 40\n"))
         << run.out;
     EXPECT_NE(run.out.find("] " + night.files[0] +
                            ": Image-8BitHigh-a.png Un-BlendedVersion-a.png (Disk: Center=("),

@@ -13,6 +13,7 @@
 #include "night/night_preparation.h"
 #include "night/night_watch.h"
 #include "pipeline/setting_declarations.h"
+#include "seeing_video.h"
 #include "ser_bytes.h"
 #include "small_tmpfs.h"
 
@@ -206,6 +207,33 @@ TEST(WatchNight, TheMovieGrowsWithEachFrameInTheOrderTheyWereTaken) {
     EXPECT_EQ(capture.shownTimes(), (std::vector<std::string>{"09:41", "09:43", "09:45"}));
 }
 
+// A video written aside and moved in is stacked, its stack kept, and shown in the movie among
+// the frames at the middle of its time.
+TEST(WatchNight, StacksAVideoThatArrivesAndShowsItAtItsTime) {
+    WatchedFolder capture;
+    Seen seen;
+    std::atomic<bool> stop{false};
+    std::thread watching([&] {
+        watchNight(capture.watch(), capture.night.settings, capture.night.palette, seen, stop);
+    });
+    fixtures::writeBytes(capture.folder / nameAt(45), frameTakenAt(45));
+    ASSERT_TRUE(seen.waitForMovie(1));
+    const fs::path aside = capture.root / "video.ser";
+    fixtures::writeSeeingVideo(aside, {.size = 96, .frames = 20, .startMs = 1722850860000});
+    fs::rename(aside, capture.folder / "video.ser");
+    const bool shown = seen.waitForMovie(2);
+    stop = true;
+    watching.join();
+    ASSERT_TRUE(shown) << (seen.failures.empty() ? "" : seen.failures.back());
+    EXPECT_EQ(seen.composed, (std::map<std::string, int>{{nameAt(45), 1}, {"video.ser", 1}}));
+    EXPECT_EQ(capture.shownTimes(), (std::vector<std::string>{"09:41", "09:45"}));
+    int stacks = 0;
+    for (const fs::directory_entry& entry : fs::directory_iterator(capture.folder / "processed")) {
+        stacks += entry.path().filename().string().starts_with("Stacked-20240805T0941") ? 1 : 0;
+    }
+    EXPECT_EQ(stacks, 1);
+}
+
 // A full disk fails the frame that meets it, with its line; the watch goes on, and the next
 // frame, once there is room again, is composed and shown.
 TEST(WatchNight, GoesOnAfterTheDiskFillsUp) {
@@ -244,7 +272,7 @@ TEST(WatchNight, GoesOnAfterTheDiskFillsUp) {
     EXPECT_EQ(capture.shownTimes(), (std::vector<std::string>{"09:41", "09:43"}));
 }
 
-// compose --watch composes the frames already there and names the video it does not stack, ends
+// compose --watch composes the frames already there and names the video it cannot stack, ends
 // after --idle with its closing lines and the movie's; begun again it composes nothing twice.
 TEST(ComposeWatch, EndsAfterIdleMinutesAndBegunAgainComposesNothingTwice) {
     WatchedFolder capture;
@@ -258,23 +286,21 @@ TEST(ComposeWatch, EndsAfterIdleMinutesAndBegunAgainComposesNothingTwice) {
         "--watch",   capture.folder.string(), "--idle", "0.01", "--settle", "0.1",
         "--animate", capture.movie.string(),  "--size", "64",   "--format", "png"};
     const CommandRun first = compose(capture.root.path(), arguments);
-    EXPECT_EQ(first.status, 0) << first.err;
+    EXPECT_EQ(first.status, 1) << first.err;
     const std::string ended =
         "the watch of " + capture.folder.string() + " ended: 0.01 minutes without a new file\n";
-    EXPECT_NE(first.out.find(ended + "2 of 2 files composed, 0 failed, 0 skipped"),
+    EXPECT_NE(first.out.find(ended + "2 of 3 files composed, 1 failed, 0 skipped"),
               std::string::npos)
         << first.out;
     EXPECT_NE(first.out.find("movie " + capture.movie.string() + ": 2 frames at 10 fps"),
               std::string::npos)
         << first.out;
-    EXPECT_NE(first.out.find("watch: " + (capture.folder / "capture.ser").string() +
-                             ": left alone: compose takes frames, videos are not stacked here\n"),
-              std::string::npos)
-        << first.out;
+    EXPECT_NE(first.err.find((capture.folder / "capture.ser").string() + ": "), std::string::npos)
+        << first.err;
 
     const CommandRun again = compose(capture.root.path(), arguments);
-    EXPECT_EQ(again.status, 0) << again.err;
-    EXPECT_NE(again.out.find(ended + "0 of 2 files composed, 0 failed, 2 skipped"),
+    EXPECT_EQ(again.status, 1) << again.err;
+    EXPECT_NE(again.out.find(ended + "0 of 3 files composed, 1 failed, 2 skipped"),
               std::string::npos)
         << again.out;
     EXPECT_EQ(capture.framesInMovie(), 2);

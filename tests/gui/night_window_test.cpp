@@ -32,8 +32,10 @@
 #include "fixture_files.h"
 #include "image/bmp_writer.h"
 #include "main_window.h"
+#include "night_frame_list.h"
 #include "pipeline/setting_declarations.h"
 #include "scripted_dialogs_host.h"
+#include "seeing_video.h"
 #include "synthetic_sun.h"
 
 namespace pyrelume {
@@ -676,6 +678,30 @@ TEST_F(NightWindowTest, AnUnreadableFrameFailsOnItsRowAlone) {
     }
     EXPECT_TRUE(window.message().startsWith("3 of 3 frames ended"))
         << window.message().toStdString();
+}
+
+// A video in the folder is listed with its size, frame count and middle time, and the night
+// stacks it and composes its stack as one of its frames.
+TEST_F(NightWindowTest, ListsAVideoAndComposesItsStack) {
+    writeNight(frames, 1);
+    fixtures::writeSeeingVideo(frames / "video.ser",
+                               {.size = 96, .frames = 20, .startMs = 1722850860000});
+    NightWindow window(home.path(), scriptedDesktop());
+    QSignalSpy read(window.findChild<NightFrameList*>("Frames"), &NightFrameList::factsRead);
+    window.takeFolder(frames);
+    ASSERT_TRUE(read.wait(30000));
+    const QList<QTreeWidgetItem*> rows =
+        window.frameList().findItems("video.ser", Qt::MatchExactly, 0);
+    ASSERT_EQ(rows.size(), 1);
+    EXPECT_EQ(rows.front()->text(2), "96 x 96, 20 frames");
+    EXPECT_TRUE(rows.front()->text(1).startsWith("2024-08-05 09:41:0"))
+        << rows.front()->text(1).toStdString();
+    runToTheEnd(window);
+    // composed, though the small disk's limb may earn a warning
+    EXPECT_FALSE(rows.front()->text(3).startsWith("failed")) << rows.front()->text(3).toStdString();
+    EXPECT_TRUE(rows.front()->text(4).startsWith("stacked "))
+        << rows.front()->text(4).toStdString();
+    EXPECT_TRUE(fs::exists(frames / "processed" / ".video.ser.results"));
 }
 
 // Dropped on the window, a folder gives its frames and files give those that are frames, in

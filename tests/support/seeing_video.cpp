@@ -170,7 +170,7 @@ SeeingVideo writeSeeingVideo(const std::filesystem::path& path, const SeeingVide
     double tipY = 0;
     SerWriter writer(path, {.width = n, .height = n, .declaredDepth = 12});
     std::vector<std::int64_t> ticks;
-    const std::int64_t start = serTicksOf(VideoTime(std::chrono::milliseconds(1722850830000)));
+    const std::int64_t start = serTicksOf(VideoTime(std::chrono::milliseconds(spec.startMs)));
     std::vector<float> warped(static_cast<std::size_t>(n) * n);
     for (int f = 0; f < spec.frames; ++f) {
         tipX = 0.8 * tipX + spec.wander * normal(random);

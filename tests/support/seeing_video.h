@@ -24,6 +24,7 @@ struct SeeingVideoSpec {
     double acrossField = 0.5;  // the seeing's spread over a frame: sigma times 1 -+ this
     double electrons = 4000;   // at full scale
     double readNoise = 3;      // electrons
+    long long startMs = 1722850830000;  // the first frame's time, ms since 1970 UTC
 };
 
 struct SeeingVideo {
@@ -33,7 +34,7 @@ struct SeeingVideo {
 };
 
 // Writes the video (12 bits in 16-bit samples, PixelDepthPerPlane 12, one timestamp a frame
-// 100 ms apart from 2024-08-05T09:40:30Z) and gives its truth.
+// 100 ms apart from the start, 2024-08-05T09:40:30Z unless told) and gives its truth.
 SeeingVideo writeSeeingVideo(const std::filesystem::path& path, const SeeingVideoSpec& spec);
 
 // The RMS difference from the truth over the judged pixels after the picture is moved by the

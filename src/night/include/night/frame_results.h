@@ -28,10 +28,11 @@ using PublicationGate = std::function<void(const std::function<void()>& publish)
 // Composes one frame through the pipeline's steps (load, fit the limb, insert the disk,
 // colour), as the window does with the same settings; the results are gathered aside and moved
 // into the result folder together, through `gate`, once every step succeeded, with a note of
-// the settings that made them. The first failing step's reason is the failure.
+// the settings that made them. The first failing step's reason is the failure. The picture
+// composed is `picture` when it is given (a video's stack), the results still the file's.
 FrameOutcome composeOneFrame(const std::string& file, const FrameSettings& settings,
                              const std::vector<Color32>& palette, const std::string& recordKey,
-                             const PublicationGate& gate);
+                             const PublicationGate& gate, const std::string& picture = {});
 
 // What a record of a frame's results must say: the record of the run's settled choices, and
 // the palette strip's colours when the run colours, so that a strip drawn anew makes results

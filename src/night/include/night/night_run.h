@@ -11,6 +11,7 @@
 #include "night/scene_limb.h"
 #include "pipeline/animation.h"
 #include "pipeline/frame_settings.h"
+#include "stack/stack_settings.h"
 
 // A whole night's frames composed on worker threads, each frame's results appearing together,
 // and when asked made into a movie as they end: what `compose` runs and the window's night too.
@@ -23,6 +24,7 @@ struct NightSettings {
     int jobs = 1;              // frames composed at once
     bool skipExisting = false;
     AnimationSettings animation;  // no movie when it names none
+    StackSettings stack;          // how the night's videos are stacked before they are composed
     // What a frame's record must say for its results to be taken as they are (skipExisting).
     std::string recordKey;
 
@@ -44,6 +46,8 @@ public:
     virtual ~NightProgress() = default;
     virtual void frameComposed(const std::string& file, const FrameOutcome& outcome) = 0;
     virtual void frameSkipped(const std::string& file) = 0;
+    // A video is being stacked, before it is composed.
+    virtual void videoStacking(const std::string& /*file*/) {}
     virtual void leftOutOfMovie(const std::string& file, const std::string& reason) = 0;
     // The limb a sequence of close-ups shares, found before its first frame is composed.
     virtual void sequenceLimbFound(const SceneLimbs& /*scene*/) {}
@@ -63,19 +67,24 @@ MovieStep showInMovie(NightMovie& movie, const std::string& file, const EndedFra
                       const std::function<void(const std::string& reason)>& leftOut);
 
 // The frames in the order a movie shows them: by capture time, else by name (see captureOrder).
+// A video's time is the middle of its frames' times.
 struct NightOrder {
     std::vector<std::string> files;
     FrameOrder order;
 };
 NightOrder inNightOrder(const std::vector<std::string>& files, const CaptureTimeSettings& capture);
 
+// The capture time a movie orders a frame or a video by.
+std::optional<TimePoint> nightMoment(const std::string& file, const CaptureTimeSettings& capture);
+
 // "2 frames tell the same capture time, shown in the order of their names: a.tif b.tif".
 std::string sameTimeText(const std::vector<std::string>& tied);
 
-// Composes `files` (in that order when a movie is made of them) and makes the movie. Close-ups
-// of a movie aligned on the pictures share one limb (see sceneLimbsOf). Frames not
-// yet begun when `stop` is set are left alone; the movie is then not made. The movie's summary,
-// or why it could not be made; nothing without a movie or when stopped.
+// Composes `files` (in that order when a movie is made of them) and makes the movie. A video
+// among them is stacked first (see stackForNight), its stack composed as the video's frame.
+// Close-ups of a movie aligned on the pictures share one limb (see sceneLimbsOf). Frames not yet
+// begun when `stop` is set are left alone; the movie is then not made. The movie's summary, or why
+// it could not be made; nothing without a movie or when stopped.
 std::optional<StepResult<MovieSummary>> runNight(const std::vector<std::string>& files,
                                                  const NightSettings& settings,
                                                  const std::vector<Color32>& palette,

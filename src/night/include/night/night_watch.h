@@ -40,7 +40,7 @@ public:
                            const std::vector<std::filesystem::path>& pictures) = 0;
 };
 
-// The frames in `folder` the load takes, in name order.
+// The frames in `folder` the load takes and the videos a night stacks, in name order.
 std::vector<std::string> framesIn(const std::filesystem::path& folder);
 
 // The next moment after `now` when the local clock shows hour:minute.
