@@ -370,7 +370,7 @@ std::vector<std::string> withControlNames(std::vector<std::string> words) {
     return words;
 }
 
-std::vector<fixtures::SerSpec> serLayouts() {
+std::vector<fixtures::SerLayout> serLayouts() {
     return {{.width = 8, .height = 6, .declaredDepth = 12},
             {.width = 8,
              .height = 6,
@@ -441,21 +441,21 @@ void writeAllSeeds(const fs::path& root) {
                           Bytes(2880, 7)));
 
     // Videos of each kind of sample, with and without their trailer of times.
-    for (const fixtures::SerSpec& spec : serLayouts()) {
+    for (const fixtures::SerLayout& layout : serLayouts()) {
         std::vector<std::vector<std::uint16_t>> frames;
-        const int planes = spec.colourId >= 100 ? 3 : 1;
+        const int planes = layout.colourId >= 100 ? 3 : 1;
         for (int f = 0; f < 2; ++f) {
-            std::vector<std::uint16_t> frame(std::size_t(spec.width) * spec.height * planes);
+            std::vector<std::uint16_t> frame(std::size_t(layout.width) * layout.height * planes);
             for (std::size_t i = 0; i < frame.size(); ++i) {
                 frame[i] = static_cast<std::uint16_t>((i * 37 + f * 5) %
-                                                      (spec.declaredDepth > 8 ? 4096 : 256));
+                                                      (layout.declaredDepth > 8 ? 4096 : 256));
             }
             frames.push_back(frame);
         }
         const std::vector<std::int64_t> ticks = {638583000000000000LL, 638583000001000000LL};
-        ser.addWrittenBy([&](const fs::path& path) { fixtures::writeSer(path, spec, frames); });
+        ser.addWrittenBy([&](const fs::path& path) { fixtures::writeSer(path, layout, frames); });
         ser.addWrittenBy(
-            [&](const fs::path& path) { fixtures::writeSer(path, spec, frames, ticks); });
+            [&](const fs::path& path) { fixtures::writeSer(path, layout, frames, ticks); });
     }
 
     for (const std::string& text : settingsTexts()) {

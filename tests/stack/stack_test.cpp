@@ -37,7 +37,7 @@ protected:
 
 struct Scene {
     const char* name;
-    fixtures::SeeingVideoSpec spec;
+    fixtures::SeeingVideoPlan plan;
 };
 
 void PrintTo(const Scene& scene, std::ostream* out) {
@@ -51,7 +51,7 @@ class StackSceneTest : public StackTest, public ::testing::WithParamInterface<Sc
 TEST_P(StackSceneTest, BeatsTheWholeFrameStackerAndTheBestFrame) {
     const Scene& scene = GetParam();
     const fs::path path = folder_ / "seeing.ser";
-    const fixtures::SeeingVideo truth = fixtures::writeSeeingVideo(path, scene.spec);
+    const fixtures::SeeingVideo truth = fixtures::writeSeeingVideo(path, scene.plan);
     const SerReader reader(path);
     const StackedVideo stacked = stackVideo(framesOf(reader), {}, 2);
     const double error = fixtures::errorAgainstTruth(stacked.image, truth);
@@ -69,7 +69,7 @@ TEST_P(StackSceneTest, BeatsTheWholeFrameStackerAndTheBestFrame) {
     ASSERT_TRUE(stacked.middle);
     EXPECT_GE(*stacked.middle, *reader.frameTime(0));
     EXPECT_LE(*stacked.middle, *reader.frameTime(reader.frameCount() - 1));
-    if (scene.spec.fullDisk) {
+    if (scene.plan.fullDisk) {
         // No point in empty sky: each patch holds disk or prominence (the sky is 0.02).
         const int n = truth.size;
         const int half = StackSettings{}.pointSize / 2;

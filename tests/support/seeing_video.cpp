@@ -83,8 +83,8 @@ std::vector<float> smoothNoise(int size, double scale, std::mt19937& random) {
     return values;
 }
 
-SeeingVideo makeTruth(const SeeingVideoSpec& spec, std::mt19937& random) {
-    const int n = spec.size;
+SeeingVideo makeTruth(const SeeingVideoPlan& plan, std::mt19937& random) {
+    const int n = plan.size;
     SeeingVideo video;
     video.size = n;
     video.truth.resize(static_cast<std::size_t>(n) * n);
@@ -99,7 +99,7 @@ SeeingVideo makeTruth(const SeeingVideoSpec& spec, std::mt19937& random) {
         for (int x = 0; x < n; ++x) {
             const std::size_t i = std::size_t(y) * n + x;
             const float texture = 0.10f * fine[i] + 0.08f * coarse[i];
-            if (!spec.fullDisk) {
+            if (!plan.fullDisk) {
                 video.truth[i] = 0.55f * (1 + texture);
                 video.judged[i] = x >= 16 && y >= 16 && x < n - 16 && y < n - 16;
                 continue;
@@ -154,10 +154,10 @@ Image16 truthImage(const SeeingVideo& video) {
 
 }  // namespace
 
-SeeingVideo writeSeeingVideo(const std::filesystem::path& path, const SeeingVideoSpec& spec) {
-    std::mt19937 random(spec.seed);
-    SeeingVideo video = makeTruth(spec, random);
-    const int n = spec.size;
+SeeingVideo writeSeeingVideo(const std::filesystem::path& path, const SeeingVideoPlan& plan) {
+    std::mt19937 random(plan.seed);
+    SeeingVideo video = makeTruth(plan, random);
+    const int n = plan.size;
     const Planes truth = [&] {
         Planes planes(n, n, 1);
         planes.samples = video.truth;
@@ -170,15 +170,15 @@ SeeingVideo writeSeeingVideo(const std::filesystem::path& path, const SeeingVide
     double tipY = 0;
     SerWriter writer(path, {.width = n, .height = n, .declaredDepth = 12});
     std::vector<std::int64_t> ticks;
-    const std::int64_t start = serTicksOf(VideoTime(std::chrono::milliseconds(spec.startMs)));
+    const std::int64_t start = serTicksOf(VideoTime(std::chrono::milliseconds(plan.startMs)));
     std::vector<float> warped(static_cast<std::size_t>(n) * n);
-    for (int f = 0; f < spec.frames; ++f) {
-        tipX = 0.8 * tipX + spec.wander * normal(random);
-        tipY = 0.8 * tipY + spec.wander * normal(random);
+    for (int f = 0; f < plan.frames; ++f) {
+        tipX = 0.8 * tipX + plan.wander * normal(random);
+        tipY = 0.8 * tipY + plan.wander * normal(random);
         // The warp: each component of the displacement an independent smooth field.
-        const std::vector<float> warpX = smoothNoise(n, spec.warpPatch / 4, random);
-        const std::vector<float> warpY = smoothNoise(n, spec.warpPatch / 4, random);
-        const double component = spec.warpRms / std::sqrt(2.0);
+        const std::vector<float> warpX = smoothNoise(n, plan.warpPatch / 4, random);
+        const std::vector<float> warpY = smoothNoise(n, plan.warpPatch / 4, random);
+        const double component = plan.warpRms / std::sqrt(2.0);
         for (int y = 0; y < n; ++y) {
             for (int x = 0; x < n; ++x) {
                 const std::size_t i = std::size_t(y) * n + x;
@@ -189,7 +189,7 @@ SeeingVideo writeSeeingVideo(const std::filesystem::path& path, const SeeingVide
         }
         // The seeing: this frame's sigma, spread over the field by a smooth field of its own.
         const double seeing =
-            spec.sharpest + (spec.blurriest - spec.sharpest) * std::pow(uniform(random), 1.5);
+            plan.sharpest + (plan.blurriest - plan.sharpest) * std::pow(uniform(random), 1.5);
         const std::vector<float> spread = smoothNoise(n, 30, random);
         // Each level blurred from the one before, by what its sigma adds.
         std::vector<std::vector<float>> levels;
@@ -202,7 +202,7 @@ SeeingVideo writeSeeingVideo(const std::filesystem::path& path, const SeeingVide
         std::vector<std::uint16_t> samples(warped.size());
         for (std::size_t i = 0; i < warped.size(); ++i) {
             const double sigma =
-                std::clamp(seeing * (1 + spec.acrossField * std::clamp(spread[i] / 1.5, -1.0, 1.0)),
+                std::clamp(seeing * (1 + plan.acrossField * std::clamp(spread[i] / 1.5, -1.0, 1.0)),
                            kLevels.front(), kLevels.back());
             std::size_t level = 0;
             while (level + 2 < kLevels.size() && kLevels[level + 1] < sigma) {
@@ -210,11 +210,11 @@ SeeingVideo writeSeeingVideo(const std::filesystem::path& path, const SeeingVide
             }
             const double t = (sigma - kLevels[level]) / (kLevels[level + 1] - kLevels[level]);
             const double signal = (1 - t) * levels[level][i] + t * levels[level + 1][i];
-            const double electrons = std::max(0.0, signal) * spec.electrons;
+            const double electrons = std::max(0.0, signal) * plan.electrons;
             const double noisy =
-                electrons + std::sqrt(electrons + spec.readNoise * spec.readNoise) * normal(random);
+                electrons + std::sqrt(electrons + plan.readNoise * plan.readNoise) * normal(random);
             samples[i] = static_cast<std::uint16_t>(
-                std::clamp(std::lround(noisy / spec.electrons * 4095), 0L, 4095L));
+                std::clamp(std::lround(noisy / plan.electrons * 4095), 0L, 4095L));
         }
         writer.append(samples);
         ticks.push_back(start + std::int64_t(f) * 1000000);

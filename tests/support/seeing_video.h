@@ -11,7 +11,7 @@ namespace pyrelume::fixtures {
 // whole picture wanders (tip-tilt), a smooth random displacement warps it afresh every frame,
 // a Gaussian seeing blurs it, more in some frames than others and more in some places of a frame
 // than others, and photon and read noise are added before it is written as 12-bit samples.
-struct SeeingVideoSpec {
+struct SeeingVideoPlan {
     int size = 256;
     int frames = 80;
     unsigned seed = 1;
@@ -35,7 +35,7 @@ struct SeeingVideo {
 
 // Writes the video (12 bits in 16-bit samples, PixelDepthPerPlane 12, one timestamp a frame
 // 100 ms apart from the start, 2024-08-05T09:40:30Z unless told) and gives its truth.
-SeeingVideo writeSeeingVideo(const std::filesystem::path& path, const SeeingVideoSpec& spec);
+SeeingVideo writeSeeingVideo(const std::filesystem::path& path, const SeeingVideoPlan& plan);
 
 // The RMS difference from the truth over the judged pixels after the picture is moved by the
 // sub-pixel shift, and scaled by the gain and offset, that fit it best.

@@ -21,34 +21,34 @@ void putInt64(char* at, std::int64_t value) {
 
 }  // namespace
 
-SerWriter::SerWriter(const std::filesystem::path& path, const SerSpec& spec)
-    : path_(path), spec_(spec), out_(path, std::ios::binary | std::ios::trunc) {
+SerWriter::SerWriter(const std::filesystem::path& path, const SerLayout& layout)
+    : path_(path), layout_(layout), out_(path, std::ios::binary | std::ios::trunc) {
     if (!out_) {
         throw std::runtime_error("cannot write " + path.string());
     }
     char header[178] = {};
     std::memcpy(header, "LUCAM-RECORDER", 14);
-    putInt32(header + 18, spec.colourId);
-    putInt32(header + 22, spec.littleEndianFlag);
-    putInt32(header + 26, spec.width);
-    putInt32(header + 30, spec.height);
-    putInt32(header + 34, spec.declaredDepth);
+    putInt32(header + 18, layout.colourId);
+    putInt32(header + 22, layout.littleEndianFlag);
+    putInt32(header + 26, layout.width);
+    putInt32(header + 30, layout.height);
+    putInt32(header + 34, layout.declaredDepth);
     std::memcpy(header + 42, "fixture", 7);
-    putInt64(header + 170, spec.headerUtcTicks);
+    putInt64(header + 170, layout.headerUtcTicks);
     out_.write(header, sizeof header);
 }
 
 void SerWriter::append(std::span<const std::uint16_t> samples) {
     std::vector<char> bytes;
-    if (spec_.declaredDepth <= 8) {
+    if (layout_.declaredDepth <= 8) {
         bytes.assign(samples.begin(), samples.end());
     } else {
         bytes.resize(samples.size() * 2);
         for (std::size_t i = 0; i < samples.size(); ++i) {
             const auto low = static_cast<char>(samples[i] & 0xff);
             const auto high = static_cast<char>(samples[i] >> 8);
-            bytes[2 * i] = spec_.bigEndianSamples ? high : low;
-            bytes[2 * i + 1] = spec_.bigEndianSamples ? low : high;
+            bytes[2 * i] = layout_.bigEndianSamples ? high : low;
+            bytes[2 * i + 1] = layout_.bigEndianSamples ? low : high;
         }
     }
     out_.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
@@ -62,7 +62,7 @@ void SerWriter::finish(std::span<const std::int64_t> utcTicks, std::size_t cutLa
         out_.write(bytes, sizeof bytes);
     }
     char count[4];
-    putInt32(count, spec_.declaredFrames.value_or(frames_));
+    putInt32(count, layout_.declaredFrames.value_or(frames_));
     out_.seekp(38);
     out_.write(count, sizeof count);
     out_.close();
@@ -74,10 +74,10 @@ void SerWriter::finish(std::span<const std::int64_t> utcTicks, std::size_t cutLa
     }
 }
 
-void writeSer(const std::filesystem::path& path, const SerSpec& spec,
+void writeSer(const std::filesystem::path& path, const SerLayout& layout,
               const std::vector<std::vector<std::uint16_t>>& frames,
               std::span<const std::int64_t> utcTicks) {
-    SerWriter writer(path, spec);
+    SerWriter writer(path, layout);
     for (const auto& frame : frames) {
         writer.append(frame);
     }

@@ -11,7 +11,7 @@ namespace pyrelume::fixtures {
 
 // How a SER video is written, pitfalls included: what its header says, and how the samples
 // and the trailer really are.
-struct SerSpec {
+struct SerLayout {
     int width = 64;
     int height = 64;
     int colourId = 0;          // 0 mono, 8..11 Bayer RGGB GRBG GBRG BGGR, 100 RGB, 101 BGR
@@ -26,7 +26,7 @@ struct SerSpec {
 // Writes a SER video frame by frame, so that a video of any length takes the memory of one frame.
 class SerWriter {
 public:
-    SerWriter(const std::filesystem::path& path, const SerSpec& spec);
+    SerWriter(const std::filesystem::path& path, const SerLayout& layout);
     // One frame of width x height x planes samples, as stored (not scaled).
     void append(std::span<const std::uint16_t> samples);
     // Appends the trailer's timestamps (any count, in any order) and writes the header's count.
@@ -36,13 +36,13 @@ public:
 
 private:
     std::filesystem::path path_;
-    SerSpec spec_;
+    SerLayout layout_;
     std::ofstream out_;
     std::int32_t frames_ = 0;
 };
 
 // A whole video in one call.
-void writeSer(const std::filesystem::path& path, const SerSpec& spec,
+void writeSer(const std::filesystem::path& path, const SerLayout& layout,
               const std::vector<std::vector<std::uint16_t>>& frames,
               std::span<const std::int64_t> utcTicks = {});
 

@@ -13,7 +13,7 @@ namespace pyrelume {
 namespace {
 
 namespace fs = std::filesystem;
-using fixtures::SerSpec;
+using fixtures::SerLayout;
 using fixtures::SerWriter;
 
 class SerReaderTest : public ::testing::Test {
@@ -62,7 +62,7 @@ const VideoTime kStart = VideoTime(std::chrono::milliseconds(1722850830000));
 
 struct PitfallCase {
     const char* name;
-    SerSpec spec;
+    SerLayout layout;
     int framesWritten;
     int stamps;  // timestamps in the trailer
     bool shuffleStamps;
@@ -175,9 +175,9 @@ TEST_F(SerReaderTest, ReadsEveryPitfallAsTheDataReallyIs) {
         SCOPED_TRACE(c.name);
         const fs::path path = file("video.ser");
         {
-            SerWriter writer(path, c.spec);
+            SerWriter writer(path, c.layout);
             for (int i = 0; i < c.framesWritten; ++i) {
-                writer.append(pictureFrame(c.spec.width, c.spec.height, 1, i));
+                writer.append(pictureFrame(c.layout.width, c.layout.height, 1, i));
             }
             std::vector<std::int64_t> ticks = ticksFrom(serTicksOf(kStart), c.stamps);
             if (c.shuffleStamps) {
@@ -190,7 +190,7 @@ TEST_F(SerReaderTest, ReadsEveryPitfallAsTheDataReallyIs) {
         EXPECT_EQ(reader.layout().bitsUsed, c.bitsUsed);
         EXPECT_EQ(reader.quirks(), c.quirks);
         for (int i = 0; i < reader.frameCount(); ++i) {
-            EXPECT_EQ(reader.readRawFrame(i), pictureFrame(c.spec.width, c.spec.height, 1, i))
+            EXPECT_EQ(reader.readRawFrame(i), pictureFrame(c.layout.width, c.layout.height, 1, i))
                 << "frame " << i;
         }
         // The brightest 12-bit sample fills the 16 bits of the frame read.
@@ -269,7 +269,7 @@ TEST_F(SerReaderTest, ReadsFramesFromSeveralThreadsAtOnce) {
 TEST_F(SerReaderTest, RefusesWhatIsNoVideoWithItsReason) {
     struct Refusal {
         const char* name;
-        SerSpec spec;
+        SerLayout layout;
         int frames;
         SerFault fault;
     };
@@ -286,7 +286,7 @@ TEST_F(SerReaderTest, RefusesWhatIsNoVideoWithItsReason) {
     for (const Refusal& r : refusals) {
         SCOPED_TRACE(r.name);
         {
-            SerWriter writer(path, r.spec);
+            SerWriter writer(path, r.layout);
             for (int i = 0; i < r.frames; ++i) {
                 writer.append(std::vector<std::uint16_t>(64, 7));
             }
