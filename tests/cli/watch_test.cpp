@@ -147,6 +147,30 @@ struct WatchedFolder {
     }
 };
 
+// A watch run on a thread of its own, stopped and waited for when it ends or goes out of scope,
+// so that an assertion ending a test early leaves no thread running.
+class BackgroundWatch {
+public:
+    BackgroundWatch(NightWatch watch, const PreparedNight& night, Seen& seen)
+        : thread_([this, watch = std::move(watch), &night, &seen] {
+              watchNight(watch, night.settings, night.palette, seen, stop_);
+          }) {}
+    ~BackgroundWatch() { end(); }
+    BackgroundWatch(const BackgroundWatch&) = delete;
+    BackgroundWatch& operator=(const BackgroundWatch&) = delete;
+
+    void end() {
+        stop_ = true;
+        if (thread_.joinable()) {
+            thread_.join();
+        }
+    }
+
+private:
+    std::atomic<bool> stop_{false};
+    std::thread thread_;
+};
+
 // Frames arrive as a capture program writes them: one written aside and renamed into place, one
 // written in pieces with pauses, one taken earlier than the others, and a broken one. Each is
 // composed once, never half-written, and after each the movie on disk decodes with every frame
@@ -154,10 +178,7 @@ struct WatchedFolder {
 TEST(WatchNight, TheMovieGrowsWithEachFrameInTheOrderTheyWereTaken) {
     WatchedFolder capture;
     Seen seen;
-    std::atomic<bool> stop{false};
-    std::thread watching([&] {
-        watchNight(capture.watch(), capture.night.settings, capture.night.palette, seen, stop);
-    });
+    BackgroundWatch watching(capture.watch(), capture.night, seen);
 
     const std::vector<std::uint8_t> first = frameTakenAt(41);
     fixtures::writeBytes(capture.folder / ".part", first);
@@ -186,8 +207,7 @@ TEST(WatchNight, TheMovieGrowsWithEachFrameInTheOrderTheyWereTaken) {
 
     fixtures::writeBytes(capture.folder / nameAt(47), {'I', 'I', 42, 0, 1, 2});
     ASSERT_TRUE(seen.waitForMovie(3, 1));
-    stop = true;
-    watching.join();
+    watching.end();
     EXPECT_EQ(seen.composed,
               (std::map<std::string, int>{
                   {nameAt(41), 1}, {nameAt(43), 1}, {nameAt(45), 1}, {nameAt(47), 1}}));
@@ -197,7 +217,7 @@ TEST(WatchNight, TheMovieGrowsWithEachFrameInTheOrderTheyWereTaken) {
     Seen again;
     NightWatch idle = capture.watch();
     idle.idle = 500ms;
-    stop = false;
+    std::atomic<bool> stop{false};
     EXPECT_EQ(watchNight(idle, capture.night.settings, capture.night.palette, again, stop),
               WatchEnd::Idle);
     EXPECT_EQ(again.composed, (std::map<std::string, int>{{nameAt(47), 1}}))
@@ -212,18 +232,14 @@ TEST(WatchNight, TheMovieGrowsWithEachFrameInTheOrderTheyWereTaken) {
 TEST(WatchNight, StacksAVideoThatArrivesAndShowsItAtItsTime) {
     WatchedFolder capture;
     Seen seen;
-    std::atomic<bool> stop{false};
-    std::thread watching([&] {
-        watchNight(capture.watch(), capture.night.settings, capture.night.palette, seen, stop);
-    });
+    BackgroundWatch watching(capture.watch(), capture.night, seen);
     fixtures::writeBytes(capture.folder / nameAt(45), frameTakenAt(45));
     ASSERT_TRUE(seen.waitForMovie(1));
     const fs::path aside = capture.root / "video.ser";
     fixtures::writeSeeingVideo(aside, {.size = 96, .frames = 20, .startMs = 1722850860000});
     fs::rename(aside, capture.folder / "video.ser");
     const bool shown = seen.waitForMovie(2);
-    stop = true;
-    watching.join();
+    watching.end();
     ASSERT_TRUE(shown) << (seen.failures.empty() ? "" : seen.failures.back());
     EXPECT_EQ(seen.composed, (std::map<std::string, int>{{nameAt(45), 1}, {"video.ser", 1}}));
     EXPECT_EQ(capture.shownTimes(), (std::vector<std::string>{"09:41", "09:45"}));
@@ -245,9 +261,7 @@ TEST(WatchNight, GoesOnAfterTheDiskFillsUp) {
     NightWatch watch = capture.watch();
     watch.folder = disk.path();
     Seen seen;
-    std::atomic<bool> stop{false};
-    std::thread watching(
-        [&] { watchNight(watch, capture.night.settings, capture.night.palette, seen, stop); });
+    BackgroundWatch watching(watch, capture.night, seen);
     fixtures::writeBytes(disk / nameAt(41), frameTakenAt(41));
     ASSERT_TRUE(seen.waitForMovie(1));
     // What is left of the disk holds the next frame and nothing more.
@@ -264,8 +278,7 @@ TEST(WatchNight, GoesOnAfterTheDiskFillsUp) {
     fs::remove(disk / "filler.bin");
     fixtures::writeBytes(disk / nameAt(43), frameTakenAt(43));
     ASSERT_TRUE(seen.waitForMovie(2, 1));
-    stop = true;
-    watching.join();
+    watching.end();
     ASSERT_EQ(seen.failures.size(), 1u);
     EXPECT_NE(seen.failures[0].find("no space left on the device"), std::string::npos)
         << seen.failures[0];
